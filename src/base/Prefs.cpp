@@ -1,0 +1,99 @@
+#include "base/Prefs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+bool PrefAutoCompute = true;
+bool PrefNormalize = true;
+std::atomic<TProgressDisplay> PrefProgressDisplay{pdSteps};
+bool PrefAutoArithmetic = true;
+std::atomic<double> PrefRefreshInterval{DefaultRefreshInterval};
+bool PrefBeep = true;
+bool PrefShowStatistics = false;
+QString PrefDefaultsFile = QStringLiteral("Quorbit.qbx");
+std::uint8_t PrefColorBarWidth = 10;
+bool PrefShowRGB = true;
+bool PrefShowColorIndex = false;
+bool PrefShowNothing = false;
+int PrefHistorySize = 80;
+bool PrefRefreshPalette = true;
+int PrefWindowWidth = 480;
+int PrefWindowHeight = 360;
+bool PrefSaveOnExit = true;
+bool PrefProcessMessages = true;
+bool PrefProgressiveLimit = true;
+int PrefLimitSteps = 10;
+std::uint16_t PrefPasses = 0;
+bool PrefShowHints = true;
+
+void SetEarlyPreferenceDefaults()
+{
+    PrefRefreshInterval = DefaultRefreshInterval;
+    PrefAutoArithmetic = true;
+}
+
+void SetPreferenceDefaults()
+{
+    PrefAutoCompute = true;
+    PrefNormalize = true;
+    PrefProgressDisplay = pdSteps;
+    PrefBeep = true;
+    PrefShowStatistics = false;
+    PrefDefaultsFile = QStringLiteral("Quorbit.qbx");
+    PrefColorBarWidth = 10;
+    PrefShowRGB = true;
+    PrefShowColorIndex = false;
+    PrefShowNothing = false;
+    PrefHistorySize = 80;
+    PrefRefreshPalette = true;
+    PrefWindowWidth = 480;
+    PrefWindowHeight = 360;
+    PrefSaveOnExit = true;
+    PrefProcessMessages = true;
+    PrefProgressiveLimit = true;
+    PrefLimitSteps = 10;
+    PrefPasses = 0;
+    PrefShowHints = true;
+}
+
+void ResetAllPreferences()
+{
+    SetEarlyPreferenceDefaults();
+    SetPreferenceDefaults();
+}
+
+namespace {
+QString gAppDir;
+
+QString WithSeparator(QString dir)
+{
+    dir = QDir::cleanPath(dir);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+} // namespace
+
+QString AppDir() { return gAppDir; }
+
+void InitAppDir()
+{
+    const QString home = qEnvironmentVariable("QUORBIT_HOME");
+    if (!home.isEmpty()) {
+        QDir().mkpath(home);
+        gAppDir = WithSeparator(QFileInfo(home).absoluteFilePath());
+        return;
+    }
+    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!programDir.isEmpty() && QFileInfo(programDir).isWritable()) {
+        gAppDir = WithSeparator(programDir);
+        return;
+    }
+    QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config/quorbit");
+    QDir().mkpath(config);
+    gAppDir = WithSeparator(config);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The program's preference variables with their built-in defaults. They live for the whole
+// process and are written only on the GUI thread; the two that calculation workers read while
+// computing are atomic.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+enum TProgressDisplay : std::uint8_t { pdSteps = 0, pdTimeLeft = 1, pdPercent = 2 };
+
+extern bool PrefAutoCompute;
+extern bool PrefNormalize;
+extern std::atomic<TProgressDisplay> PrefProgressDisplay;
+extern bool PrefAutoArithmetic;
+// Least time between two image refreshes, in days (2000 ms = 2000 / 86 400 000 day).
+extern std::atomic<double> PrefRefreshInterval;
+extern bool PrefBeep;
+extern bool PrefShowStatistics;
+extern QString PrefDefaultsFile;
+extern std::uint8_t PrefColorBarWidth;
+extern bool PrefShowRGB;
+extern bool PrefShowColorIndex;
+extern bool PrefShowNothing;
+extern int PrefHistorySize;
+extern bool PrefRefreshPalette;
+extern int PrefWindowWidth;
+extern int PrefWindowHeight;
+extern bool PrefSaveOnExit;
+extern bool PrefProcessMessages;
+extern bool PrefProgressiveLimit;
+extern int PrefLimitSteps;
+extern std::uint16_t PrefPasses;
+extern bool PrefShowHints;
+
+constexpr double MillisecondsPerDay = 86400000.0;
+constexpr double DefaultRefreshInterval = 2000.0 / MillisecondsPerDay;
+
+// The refresh interval and the automatic arithmetic choice, set first at start-up.
+void SetEarlyPreferenceDefaults();
+// Every other preference.
+void SetPreferenceDefaults();
+// Both, in start-up order.
+void ResetAllPreferences();
+
+// The directory of quorbit.ini, the recent-files list and stored palettes, with a trailing
+// separator: $QUORBIT_HOME when set; else the program's directory when writable; else the
+// user's configuration directory. Computed once by InitAppDir(); empty before.
+QString AppDir();
+void InitAppDir();

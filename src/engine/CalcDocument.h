@@ -1,0 +1,55 @@
+#pragma once
+// What a calculation worker needs of its document. Every call except Synchronize itself is
+// made from inside Synchronize, so it runs on the GUI thread while the worker waits. A test
+// fake runs the calls at once and records them.
+#include "base/Color.h"
+#include "base/DateTime.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct TSquareRec {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // corners of the region, both inclusive
+    TColor Color = 0;
+};
+
+// The figures a computation publishes at its end.
+struct TCalcStatistics {
+    std::int64_t TotalIterations = 0;
+    std::int64_t PixelCount = 0;
+    std::int64_t SquarePixels = 0;
+    std::int64_t SquareIterations = 0; // iterations saved by uniform squares
+    std::int64_t UniformSquares = 0;
+    std::int64_t InsideCount = 0;
+    TDateTime StartTime = 0; // times of day
+    TDateTime EndTime = 0;
+};
+
+class TCalcDocument {
+public:
+    virtual ~TCalcDocument() = default;
+
+    // Runs call on the GUI thread and returns once it has run.
+    virtual void Synchronize(const std::function<void()>& call) = 0;
+
+    // Pixels (i, y) := colors[i] for i in 0..count-1; columns outside the image change nothing.
+    virtual void DrawLine(int y, const TColor* colors, int count) = 0;
+    // For i = 0, step, 2*step, ... while i < count: the step x step block with top-left (i, y)
+    // := colors[i], cut off at the image's edges.
+    virtual void DrawBlockLine(int y, int step, const TColor* colors, int count) = 0;
+    // Pixels (x0..x1, y0..y1) inclusive := block[(x - x0) + (y - y0) * stride]; outside: nothing.
+    virtual void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) = 0;
+    // Fills each square's columns Left..Right-1 and rows Top..Bottom-1 with its colour, in order.
+    virtual void DrawSquares(const TSquareRec* squares, int count) = 0;
+    // Redraws the document's window from its image.
+    virtual void RepaintDocument() = 0;
+    // Shows a status text by the document's status display rule.
+    virtual void ShowStatus(const QString& text) = 0;
+    // Values read late, at the start of the scan: the line-skipping step and width * height.
+    virtual int SkipStep() const = 0;
+    virtual std::int64_t PixelCount() const = 0;
+    // The figures of the computation, at its end.
+    virtual void PublishStatistics(const TCalcStatistics& statistics) = 0;
+};

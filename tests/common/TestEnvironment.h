@@ -1,0 +1,16 @@
+#pragma once
+// Shared fixture pieces: every test executable runs with a QApplication on the offscreen
+// platform, a private QUORBIT_HOME, the scripted message service and the scripted modal runner.
+#include "base/MessageService.h"
+#include "base/ModalRunner.h"
+
+#include <QString>
+
+namespace testenv {
+// The scripted message service installed for the whole run; cleared before each test.
+TScriptedMessageService& Messages();
+// The temporary directory QUORBIT_HOME points to.
+QString HomeDir();
+// A fresh, empty temporary directory for one test (removed at exit).
+QString NewTempDir();
+} // namespace testenv
