@@ -1,0 +1,33 @@
+#pragma once
+// What a document needs of the frame that holds it. The frame implements it; document tests
+// use a small fake. Keeps the document layer free of the application layer.
+#include "engine/EngineTypes.h"
+
+#include <QString>
+
+class QStatusBar;
+class TKestrova;
+
+class TDocumentHost {
+public:
+    virtual ~TDocumentHost() = default;
+
+    // Frame caption := "Quorbit" + suffix (also the application's title).
+    virtual void SetTitle(const QString& suffix) = 0;
+    virtual void ChildActivated(TKestrova* doc) = 0;
+    // A document that has agreed to close.
+    virtual void ChildClosing(TKestrova* doc) = 0;
+    virtual void UpdateButtons() = 0;
+    virtual TScanMode DefaultScanMode() const = 0;
+    // The frame's status bar (panel 0: mouse position; panel 1: status of a maximised document).
+    virtual void SetFramePanelText(int panel, const QString& text) = 0;
+
+    // Frame commands that the document's own menus run.
+    virtual void OpenParamFileCommand() = 0; // "Ouvrir un fichier paramètre..."
+    virtual void DefaultParamsCommand() = 0; // "Paramètres par défaut"
+    virtual void PreferencesCommand() = 0;   // "Préférences..."
+    virtual void QuitCommand() = 0;          // "Quitter"
+    virtual void DuplicateCommand() = 0;     // "Dupliquer"
+    // A parameter file was saved under this name (recent files).
+    virtual void AddRecentFile(const QString& fileName) = 0;
+};
