@@ -40,8 +40,9 @@ public:
     QStringList ReadSections() const;
     QStringList ReadSection(const QString& section) const; // key names in file order
 
-    // Writes the file (atomically). Returns false when it cannot be written; the file on disk
-    // is then unchanged.
+    // Writes the file (atomically). Returns false when it cannot be written, or when the file
+    // existed but could not be read (writing would lose its contents); the file on disk is then
+    // unchanged.
     bool UpdateFile();
     // Whether the last read found the file.
     bool Existed() const { return FExisted; }
@@ -60,4 +61,5 @@ private:
     QString FFileName;
     std::vector<Line> FLines;
     bool FExisted = false;
+    bool FUnreadable = false; // the file is there but could not be read: never overwrite it
 };

@@ -17,7 +17,9 @@ using Extended = long double;
 // remaining decimals written as 0; "." always; scientific from 10^36 on.
 QString FormatParamBound(Extended value);
 
-// Mouse readout: fixed point, 18 significant digits, 18 digits after the separator.
+// Mouse readout: fixed point, 18 significant digits, 18 digits after the separator (one
+// rounding, at whichever of the two limits comes first); scientific from 10^18 on, where the
+// integer part alone holds more digits than are carried.
 QString FormatMouseCoord(Extended value, QChar decimalSeparator);
 
 // History dialog: 23 characters, sign character (blank or "-"), d.dddddddddddddd (15
@@ -40,8 +42,12 @@ std::optional<Extended> ParseGeneral(const QString& text);
 // (a number may start with the point; the point may not be last), optional exponent E/e with
 // optional sign and at least one digit; nothing may follow. errorPos: 0 when valid, else the
 // 1-based position of the first character not accepted (text length + 1 when it ended early).
+// A number too large for the 80-bit format is rejected at its first character.
 Extended ParseStrictReal(const QString& text, int* errorPos);
 // Strict 32-bit integer: leading blanks, optional sign, decimal digits or "$" + hex digits.
+// Decimal values must lie in the signed range; hexadecimal ones are 32-bit patterns up to
+// $FFFFFFFF ("$FFFFFFFF" is -1). An out-of-range value is rejected at the digit that leaves the
+// range.
 std::int32_t ParseStrictInteger(const QString& text, int* errorPos);
 
 // Real of parameter files (value already trimmed by the INI reader): as ParseStrictReal.

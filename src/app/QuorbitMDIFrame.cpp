@@ -1,0 +1,684 @@
+#include "app/QuorbitMDIFrame.h"
+
+#include "app/Glyphs.h"
+#include "base/Help.h"
+#include "base/MessageService.h"
+#include "base/ModalRunner.h"
+#include "base/Prefs.h"
+#include "document/AboutDialog.h"
+#include "document/Kestrova.h"
+#include "document/ParamFile.h"
+#include "engine/BitmapRanged.h"
+#include "engine/PaintBoxRanged.h"
+#include "toolbars/XToolBar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The help topics are compiled into this library; a static library needs them named once.
+static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+
+THistoryButtonStates HistoryButtonStates(int position, int count)
+{
+    THistoryButtonStates s;
+    s.Back = position >= 2;
+    s.Next = position <= count - 2;
+    s.View = count > 0;
+    return s;
+}
+
+void CreateApplicationForms(TQuorbitMDIFrame* frame)
+{
+    if (!AboutDialog)
+        AboutDialog = new TAboutDialog(frame);
+}
+
+// ---- Creation ----------------------------------------------------------------------------------
+
+TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
+{
+    InitHelpResources();
+    setObjectName(QStringLiteral("QuorbitMDIFrame"));
+    setWindowIcon(MakeGlyphIcon(TGlyph::NewFractal));
+
+    CreateMenus();
+    CreateToolbars();
+    CreateStatusBar();
+
+    ClientArea = new QMdiArea(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(ClientArea, &QMdiArea::subWindowActivated, this, &TQuorbitMDIFrame::SubWindowActivated);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Docks1);
+    layout->addWidget(ClientArea, 1);
+    setCentralWidget(central);
+
+    OpenDialogParam = new QFileDialog(this, QStringLiteral("Charger des paramètres existants"));
+    OpenDialogParam->setObjectName(QStringLiteral("OpenDialogParam"));
+    OpenDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
+    OpenDialogParam->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialogParam->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+    OpenDialogParam->setNameFilters(
+        {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")});
+
+    // A client area of 600 x 400 below the menu, centred on the screen.
+    resize(600, 400 + menuBar()->sizeHint().height());
+    if (const QScreen* s = screen()) {
+        QRect r = geometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    FormCreate();
+}
+
+TQuorbitMDIFrame::~TQuorbitMDIFrame()
+{
+    // The documents go first, while the frame they report to is still whole: their workers
+    // stop, then the windows are deleted without the frame reacting any more.
+    for (TKestrova* doc : Documents())
+        doc->StopComputing();
+    disconnect(ClientArea, nullptr, this, nullptr);
+    const QList<QMdiSubWindow*> subs = ClientArea->subWindowList();
+    for (QMdiSubWindow* sub : subs)
+        disconnect(sub, nullptr, this, nullptr);
+    FNoChild = true;
+    qDeleteAll(subs);
+}
+
+void TQuorbitMDIFrame::FormCreate()
+{
+    // 1. The preferences the rest of the start-up may depend on, and the frame's own state.
+    SetEarlyPreferenceDefaults();
+    FDefaultScanMode = smDefault;
+    FOpenCommandLine = true;
+    FChildCounter = 0;
+    // 2. Where the preferences file lives.
+    InitAppDir();
+    // 3.
+    SetTitle(QString());
+    // 4. Every other preference; hints on.
+    SetPreferenceDefaults();
+    PrefShowHints = true;
+    // 5.
+    LoadPreferences();
+    // 6. The recent-files list is loaded here once it exists.
+    // 7. Files dropped on the frame are accepted here once the drop target exists.
+}
+
+namespace {
+QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence())
+{
+    QAction* action = menu->addAction(caption);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+} // namespace
+
+void TQuorbitMDIFrame::CreateMenus()
+{
+    Fichier = new QMenu(QStringLiteral("&Fichier"), this);
+    Ouvrirunfichierparamtre1 =
+        AddItem(Fichier, QStringLiteral("Ouvrir un fichier paramètre..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Dfaut1 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
+    Fichier->addSeparator(); // N7
+    Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
+    Prfrences1->setEnabled(PreferencesAvailable);
+    Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    Fentres1 = new QMenu(QStringLiteral("Fenêtres"), this);
+    Dupliquerfentre1 = AddItem(Fentres1, QStringLiteral("Dupliquer"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Whenever a document is open its own "Dupliquer fenêtre" is in the menu bar with the same
+    // key and the same command; two live actions on one key would cancel each other out.
+    Dupliquerfentre1->setShortcutContext(Qt::WidgetShortcut);
+    Fentres1->addSeparator(); // N2
+    Fermer1 = AddItem(Fentres1, QStringLiteral("Fermer"));
+    Fermertoutes1 = AddItem(Fentres1, QStringLiteral("Fermer toutes"));
+    Fentres1->addSeparator(); // N3
+    Mos1 = AddItem(Fentres1, QStringLiteral("Mosaïque"));
+    Cascade1 = AddItem(Fentres1, QStringLiteral("Cascade"));
+    FWindowSeparator = Fentres1->addSeparator();
+    FWindowSeparator->setVisible(false);
+    FWindowGroup = new QActionGroup(this);
+    FWindowGroup->setExclusive(true);
+
+    Aide1 = new QMenu(QStringLiteral("Aide"), this);
+    Sommaire2 = AddItem(Aide1, QStringLiteral("Sommaire..."));
+    Aide1->addSeparator(); // N1
+    Apropos2 = AddItem(Aide1, QStringLiteral("A propos..."));
+
+    connect(Ouvrirunfichierparamtre1, &QAction::triggered, this, [this] { Ouvrirunfichierparamtre1Click(); });
+    connect(Dfaut1, &QAction::triggered, this, [this] { Dfaut1Click(); });
+    connect(Prfrences1, &QAction::triggered, this, [this] { Prfrences1Click(); });
+    connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
+    connect(Dupliquerfentre1, &QAction::triggered, this, [this] { Dupliquerfentre1Click(); });
+    connect(Fermer1, &QAction::triggered, this, [this] { Fermer1Click(); });
+    connect(Fermertoutes1, &QAction::triggered, this, [this] { Fermertoutes1Click(); });
+    connect(Mos1, &QAction::triggered, this, [this] { Mos1Click(); });
+    connect(Cascade1, &QAction::triggered, this, [this] { Cascade1Click(); });
+    connect(Sommaire2, &QAction::triggered, this, [this] { Sommaire2Click(); });
+    connect(Apropos2, &QAction::triggered, this, [this] { Apropos2Click(); });
+    connect(Fentres1, &QMenu::aboutToShow, this, &TQuorbitMDIFrame::UpdateWindowMenu);
+
+    MergeMenus();
+}
+
+void TQuorbitMDIFrame::CreateToolbars()
+{
+    TDockControl::SetControlHeight(26);
+    TDockControl::SetControlWidth(25);
+    TDockControl::SetSpacing(2);
+
+    Docks1 = new TDocks(this);
+    Docks1->setObjectName(QStringLiteral("Docks1"));
+    XToolBar1 = new TXToolBar(QStringLiteral("Outils fichier"), Docks1);
+    XToolBar1->setObjectName(QStringLiteral("XToolBar1"));
+    XToolBar3 = new TXToolBar(QStringLiteral("Outils navigation"), Docks1);
+    XToolBar3->setObjectName(QStringLiteral("XToolBar3"));
+    XToolBar2 = new TXToolBar(QStringLiteral("Outils"), Docks1);
+    XToolBar2->setObjectName(QStringLiteral("XToolBar2"));
+
+    LedOnImage = MakeGlyphIcon(TGlyph::LedOn);
+    LedOffImage = MakeGlyphIcon(TGlyph::LedOff);
+
+    DefaultButton = XToolBar1->AddButton(QStringLiteral("DefaultButton"), QStringLiteral("Nouvelle fractale"),
+                                         MakeGlyphIcon(TGlyph::NewFractal));
+    SpeedButton1 = XToolBar1->AddButton(QStringLiteral("SpeedButton1"),
+                                        QStringLiteral("Ouverture d'un fichier paramètres"),
+                                        MakeGlyphIcon(TGlyph::Open));
+    SaveImageButton = XToolBar1->AddButton(QStringLiteral("SaveImageButton"),
+                                           QStringLiteral("Enregistrer l'image sous"),
+                                           MakeGlyphIcon(TGlyph::SaveImage));
+    SaveParamButton = XToolBar1->AddButton(QStringLiteral("SaveParamButton"),
+                                           QStringLiteral("Enregistrer les paramètres sous"),
+                                           MakeGlyphIcon(TGlyph::SaveParams));
+    BackButton = XToolBar3->AddButton(QStringLiteral("BackButton"), QStringLiteral("Vue précédente"),
+                                      MakeGlyphIcon(TGlyph::Back));
+    CalcButton = XToolBar3->AddButton(QStringLiteral("CalcButton"), QStringLiteral("Lancer/arrêter le calcul"),
+                                      LedOffImage);
+    NextButton = XToolBar3->AddButton(QStringLiteral("NextButton"), QStringLiteral("Vue suivante"),
+                                      MakeGlyphIcon(TGlyph::Forward));
+    ViewButton = XToolBar2->AddButton(QStringLiteral("ViewButton"), QStringLiteral("Selectionner vue"),
+                                      MakeGlyphIcon(TGlyph::ViewList));
+    PaletteButton = XToolBar2->AddButton(QStringLiteral("PaletteButton"), QStringLiteral("Editeur de palette"),
+                                         MakeGlyphIcon(TGlyph::Palette));
+    OptionButton = XToolBar2->AddButton(QStringLiteral("OptionButton"), QStringLiteral("Paramètres du calcul"),
+                                        MakeGlyphIcon(TGlyph::Options));
+    PrefButton = XToolBar2->AddButton(QStringLiteral("PrefButton"), QStringLiteral("Préférences"),
+                                      MakeGlyphIcon(TGlyph::Preferences));
+
+    for (QToolButton* b : {SaveImageButton, SaveParamButton, BackButton, CalcButton, NextButton, ViewButton,
+                           PaletteButton, OptionButton})
+        b->setEnabled(false);
+    PrefButton->setEnabled(PreferencesAvailable);
+
+    connect(DefaultButton, &QToolButton::clicked, this, [this] { DefaultButtonClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SaveImageButton, &QToolButton::clicked, this, [this] { SaveImageButtonClick(); });
+    connect(SaveParamButton, &QToolButton::clicked, this, [this] { SaveParamButtonClick(); });
+    connect(BackButton, &QToolButton::clicked, this, [this] { BackButtonClick(); });
+    connect(CalcButton, &QToolButton::clicked, this, [this] { CalcButtonClick(); });
+    connect(NextButton, &QToolButton::clicked, this, [this] { NextButtonClick(); });
+    connect(ViewButton, &QToolButton::clicked, this, [this] { ViewButtonClick(); });
+    connect(PaletteButton, &QToolButton::clicked, this, [this] { PaletteButtonClick(); });
+    connect(OptionButton, &QToolButton::clicked, this, [this] { OptionButtonClick(); });
+    connect(PrefButton, &QToolButton::clicked, this, [this] { PrefButtonClick(); });
+
+    // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
+    Docks1->InsertBar(XToolBar1);
+    Docks1->InsertBar(XToolBar3);
+    Docks1->InsertBar(XToolBar2);
+}
+
+void TQuorbitMDIFrame::CreateStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[2] = {320, 50};
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setMinimumWidth(widths[i]);
+        if (i == 0)
+            panel->setFixedWidth(widths[i]);
+        StatusPanels[i] = panel;
+        // Permanent widgets stay visible while a menu's tip is shown.
+        StatusBar1->addPermanentWidget(panel, i == 0 ? 0 : 1);
+    }
+}
+
+// ---- Title, activation, buttons ----------------------------------------------------------
+
+void TQuorbitMDIFrame::SetTitle(const QString& suffix)
+{
+    const QString caption = QStringLiteral("Quorbit") + suffix;
+    setWindowTitle(caption);
+    FApplicationTitle = caption;
+}
+
+void TQuorbitMDIFrame::ChildActivated(TKestrova* doc)
+{
+    if (!doc)
+        return;
+    SetTitle(QStringLiteral(" - ") + doc->Caption());
+    FNoChild = false;
+    MergeMenus();
+    UpdateButtons();
+}
+
+void TQuorbitMDIFrame::ChildClosing(TKestrova*)
+{
+    if (ClientArea->subWindowList().size() == 1) {
+        setWindowTitle(QStringLiteral("Quorbit"));
+        FNoChild = true;
+        UpdateButtons();
+    }
+}
+
+void TQuorbitMDIFrame::SetButtonEnabled(QToolButton* button, bool enabled)
+{
+    if (button->isEnabled() != enabled)
+        button->setEnabled(enabled);
+}
+
+void TQuorbitMDIFrame::UpdateButtons()
+{
+    TKestrova* doc = ActiveDocument();
+    if (FNoChild || !doc) {
+        for (QToolButton* b : {BackButton, CalcButton, NextButton, ViewButton, PaletteButton, OptionButton,
+                               SaveImageButton, SaveParamButton})
+            SetButtonEnabled(b, false);
+        return;
+    }
+    SetButtonEnabled(CalcButton, true);
+    SetButtonEnabled(SaveParamButton, true);
+    // These run a command of the document and follow it: they stay disabled while the
+    // document does not offer the command.
+    SetButtonEnabled(PaletteButton, doc->Couleurs1->isEnabled());
+    SetButtonEnabled(OptionButton, doc->ParamtresCalcul->isEnabled());
+    SetButtonEnabled(SaveImageButton, doc->Enregistrerlimagesous1->isEnabled());
+
+    const bool on = doc->Computing();
+    if (on != FCalcGlyphOn) {
+        CalcButton->setIcon(on ? LedOnImage : LedOffImage);
+        FCalcGlyphOn = on;
+    }
+    UpdateHistoryButtons();
+}
+
+void TQuorbitMDIFrame::UpdateHistoryButtons()
+{
+    // The shared view history comes with zooming; until then it is empty.
+    const int position = 0, count = 0;
+    const THistoryButtonStates s = HistoryButtonStates(position, count);
+    SetButtonEnabled(BackButton, s.Back);
+    SetButtonEnabled(NextButton, s.Next);
+    SetButtonEnabled(ViewButton, s.View);
+}
+
+void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 2)
+        StatusPanels[panel]->setText(text);
+}
+
+TKestrova* TQuorbitMDIFrame::ActiveDocument() const
+{
+    QMdiSubWindow* sub = ClientArea->currentSubWindow();
+    if (!sub)
+        sub = ClientArea->activeSubWindow();
+    return sub ? qobject_cast<TKestrova*>(sub->widget()) : nullptr;
+}
+
+QList<TKestrova*> TQuorbitMDIFrame::Documents() const
+{
+    QList<TKestrova*> docs;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* doc = qobject_cast<TKestrova*>(sub->widget()))
+            docs.append(doc);
+    }
+    return docs;
+}
+
+void TQuorbitMDIFrame::MergeMenus()
+{
+    QList<QMenu*> menus;
+    if (TKestrova* doc = ClientArea ? ActiveDocument() : nullptr)
+        menus = doc->Menus();
+    else
+        menus = {Fichier};
+    menus << Fentres1 << Aide1;
+    QList<QAction*> wanted;
+    for (QMenu* m : menus)
+        wanted << m->menuAction();
+    if (menuBar()->actions() == wanted)
+        return;
+    menuBar()->clear();
+    for (QMenu* m : menus)
+        menuBar()->addMenu(m);
+}
+
+void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow*)
+{
+    MergeMenus();
+    UpdateWindowMenu();
+}
+
+void TQuorbitMDIFrame::UpdateWindowMenu()
+{
+    for (QAction* a : FWindowActions) {
+        Fentres1->removeAction(a);
+        FWindowGroup->removeAction(a);
+        a->deleteLater(); // the action may be the one being triggered right now
+    }
+    FWindowActions.clear();
+    const QList<QMdiSubWindow*> subs = ClientArea->subWindowList(QMdiArea::CreationOrder);
+    FWindowSeparator->setVisible(!subs.isEmpty());
+    QMdiSubWindow* current = ClientArea->currentSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++n;
+        QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : QStringLiteral("%1 %2").arg(n).arg(title);
+        auto* action = new QAction(text, Fentres1);
+        action->setCheckable(true);
+        action->setChecked(sub == current);
+        FWindowGroup->addAction(action);
+        QPointer<QMdiSubWindow> target(sub);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            ClientArea->setActiveSubWindow(target);
+        });
+        Fentres1->addAction(action);
+        FWindowActions.append(action);
+    }
+}
+
+// ---- Documents -------------------------------------------------------------------------------
+
+TKestrova* TQuorbitMDIFrame::CreateDocument()
+{
+    auto* doc = new TKestrova(this);
+    QMdiSubWindow* sub = ClientArea->addSubWindow(doc);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, this, [this] {
+        MergeMenus();
+        UpdateWindowMenu();
+    });
+    sub->show();
+    ClientArea->setActiveSubWindow(sub);
+    return doc;
+}
+
+TKestrova* TQuorbitMDIFrame::NewChild()
+{
+    ++FChildCounter;
+    TKestrova* doc = CreateDocument();
+    doc->SetCaption(QStringLiteral("Sans titre") + QString::number(FChildCounter));
+    SetTitle(QStringLiteral(" - ") + doc->Caption());
+    return doc;
+}
+
+TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
+{
+    if (!HasParamFileExtension(fileName)) {
+        MessageDlg(QStringLiteral("Format de fichier non reconnu.\r") + fileName, mtError, mbCancel);
+        return nullptr;
+    }
+    if (!QFileInfo(fileName).isFile()) {
+        MessageDlg(QStringLiteral("Fichier non trouvé.\r") + fileName, mtError, mbCancel);
+        return nullptr;
+    }
+    TKestrova* doc = CreateDocument();
+    ++FChildCounter;
+    doc->SetCaption(QFileInfo(fileName).fileName());
+    doc->ReadParam(fileName);
+    SetTitle(QStringLiteral(" - ") + doc->Caption());
+    doc->SetStoreView(true);
+    doc->SetArithmetic(FDefaultArithmetic);
+    doc->Changed();
+    doc->SetModified(false);
+    AddRecentFile(fileName);
+    return doc;
+}
+
+void TQuorbitMDIFrame::OpenCommandLine(const QStringList& arguments)
+{
+    const QString name = arguments.join(QLatin1Char(' '));
+    if (!name.isEmpty() && QFileInfo(name).isFile())
+        OpenParamFile(name);
+}
+
+void TQuorbitMDIFrame::StartUp(const QStringList& arguments)
+{
+    if (FOpenCommandLine)
+        OpenCommandLine(arguments);
+    FOpenCommandLine = false;
+}
+
+void TQuorbitMDIFrame::AddRecentFile(const QString&)
+{
+    // The recent-files list takes the name here once it exists.
+}
+
+void TQuorbitMDIFrame::LoadPreferences()
+{
+    // The preferences file is read here once it exists.
+}
+
+void TQuorbitMDIFrame::SavePreferences()
+{
+    // The preferences file is written here once it exists.
+}
+
+void TQuorbitMDIFrame::EditPreferences()
+{
+    // The preferences dialog runs here once it exists (PreferencesAvailable).
+}
+
+// ---- Menu commands ------------------------------------------------------------------------
+
+void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
+{
+    OpenDialogParam->setWindowTitle(QStringLiteral("Ouvrir un fichier de paramètres"));
+    OpenDialogParam->selectFile(QString());
+    if (RunModal(OpenDialogParam) != mrOk)
+        return;
+    for (const QString& file : OpenDialogParam->selectedFiles())
+        OpenParamFile(file);
+}
+
+void TQuorbitMDIFrame::Dfaut1Click()
+{
+    TKestrova* doc = NewChild();
+    doc->ReadParam(PrefDefaultsFile);
+    doc->SetScanMode(smRecursive);
+    doc->Changed();
+    doc->SetModified(false);
+    // The recent-files entries of every "&Fichier" menu are rebuilt here once they exist.
+}
+
+void TQuorbitMDIFrame::Prfrences1Click()
+{
+    if (PreferencesAvailable)
+        EditPreferences();
+}
+
+void TQuorbitMDIFrame::Quitter1Click() { close(); }
+
+void TQuorbitMDIFrame::Dupliquerfentre1Click()
+{
+    TKestrova* source = ActiveDocument();
+    if (!source)
+        return;
+    // A private directory for the copy's parameter file; it goes away with everything in it.
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::tempPath()), mtError, mbOK);
+        return;
+    }
+    const QString file = dir.filePath(QStringLiteral("~~quorbit.qbx"));
+    QFile::remove(file);
+    if (!source->SaveParamAs(file))
+        return; // the document has said why
+    TKestrova* copy = NewChild();
+    copy->ReadParam(file);
+    QFile::remove(file);
+    copy->SetStoreView(true);
+    copy->Image() = source->Image();
+    copy->PaintBox->UpdateMapping();
+    copy->ColorMap() = source->ColorMap();
+    copy->SetModified(false);
+    copy->RepaintDocument();
+}
+
+void TQuorbitMDIFrame::Fermer1Click()
+{
+    if (QMdiSubWindow* sub = ClientArea->currentSubWindow())
+        sub->close();
+}
+
+void TQuorbitMDIFrame::Fermertoutes1Click()
+{
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder))
+        subs.append(sub);
+    for (qsizetype i = subs.size() - 1; i >= 0; --i) {
+        if (subs[i])
+            subs[i]->close();
+    }
+}
+
+void TQuorbitMDIFrame::Mos1Click()
+{
+    // Horizontal strips: each window as wide as the area, one above the other.
+    QList<QMdiSubWindow*> strips;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            strips.append(sub);
+    }
+    if (strips.isEmpty())
+        return;
+    const QRect area = ClientArea->viewport()->rect();
+    const int n = int(strips.size());
+    const int h = std::max(1, area.height() / n);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = strips[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const int height = (i == n - 1) ? area.height() - i * h : h;
+        sub->setGeometry(0, i * h, area.width(), std::max(height, sub->minimumHeight()));
+    }
+}
+
+void TQuorbitMDIFrame::Cascade1Click() { ClientArea->cascadeSubWindows(); }
+
+void TQuorbitMDIFrame::Sommaire2Click() { ShowHelp(1); }
+
+void TQuorbitMDIFrame::Apropos2Click()
+{
+    if (!AboutDialog)
+        CreateApplicationForms(this);
+    RunModal(AboutDialog);
+}
+
+// ---- Toolbar buttons --------------------------------------------------------------------------
+
+void TQuorbitMDIFrame::SaveImageButtonClick()
+{
+    if (TKestrova* doc = ActiveDocument())
+        doc->Enregistrerlimagesous1->trigger();
+}
+
+void TQuorbitMDIFrame::SaveParamButtonClick()
+{
+    if (TKestrova* doc = ActiveDocument())
+        doc->Enregistrerlesparamtressous1Click();
+}
+
+void TQuorbitMDIFrame::BackButtonClick()
+{
+    // The view history's step back comes with zooming.
+}
+
+void TQuorbitMDIFrame::CalcButtonClick()
+{
+    TKestrova* doc = ActiveDocument();
+    if (!doc)
+        return;
+    if (doc->Computing())
+        doc->StopComputing();
+    else
+        doc->Compute();
+}
+
+void TQuorbitMDIFrame::NextButtonClick()
+{
+    // The view history's step forward comes with zooming.
+}
+
+void TQuorbitMDIFrame::ViewButtonClick()
+{
+    if (TKestrova* doc = ActiveDocument())
+        doc->Slectionner1->trigger();
+}
+
+void TQuorbitMDIFrame::PaletteButtonClick()
+{
+    if (TKestrova* doc = ActiveDocument())
+        doc->Couleurs1->trigger();
+}
+
+void TQuorbitMDIFrame::OptionButtonClick()
+{
+    if (TKestrova* doc = ActiveDocument())
+        doc->ParamtresCalcul->trigger();
+}
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
+{
+    // Every document, in order, may refuse; then nothing closes.
+    for (TKestrova* doc : Documents()) {
+        if (!doc->CanClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (PrefSaveOnExit)
+        SavePreferences();
+    // The recent-files list is saved here once it exists, whatever PrefSaveOnExit says.
+    event->accept();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The program's main window: an MDI frame holding any number of fractal documents, the main
+// menu (whose "&Fichier" gives way to the active document's menus), the three toolbars whose
+// buttons act on the active document, and the status bar the documents write into.
+#include "document/DocumentHost.h"
+#include "engine/EngineTypes.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+class TDocks;
+class TKestrova;
+class TXToolBar;
+
+// Which history buttons are enabled for a history at position P (1-based) holding N views.
+struct THistoryButtonStates {
+    bool Back = false, Next = false, View = false;
+    bool operator==(const THistoryButtonStates&) const = default;
+};
+THistoryButtonStates HistoryButtonStates(int position, int count);
+
+class TQuorbitMDIFrame : public QMainWindow, public TDocumentHost {
+    Q_OBJECT
+public:
+    explicit TQuorbitMDIFrame(QWidget* parent = nullptr);
+    ~TQuorbitMDIFrame() override;
+
+    // ---- Operations ---------------------------------------------------------------------------
+    // A new untitled document ("Sans titre" + counter), active.
+    TKestrova* NewChild();
+    // Opens a parameter file into a new document, or tells why not (and returns nullptr).
+    TKestrova* OpenParamFile(const QString& fileName);
+    // The arguments after the program's name, joined with single blanks, name a file to open;
+    // nothing happens (silently) when no such file exists.
+    void OpenCommandLine(const QStringList& arguments);
+    // What the program does once its windows exist: the command line is opened once.
+    void StartUp(const QStringList& arguments);
+
+    // The active document (nullptr when none) and every document in creation order.
+    TKestrova* ActiveDocument() const;
+    QList<TKestrova*> Documents() const;
+
+    // The application's title, as the last SetTitle left it.
+    QString ApplicationTitle() const { return FApplicationTitle; }
+
+    // Recomputes the history buttons from the shared view history.
+    void UpdateHistoryButtons();
+
+    // Preferences file and dialog; recent files (filled in by their own modules).
+    void LoadPreferences();
+    void SavePreferences();
+    void EditPreferences();
+    // True once the preferences dialog exists: "Préférences..." and its button follow it.
+    static constexpr bool PreferencesAvailable = false;
+
+    // ---- TDocumentHost ----------------------------------------------------------------------
+    void SetTitle(const QString& suffix) override;
+    void ChildActivated(TKestrova* doc) override;
+    void ChildClosing(TKestrova* doc) override;
+    void UpdateButtons() override;
+    TScanMode DefaultScanMode() const override { return FDefaultScanMode; }
+    void SetFramePanelText(int panel, const QString& text) override;
+    void OpenParamFileCommand() override { Ouvrirunfichierparamtre1Click(); }
+    void DefaultParamsCommand() override { Dfaut1Click(); }
+    void PreferencesCommand() override { Prfrences1Click(); }
+    void QuitCommand() override { Quitter1Click(); }
+    void DuplicateCommand() override { Dupliquerfentre1Click(); }
+    void AddRecentFile(const QString& fileName) override;
+
+    // ---- Menu and button handlers -----------------------------------------------------------
+    void Ouvrirunfichierparamtre1Click();
+    void Dfaut1Click();
+    void Prfrences1Click();
+    void Quitter1Click();
+    void Dupliquerfentre1Click();
+    void Fermer1Click();
+    void Fermertoutes1Click();
+    void Mos1Click();
+    void Cascade1Click();
+    void Sommaire2Click();
+    void Apropos2Click();
+    void DefaultButtonClick() { Dfaut1Click(); }
+    void SpeedButton1Click() { Ouvrirunfichierparamtre1Click(); }
+    void SaveImageButtonClick();
+    void SaveParamButtonClick();
+    void BackButtonClick();
+    void CalcButtonClick();
+    void NextButtonClick();
+    void ViewButtonClick();
+    void PaletteButtonClick();
+    void OptionButtonClick();
+    void PrefButtonClick() { Prfrences1Click(); }
+
+    // Rebuilds the document list at the end of "Fenêtres".
+    void UpdateWindowMenu();
+    QList<QAction*> WindowListActions() const { return FWindowActions; }
+
+    // ---- Components ---------------------------------------------------------------------------
+    QMdiArea* ClientArea = nullptr;
+    QFileDialog* OpenDialogParam = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanels[2] = {nullptr, nullptr};
+    TDocks* Docks1 = nullptr;
+    TXToolBar* XToolBar1 = nullptr; // "Outils fichier"
+    TXToolBar* XToolBar3 = nullptr; // "Outils navigation"
+    TXToolBar* XToolBar2 = nullptr; // "Outils"
+    QToolButton* DefaultButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SaveImageButton = nullptr;
+    QToolButton* SaveParamButton = nullptr;
+    QToolButton* BackButton = nullptr;
+    QToolButton* CalcButton = nullptr;
+    QToolButton* NextButton = nullptr;
+    QToolButton* ViewButton = nullptr;
+    QToolButton* PaletteButton = nullptr;
+    QToolButton* OptionButton = nullptr;
+    QToolButton* PrefButton = nullptr;
+    QIcon LedOnImage, LedOffImage;
+
+    QMenu* Fichier = nullptr;
+    QAction* Ouvrirunfichierparamtre1 = nullptr;
+    QAction* Dfaut1 = nullptr;
+    QAction* Prfrences1 = nullptr;
+    QAction* Quitter1 = nullptr;
+    QMenu* Fentres1 = nullptr;
+    QAction* Dupliquerfentre1 = nullptr;
+    QAction* Fermer1 = nullptr;
+    QAction* Fermertoutes1 = nullptr;
+    QAction* Mos1 = nullptr;
+    QAction* Cascade1 = nullptr;
+    QMenu* Aide1 = nullptr;
+    QAction* Sommaire2 = nullptr;
+    QAction* Apropos2 = nullptr;
+
+    // ---- Fields -------------------------------------------------------------------------------
+    int FChildCounter = 0;
+    bool FNoChild = false;
+    TScanMode FDefaultScanMode = smDefault;
+    TArithmetic FDefaultArithmetic = arFloat80;
+    bool FOpenCommandLine = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreateStatusBar();
+    TKestrova* CreateDocument();
+    // The menu bar: the active document's menus (or the frame's "&Fichier"), "Fenêtres", "Aide".
+    void MergeMenus();
+    void SubWindowActivated(QMdiSubWindow* sub);
+    void SetButtonEnabled(QToolButton* button, bool enabled);
+
+    QString FApplicationTitle;
+    bool FCalcGlyphOn = false;
+    QActionGroup* FWindowGroup = nullptr;
+    QAction* FWindowSeparator = nullptr;
+    QList<QAction*> FWindowActions;
+};
+
+// Creates, once, every dialog of the program (each into its global), owned by the frame.
+void CreateApplicationForms(TQuorbitMDIFrame* frame);

@@ -1,0 +1,552 @@
+#include "app/RenderCommand.h"
+
+#include "app/RenderDocument.h"
+#include "base/DateTime.h"
+#include "base/NumberText.h"
+#include "base/Prefs.h"
+#include "document/ParamFile.h"
+#include "engine/ArithmeticChoice.h"
+#include "engine/CalculatorThread.h"
+#include "engine/ImageDrawing.h"
+#include "engine/PlaneMapping.h"
+#include "palette/ColorBars.h"
+#include "palette/PaletteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString ProgramPrefix = QStringLiteral("quorbit: ");
+
+void WriteText(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// One message on standard error; the texts' "\r" line breaks become real ones.
+void Complain(std::FILE* err, const QString& message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    WriteText(err, ProgramPrefix + text + QLatin1Char('\n'));
+}
+
+struct TNamedValue {
+    const char* Name;
+    int Value;
+};
+
+constexpr TNamedValue ArithmeticNames[] = {
+    {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},
+    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic},
+};
+constexpr TNamedValue ScanNames[] = {
+    {"default", smDefault},
+    {"skiplines", smSkipLines},
+    {"recursive", smRecursive},
+    {"progressive", smProgressive},
+};
+
+template <std::size_t N>
+bool LookUp(const TNamedValue (&table)[N], const QString& name, int* value)
+{
+    for (const TNamedValue& entry : table) {
+        if (name == QLatin1String(entry.Name)) {
+            *value = entry.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseIntInRange(const QString& text, int low, int high, int* value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool FormatFromExtension(const QString& fileName, TRenderFormat* format)
+{
+    const QString ext = FileExtension(fileName);
+    if (ext == QLatin1String(".bmp"))
+        *format = rfBmp;
+    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
+        *format = rfJpeg;
+    else if (ext == QLatin1String(".png"))
+        *format = rfPng;
+    else
+        return false;
+    return true;
+}
+
+const char* WriterFormat(TRenderFormat format)
+{
+    switch (format) {
+    case rfBmp:
+        return "bmp";
+    case rfJpeg:
+        return "jpeg";
+    case rfPng:
+        break;
+    }
+    return "png";
+}
+
+// An input file must exist and be readable as a file.
+bool CheckInputFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("fichier introuvable : %1").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("fichier illisible : %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Before computing: can a file be created in the output's place? The probe leaves nothing
+// behind (an unwritten save file is discarded).
+bool CheckOutputPlace(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    if (!dir.exists()) {
+        *error = QStringLiteral("dossier de sortie introuvable : %1").arg(QDir::toNativeSeparators(info.path()));
+        return false;
+    }
+    if (info.isDir()) {
+        *error = QStringLiteral("la sortie est un dossier : %1").arg(path);
+        return false;
+    }
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(path, probe.errorString());
+        return false;
+    }
+    probe.cancelWriting();
+    return true;
+}
+
+// Writes the image through a temporary file in the output's directory, put in place only
+// once the whole image is written: a failure leaves no partial file.
+bool WriteImage(const QImage& image, const TRenderOptions& options, QString* error)
+{
+    QSaveFile file(options.OutputFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(options.OutputFile, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, WriterFormat(options.Format));
+    if (options.Format == rfJpeg)
+        writer.setQuality(options.Quality);
+    if (!writer.write(image)) {
+        *error = QStringLiteral("impossible d'écrire l'image %1 (%2)").arg(options.OutputFile, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(options.OutputFile, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool JpegAvailable()
+{
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    return formats.contains("jpeg") || formats.contains("jpg");
+}
+
+bool IsFinite(Extended v) { return std::isfinite(v); }
+
+// A window the mapping can divide by: finite bounds that differ on both axes.
+bool UsableWindow(const TPlaneWindow& w)
+{
+    return IsFinite(w.Left) && IsFinite(w.Top) && IsFinite(w.Right) && IsFinite(w.Bottom) && w.Left != w.Right &&
+           w.Top != w.Bottom;
+}
+
+bool UsableMapping(const TPlaneMapping& m)
+{
+    return IsFinite(m.FXScale) && IsFinite(m.FYScale) && IsFinite(m.FXOffset) && IsFinite(m.FYOffset) &&
+           m.FXScale != 0 && m.FYScale != 0;
+}
+
+QString ArithmeticName(TArithmetic arithmetic)
+{
+    switch (arithmetic) {
+    case arFloat80:
+    case arAutomatic:
+        break;
+    case arFloat64:
+        return QStringLiteral("Virgule flottante (64 bits)");
+    case arFloat32:
+        return QStringLiteral("Virgule flottante (32 bits)");
+    case arFixed32:
+        return QStringLiteral("Virgule fixe (32 bits)");
+    case arFixed16:
+        return QStringLiteral("Virgule fixe (16 bits)");
+    }
+    return QStringLiteral("Virgule flottante (80 bits)");
+}
+
+} // namespace
+
+bool IsRenderInvocation(const QStringList& args)
+{
+    // Any of the command's own options: "quorbit --output x.png" is a render command that lacks
+    // its parameter file, not a file to open in a window.
+    static const QStringList options = {
+        QStringLiteral("--render"), QStringLiteral("--output"),  QStringLiteral("--palette"),
+        QStringLiteral("--size"),   QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
+        QStringLiteral("--maxiter"), QStringLiteral("--quality"), QStringLiteral("--report"),
+        QStringLiteral("--quiet"),  QStringLiteral("--help"),
+    };
+    for (const QString& arg : args) {
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        if (arg.startsWith(QLatin1String("--")) && options.contains(name))
+            return true;
+    }
+    return false;
+}
+
+int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QString* error)
+{
+    options = TRenderOptions{};
+    if (args.contains(QStringLiteral("--help"))) {
+        options.Help = true;
+        return RenderOk;
+    }
+    auto usage = [&](const QString& message) {
+        *error = message;
+        return RenderUsageError;
+    };
+
+    for (int i = 0; i < args.size(); ++i) {
+        QString name = args[i];
+        if (!name.startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("argument inattendu : %1").arg(name));
+        // --name=value or --name value
+        QString value;
+        bool inlineValue = false;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            inlineValue = true;
+        }
+
+        if (name == QLatin1String("--report") || name == QLatin1String("--quiet")) {
+            if (inlineValue)
+                return usage(QStringLiteral("l'option %1 ne prend pas de valeur").arg(name));
+            (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
+            continue;
+        }
+
+        static const QStringList valued = {
+            QStringLiteral("--render"), QStringLiteral("--output"),     QStringLiteral("--palette"),
+            QStringLiteral("--size"),   QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
+            QStringLiteral("--maxiter"), QStringLiteral("--quality"),
+        };
+        if (!valued.contains(name))
+            return usage(QStringLiteral("option inconnue : %1").arg(name));
+        if (!inlineValue) {
+            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
+                return usage(QStringLiteral("l'option %1 attend une valeur").arg(name));
+            value = args[++i];
+        }
+        if (value.isEmpty())
+            return usage(QStringLiteral("l'option %1 attend une valeur").arg(name));
+
+        if (name == QLatin1String("--render")) {
+            if (!HasParamFileExtension(value))
+                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx)").arg(value));
+            options.ParamFile = value;
+        } else if (name == QLatin1String("--output")) {
+            if (!FormatFromExtension(value, &options.Format))
+                return usage(
+                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png)").arg(value));
+            options.OutputFile = value;
+        } else if (name == QLatin1String("--palette")) {
+            if (FileExtension(value) != PaletteFile::Extension)
+                return usage(QStringLiteral("format de palette non reconnu : %1 (attendu un fichier .pal)").arg(value));
+            options.PaletteFile = value;
+        } else if (name == QLatin1String("--size")) {
+            static const QRegularExpression form(QStringLiteral("^([0-9]+)[xX]([0-9]+)$"));
+            const QRegularExpressionMatch m = form.match(value);
+            int w = 0, h = 0;
+            // One pixel on an axis leaves the plane window without a scale: two at least.
+            if (!m.hasMatch() || !ParseIntInRange(m.captured(1), 2, INT_MAX, &w) ||
+                !ParseIntInRange(m.captured(2), 2, INT_MAX, &h))
+                return usage(QStringLiteral("taille invalide : %1 (attendu LARGEURxHAUTEUR)").arg(value));
+            options.Width = w;
+            options.Height = h;
+        } else if (name == QLatin1String("--arithmetic")) {
+            int a = 0;
+            if (!LookUp(ArithmeticNames, value, &a))
+                return usage(QStringLiteral("arithmétique inconnue : %1 (attendu float80, float64, float32, "
+                                            "fixed32, fixed16 ou auto)")
+                                 .arg(value));
+            options.Arithmetic = TArithmetic(a);
+        } else if (name == QLatin1String("--scan")) {
+            int s = 0;
+            if (!LookUp(ScanNames, value, &s))
+                return usage(QStringLiteral("mode de balayage inconnu : %1 (attendu default, skiplines, "
+                                            "recursive ou progressive)")
+                                 .arg(value));
+            options.ScanMode = TScanMode(s);
+        } else if (name == QLatin1String("--maxiter")) {
+            if (!ParseIntInRange(value, 1, 65535, &options.MaxIter))
+                return usage(QStringLiteral("nombre d'itérations invalide : %1 (attendu un entier de 1 à 65535)")
+                                 .arg(value));
+        } else if (name == QLatin1String("--quality")) {
+            if (!ParseIntInRange(value, 1, 100, &options.Quality))
+                return usage(QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
+        }
+    }
+
+    if (options.ParamFile.isEmpty())
+        return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
+    if (options.OutputFile.isEmpty())
+        return usage(QStringLiteral("fichier de sortie manquant (--output IMAGE)"));
+    return RenderOk;
+}
+
+QString RenderHelpText()
+{
+    return QStringLiteral(
+        "Utilisation : quorbit --render FICHIER.qbx --output IMAGE [options]\n"
+        "              quorbit [FICHIER.qbx]    ouvre l'explorateur (sur ce fichier)\n"
+        "\n"
+        "Calcule l'image d'un fichier paramètre sans ouvrir de fenêtre (aucun écran n'est\n"
+        "nécessaire) et l'enregistre dans un fichier image. La vue, le nombre d'itérations et la\n"
+        "palette sont ceux du fichier paramètre ; la fenêtre du plan est égalisée à la taille de\n"
+        "l'image (mêmes échelles sur les deux axes, centre conservé), comme le fait un document\n"
+        "avant de calculer. Le décalage des couleurs est nul, comme pour un nouveau document.\n"
+        "\n"
+        "Options :\n"
+        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire)\n"
+        "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
+        "                         .bmp, .jpg (ou .jpeg) ou .png\n"
+        "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
+        "  --palette FICHIER.pal  remplace la palette du fichier paramètre ; elle est adaptée\n"
+        "                         (étirée) au nombre d'itérations\n"
+        "  --maxiter N            remplace le nombre d'itérations du fichier (1 à 65535) ; la\n"
+        "                         palette est adaptée à ce nombre, comme dans les options d'un\n"
+        "                         document\n"
+        "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16 ou auto\n"
+        "                         (défaut : auto, le choix automatique selon le grossissement ;\n"
+        "                         au-delà de la précision de l'arithmétique 80 bits, un\n"
+        "                         avertissement est affiché et le calcul a lieu)\n"
+        "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
+        "                         (défaut : default) ; l'image obtenue est la même\n"
+        "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
+        "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
+        "  --quiet                n'affiche pas la progression du calcul\n"
+        "  --help                 affiche cette aide\n"
+        "\n"
+        "Les options s'écrivent aussi --option=valeur. La progression s'affiche sur la sortie\n"
+        "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
+        "sinon.\n"
+        "\n"
+        "Codes de sortie : 0 en cas de succès ; 2 pour une erreur d'utilisation (option inconnue,\n"
+        "valeur manquante ou invalide, extension non reconnue) ; 1 pour tout autre échec (fichier\n"
+        "introuvable ou illisible, image trop grande, écriture impossible). En cas d'échec, un\n"
+        "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé.\n"
+        "\n"
+        "Exemple :\n"
+        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n");
+}
+
+QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
+                              const TCalcStatistics& statistics)
+{
+    const TCalcStatistics& s = statistics;
+    // Times of day: a computation that ran across midnight ends "before" it started.
+    TDateTime elapsed = s.EndTime - s.StartTime;
+    if (elapsed < 0)
+        elapsed += 1.0;
+    double dt = elapsed * SecondsPerDay;
+    if (dt == 0)
+        dt = 1;
+    auto ratio = [](double a, double b) { return b != 0 ? a / b : 0.0; };
+    auto R = [](double x) { return NumberText::FormatReport(x); };
+    const double pixels = double(s.PixelCount);
+    const double iterations = double(s.TotalIterations);
+
+    constexpr int LabelWidth = 34;
+    auto line = [](const QString& label, const QString& value) {
+        return label.leftJustified(LabelWidth) + value;
+    };
+    return {
+        caption + QStringLiteral(": ") + ArithmeticName(arithmetic) + QLatin1Char('.'),
+        line(QStringLiteral("Itérations effectuées:"), QString::number(s.TotalIterations)),
+        line(QStringLiteral("Pixels calculés:"), QString::number(s.PixelCount)),
+        line(QStringLiteral("Itérations par pixels ...moyenne"), R(ratio(iterations, pixels))),
+        line(QStringLiteral("...limite fixée:"), QString::number(maxIter)),
+        line(QStringLiteral("Pixels dans M:"), QString::number(s.InsideCount)),
+        line(QString(), R(ratio(double(s.InsideCount) * 100, pixels)) + QLatin1Char('%')),
+        line(QStringLiteral("Temps Total:"), DateTime::FormatTimeOfDay(elapsed)),
+        line(QStringLiteral("Pixels par seconde:"), R(pixels / dt)),
+        line(QStringLiteral("Itérations par seconde"), R(iterations / dt)),
+        line(QStringLiteral("Carrés uniformes:"), QString::number(s.UniformSquares)),
+        line(QString(), R(ratio(double(s.SquarePixels) * 100, pixels)) + QLatin1Char('%')),
+        line(QStringLiteral("Itérations économisées:"), QString::number(s.SquareIterations)),
+        line(QStringLiteral("Temps économisé:"), R(ratio(double(s.SquareIterations) * dt, iterations)) +
+                                                     QStringLiteral(" s")),
+    };
+}
+
+int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
+{
+    TRenderOptions options;
+    QString error;
+    const int parsed = ParseRenderArguments(args, options, &error);
+    if (parsed != RenderOk) {
+        Complain(err, error);
+        return parsed;
+    }
+    if (options.Help) {
+        WriteText(out, RenderHelpText());
+        return RenderOk;
+    }
+
+    // Everything that can be refused is refused before the computation.
+    if (!CheckInputFile(options.ParamFile, &error) ||
+        (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
+        !CheckImageSize(options.Width, options.Height, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
+    if (options.Format == rfJpeg && !JpegAvailable()) {
+        Complain(err, QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
+        return RenderFailed;
+    }
+    if (!CheckOutputPlace(options.OutputFile, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
+
+    const TParamFileData params = ReadParamFile(options.ParamFile);
+    if (!UsableWindow(params.Window)) {
+        Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
+                                     "des nombres différents")
+                          .arg(options.ParamFile));
+        return RenderFailed;
+    }
+
+    const int width = options.Width;
+    const int height = options.Height;
+    const int maxIter = options.MaxIter > 0 ? options.MaxIter : int(params.MaxIter);
+
+    // The palette, fitted to the limit as a document fits it when the two differ.
+    TColorBarsData palette =
+        options.PaletteFile.isEmpty() ? params.Palette : ReadPaletteFile(options.PaletteFile).Data;
+    if (palette.MaxIter != maxIter)
+        FitColorBarsData(palette, maxIter, true);
+    palette.MaxIter = maxIter;
+
+    // The plane window equalised to the image, then the image's mapping from it.
+    TPlaneWindow window = params.Window;
+    TPlaneMapping::EqualizeScales(window, width, height);
+    TPlaneMapping mapping;
+    mapping.FWindow = window;
+    mapping.UpdateMapping(width, height);
+    if (!UsableWindow(window) || !UsableMapping(mapping)) {
+        Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
+                          .arg(options.ParamFile)
+                          .arg(width)
+                          .arg(height));
+        return RenderFailed;
+    }
+
+    // A document opened from a file starts in 80-bit floating point; the automatic choice
+    // then picks the arithmetic from the magnification.
+    TArithmetic arithmetic = options.Arithmetic;
+    if (arithmetic == arAutomatic) {
+        const TArithmeticCheck check = CheckArithmetic(mapping.FXScale, mapping.FYScale, arFloat80, true);
+        if (check.Advice == aaWarning)
+            Complain(err, check.Message);
+        arithmetic = check.Arithmetic;
+    }
+
+    auto job = std::make_unique<TCalcJob>();
+    job->Width = width;
+    job->Height = height;
+    job->MaxIter = maxIter;
+    BuildColorMap(palette, job->ColorMap);
+    job->Arithmetic = arithmetic;
+    job->ScanMode = options.ScanMode;
+    job->Preview = false;
+    job->FXScale = mapping.FXScale;
+    job->FXOffset = mapping.FXOffset;
+    job->FYScale = mapping.FYScale;
+    job->FYOffset = mapping.FYOffset;
+    job->ColorShiftLimit = 0;
+
+    // The work runs on this thread: the document's synchronised calls run at once, and the
+    // progress is written between two of them.
+    PrefProgressDisplay = pdPercent;
+    PrefRefreshInterval = 250.0 / MillisecondsPerDay;
+    TRenderProgress progress(err, errIsTerminal, options.Quiet);
+    TRenderDocument document(width, height, &progress);
+    auto worker = std::make_unique<TCalculatorThread>(&document, *job);
+    progress.Update(0);
+    worker->Execute();
+    if (worker->Failed()) {
+        progress.Finish(QStringLiteral("Interrompu."));
+        Complain(err, QStringLiteral("le calcul a échoué : %1").arg(worker->ErrorMessage()));
+        return RenderFailed;
+    }
+    progress.Finish(QStringLiteral("Terminé."));
+
+    if (!WriteImage(document.Image(), options, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
+    if (options.Report) {
+        const QString caption = QFileInfo(options.ParamFile).fileName();
+        WriteText(out, RenderReportLines(caption, arithmetic, maxIter, document.Statistics()).join(QLatin1Char('\n')) +
+                           QLatin1Char('\n'));
+    }
+    return RenderOk;
+}
+
+int RunRenderCommand(int argc, char** argv)
+{
+    // No display: the offscreen platform, whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Standard error carries the command's own messages only.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            WriteText(stderr, ProgramPrefix + message + QLatin1Char('\n'));
+    });
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return ExecuteRenderCommand(args, stdout, stderr, isatty(fileno(stderr)) != 0);
+}

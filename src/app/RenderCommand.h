@@ -1,0 +1,59 @@
+#pragma once
+// The headless render command: `quorbit --render FILE.qbx --output OUT [options]` computes one
+// image with the same engine, parameter-file and palette code as a document window and writes
+// it to an image file, with no display needed.
+#include "engine/CalcDocument.h"
+#include "engine/EngineTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+
+// Exit statuses of the command.
+constexpr int RenderOk = 0;
+constexpr int RenderFailed = 1;   // a file, the image size, the output, ...
+constexpr int RenderUsageError = 2; // an unknown option, a missing or bad value
+
+enum TRenderFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
+
+struct TRenderOptions {
+    QString ParamFile;        // --render
+    QString OutputFile;       // --output
+    TRenderFormat Format = rfPng; // from the output's extension
+    QString PaletteFile;      // --palette; empty: the parameter file's palette
+    int Width = 480, Height = 360;
+    TArithmetic Arithmetic = arAutomatic;
+    TScanMode ScanMode = smDefault;
+    int MaxIter = 0;          // --maxiter; 0: the parameter file's limit
+    int Quality = 80;         // JPEG quality 1..100
+    bool Report = false;
+    bool Quiet = false;
+    bool Help = false;
+};
+
+// True when the command line (with or without the program name in front) asks for the render
+// command or its help: it holds "--render", "--help" or another of the command's options
+// (as "--name" or "--name=value").
+bool IsRenderInvocation(const QStringList& args);
+
+// The whole command: creates its own application object (no display needed), renders, writes,
+// returns the exit status.
+int RunRenderCommand(int argc, char** argv);
+
+// The command without the application object, for an application that already exists.
+// args are the arguments after the program name.
+int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal);
+
+// Parses the arguments after the program name. RenderOk when they are valid (options filled),
+// otherwise RenderUsageError with the message (without the "quorbit: " prefix) in *error.
+int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QString* error);
+
+// The text of `quorbit --help`.
+QString RenderHelpText();
+
+// The lines of the computation report for a finished computation: the title line
+// (caption + ": " + arithmetic name + "."), then each label with its value.
+QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
+                              const TCalcStatistics& statistics);

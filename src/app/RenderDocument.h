@@ -1,0 +1,60 @@
+#pragma once
+// The document of the render command: it draws the computation into its own image, like a
+// document window's image, and follows how much of the image is done for the progress display
+// on standard error.
+#include "engine/ImageDrawing.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdio>
+
+// The progress display: on a terminal one line updated in place ("\r"), otherwise plain lines,
+// one per tenth of the work; nothing at all when quiet.
+class TRenderProgress {
+public:
+    TRenderProgress(std::FILE* stream, bool inPlace, bool quiet);
+
+    // The share of the work done so far, 0..1.
+    void Update(double fraction);
+    // The end of the computation: the line at 100 % and the closing text.
+    void Finish(const QString& text);
+
+    // The text shown for a share of the work ("Calcul en cours...  42%", with a bar in place).
+    QString Line(double fraction) const;
+
+private:
+    void Write(const QString& text);
+
+    std::FILE* FStream;
+    bool FInPlace;
+    bool FQuiet;
+    int FShownPercent = -1; // last percentage shown
+    int FShownTenth = -1;   // last tenth written as a plain line
+    QElapsedTimer FClock;
+    bool FStarted = false;
+};
+
+// Draws like TImageCalcDocument and measures the progress from the drawing calls: the rows
+// drawn (row scans), the points evaluated level after level (progressive scan), the regions
+// and uniform squares filled (recursive fill).
+class TRenderDocument : public TImageCalcDocument {
+public:
+    TRenderDocument(int width, int height, TRenderProgress* progress);
+
+    void DrawLine(int y, const TColor* colors, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count) override;
+
+    // The share of the work done as measured so far, 0..1.
+    double Fraction() const;
+
+private:
+    void Advance(double points);
+
+    TRenderProgress* FProgress;
+    double FTotal;      // the points of the scanned grid, (Width + 1) x (Height + 1)
+    double FDone = 0;   // points done so far
+    int FFirstStep = 0; // block size of the first progressive level
+};

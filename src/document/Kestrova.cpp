@@ -1,0 +1,749 @@
+#include "document/Kestrova.h"
+
+#include "base/MessageService.h"
+#include "base/ModalRunner.h"
+#include "base/NumberText.h"
+#include "base/Prefs.h"
+#include "document/DocumentHost.h"
+#include "document/ParamFile.h"
+#include "engine/ArithmeticChoice.h"
+#include "engine/BitmapRanged.h"
+#include "engine/CalculatorThread.h"
+#include "engine/ImageDrawing.h"
+#include "engine/PaintBoxRanged.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString AbsolutePriorityWarning = QStringLiteral(
+    "Si vous donnez la priorité absolue,\rQuorbit cessera de répondre, cela sans affecter Windows\r\r"
+    "Voulez vous continuer ?");
+
+// Where an image rectangle with exclusive right and bottom edges lands in Qt's terms.
+QRect ToQRect(const TIntRect& r)
+{
+    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence(),
+                 bool enabled = true)
+{
+    QAction* action = menu->addAction(caption);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setEnabled(enabled);
+    return action;
+}
+
+} // namespace
+
+TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
+    : QWidget(parent), FHost(host), FColorMap(std::make_unique<TColorMap>())
+{
+    FColorMap->fill(0);
+    setWindowTitle(QStringLiteral("Quorbit"));
+
+    // The panel with its lowered bevel, the paint box filling it, the status line below.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setSpacing(0);
+    PaintBox = new TPaintBoxRanged(Panel1);
+    PaintBox->setObjectName(QStringLiteral("PaintBox"));
+    PaintBox->setCursor(Qt::CrossCursor);
+    PaintBox->setMinimumSize(2, 2);
+    PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    panelLayout->addWidget(PaintBox);
+    layout->addWidget(Panel1, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    CreateMenus();
+
+    // 1. Colour shift, preview. (QRandomGenerator::global() is seeded by the system.)
+    FColorShift = 0;
+    FPreview = false;
+    // 2.
+    FScanMode = FHost ? FHost->DefaultScanMode() : smDefault;
+    FEpsilon = 1.0E-5L;
+    FArithmetic = arFixed32;
+    FDragging = false;
+    FMaxIter = 100;
+    // 3. The default plane window on the paint box's current size.
+    resize(PrefWindowWidth, PrefWindowHeight);
+    layout->activate();
+    panelLayout->activate();
+    PaintBox->SetWindow(DefaultPlaneWindow);
+    // 4. An empty image in the panel's colour, the paint box's size.
+    FImage = std::make_unique<TBitmapRanged>();
+    FImage->SetSize(PaintBox->width(), PaintBox->height());
+    FImage->Image().fill(Panel1->palette().color(QPalette::Window));
+    // 5.
+    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    FSkipStep = 20;
+    FWindowResolution = true;
+    FImageRect = FDrawRect;
+    PaintBox->update();
+    // 6. An empty palette laid out for the iteration limit.
+    ResetColorBarsData(FPalette);
+    FPalette.MaxIter = FMaxIter;
+    // 7.
+    FStoreView = true;
+    SetPreferences();
+    // 8. The recent-files entries of "&Fichier" are registered by the frame's recent-files
+    // list once it exists.
+
+    PaintBox->OnPaint = [this](QPainter& painter) {
+        painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
+        painter.drawImage(ToQRect(FDrawRect), FImage->Image());
+    };
+    connect(PaintBox, &TPaintBoxRanged::MouseMove, this, [this](QMouseEvent* e) {
+        ShowMousePos(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+    });
+    connect(PaintBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(PaintBox->mapToGlobal(pos)); });
+    PaintBox->installEventFilter(this);
+}
+
+TKestrova::~TKestrova()
+{
+    // A document destroyed without its close query still ends its worker cleanly; its end is
+    // not handled any more (nothing is reported from a document that is going away).
+    if (FThreadRunning && FThread) {
+        disconnect(FThread, nullptr, this, nullptr);
+        if (FThread->Suspended())
+            FThread->Resume();
+        WaitForThread();
+        FThread->wait();
+        delete FThread;
+        FThread = nullptr;
+    }
+}
+
+void TKestrova::CreateMenus()
+{
+    Fichier = new QMenu(QStringLiteral("&Fichier"), this);
+    Paramtrespardfaut2 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
+    Nouvellefentre1 = AddItem(Fichier, QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Fichier->addSeparator(); // N1
+    Enregistrerlesparamtressous1 = AddItem(Fichier, QStringLiteral("Enregistrer les paramètres sous..."));
+    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."), {}, false);
+    Fichier->addSeparator(); // N8
+    Prferences1 = AddItem(Fichier, QStringLiteral("Préferences..."));
+    Miseenpage1 = AddItem(Fichier, QStringLiteral("Mise en page..."), {}, false);
+    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."), {}, false);
+    Imprimer1 = AddItem(Fichier, QStringLiteral("Imprimer..."), {}, false);
+    Fichier->addSeparator(); // N9
+    Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    Edition1 = new QMenu(QStringLiteral("&Edition"), this);
+    Copier1 = AddItem(Edition1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Dupliquerfentre1 =
+        AddItem(Edition1, QStringLiteral("Dupliquer fenêtre"), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    Calculer1 = new QMenu(QStringLiteral("&Calcul"), this);
+    Lancerlecalcul1 = AddItem(Calculer1, QStringLiteral("Lancer/arrêter le calcul"));
+    Pause1 = AddItem(Calculer1, QStringLiteral("Pause/Reprise"));
+    Aperuavantcalcul1 = AddItem(Calculer1, QStringLiteral("Aperçu avant calcul"));
+    Aperuavantcalcul1->setCheckable(true);
+    Priorit1 = Calculer1->addMenu(QStringLiteral("Priorité"));
+    Priorit1->setEnabled(false);
+    PriorityGroup = new QActionGroup(this);
+    PriorityGroup->setExclusive(true);
+    const struct {
+        QAction** item;
+        const char* caption;
+        TThreadPriority level;
+    } priorities[] = {{&Tchedefond1, "Tâche de fond", tpIdle},
+                      {&Basse1, "Basse", tpLowest},
+                      {&Normale1, "Normale", tpNormal},
+                      {&Haute1, "Haute", tpHighest},
+                      {&Absolue1, "Absolue", tpTimeCritical}};
+    for (const auto& p : priorities) {
+        QAction* item = AddItem(Priorit1, QString::fromUtf8(p.caption));
+        item->setCheckable(true);
+        PriorityGroup->addAction(item);
+        const int level = p.level;
+        connect(item, &QAction::triggered, this, [this, level] { SetPriorityItem(level); });
+        *p.item = item;
+    }
+    Normale1->setChecked(true);
+    Calculer1->addSeparator(); // N2
+    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6), false);
+    Statistiques1 = AddItem(Calculer1, QStringLiteral("Statistiques..."), QKeySequence(Qt::Key_F9), false);
+
+    Vue1 = new QMenu(QStringLiteral("&Image"), this);
+    Zoom1 = Vue1->addMenu(QStringLiteral("Zoom"));
+    Zoom111 = AddItem(Zoom1, QStringLiteral("Zoom 1:1"), {}, false);
+    Nondforme1 = AddItem(Zoom1, QStringLiteral("Sans déformation"), {}, false);
+    Nondforme1->setStatusTip(QStringLiteral("Ne déforme pas l'image"));
+    Nondforme1->setToolTip(QStringLiteral("Ne déforme pas l'image"));
+    Slectionner1 = AddItem(Vue1, QStringLiteral("Sélectionner vue..."), QKeySequence(Qt::Key_F8), false);
+    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5), false);
+
+    PopupMenu1 = new QMenu(this);
+    Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    PopupMenu1->addSeparator(); // N6
+    LancerArrter1 = AddItem(PopupMenu1, QStringLiteral("Lancer/Arrêter"));
+    PauseUnpause1 = AddItem(PopupMenu1, QStringLiteral("Pause/Unpause"));
+
+    // Frame commands.
+    connect(Paramtrespardfaut2, &QAction::triggered, this, [this] {
+        if (FHost)
+            FHost->DefaultParamsCommand();
+    });
+    connect(Nouvellefentre1, &QAction::triggered, this, [this] {
+        if (FHost)
+            FHost->OpenParamFileCommand();
+    });
+    connect(Prferences1, &QAction::triggered, this, [this] {
+        if (FHost)
+            FHost->PreferencesCommand();
+    });
+    connect(Quitter1, &QAction::triggered, this, [this] {
+        if (FHost)
+            FHost->QuitCommand();
+    });
+    connect(Dupliquerfentre1, &QAction::triggered, this, [this] {
+        if (FHost)
+            FHost->DuplicateCommand();
+    });
+    // The document's own commands.
+    connect(Enregistrerlesparamtressous1, &QAction::triggered, this,
+            [this] { Enregistrerlesparamtressous1Click(); });
+    connect(Copier1, &QAction::triggered, this, [this] { Copier1Click(); });
+    connect(Copierlimage1, &QAction::triggered, this, [this] { Copier1Click(); });
+    connect(Lancerlecalcul1, &QAction::triggered, this, [this] { Compute(); });
+    connect(LancerArrter1, &QAction::triggered, this, [this] { Compute(); });
+    connect(Pause1, &QAction::triggered, this, [this] { PauseResume(); });
+    connect(PauseUnpause1, &QAction::triggered, this, [this] { PauseResume(); });
+    connect(Aperuavantcalcul1, &QAction::triggered, this, [this] { aperu1Click(); });
+}
+
+QList<QMenu*> TKestrova::Menus() const
+{
+    return {Fichier, Edition1, Calculer1, Vue1};
+}
+
+QString TKestrova::Caption() const
+{
+    return windowTitle();
+}
+
+void TKestrova::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+TPlaneWindow TKestrova::Window() const
+{
+    return PaintBox->Window();
+}
+
+void TKestrova::SetWindow(const TPlaneWindow& window)
+{
+    PaintBox->SetWindow(window);
+}
+
+QMdiSubWindow* TKestrova::SubWindow() const
+{
+    return FSubWindow.data();
+}
+
+QString TKestrova::StatusLineText() const
+{
+    return StatusBar1->currentMessage();
+}
+
+// ---- Computation control ------------------------------------------------------------------
+
+void TKestrova::Compute()
+{
+    if (FComputing) {
+        StopComputing();
+        return;
+    }
+    // Refuse, before anything changes, an image the machine cannot hold.
+    const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
+    QString sizeMessage;
+    if (!CheckImageSize(imageRect.Right, imageRect.Bottom, &sizeMessage)) {
+        MessageDlg(sizeMessage, mtError, mbOK);
+        return;
+    }
+
+    // The plane window gets equal scales on the paint box.
+    PaintBox->EqualizeWindow();
+    // The old picture, stretched to the paint box, shows until the worker overwrites it.
+    const QImage previous = FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
+                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    FImageRect = imageRect;
+    if (!FImage->SetSize(FImageRect.Right, FImageRect.Bottom)) {
+        CheckImageSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &sizeMessage);
+        MessageDlg(sizeMessage, mtError, mbOK);
+        return;
+    }
+    FImage->Window() = PaintBox->Window();
+    FImage->UpdateMapping();
+    PaintBox->UpdateMapping();
+    {
+        QPainter painter(&FImage->Image());
+        painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
+    }
+
+    const TPlaneMapping& mapping = FImage->Mapping();
+    FArithmetic = ApplyArithmeticCheck(mapping.FXScale, mapping.FYScale, FArithmetic);
+
+    FComputing = true;
+    FThreadRunning = true;
+
+    TCalcJob job;
+    job.Width = FImage->Image().width();
+    job.Height = FImage->Image().height();
+    job.MaxIter = FMaxIter;
+    job.ColorMap = *FColorMap;
+    job.Arithmetic = FArithmetic;
+    job.ScanMode = FScanMode;
+    job.Preview = FPreview;
+    job.FXScale = mapping.FXScale;
+    job.FXOffset = mapping.FXOffset;
+    job.FYScale = mapping.FYScale;
+    job.FYOffset = mapping.FYOffset;
+    job.ColorShiftLimit = FColorShift;
+    FThread = new TCalculatorThread(this, job);
+    // The end is handled on the GUI thread, after the worker's last synchronised call.
+    connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
+    FThread->Start();
+
+    Priorit1->setEnabled(true);
+    CheckPriorityItem();
+    if (FHost)
+        FHost->UpdateButtons();
+}
+
+void TKestrova::ThreadDone()
+{
+    if (!FThreadRunning || sender() != FThread)
+        return;
+    Priorit1->setEnabled(false);
+    FThreadRunning = false;
+    RepaintDocument();
+    FEndTime = DateTime::Time();
+    // The view history records the view here when FStoreView is set (it comes with zooming).
+    EnableResultCommands();
+    FStoreView = true;
+    Status(QStringLiteral("Terminé."));
+    FComputing = false;
+
+    const QString error = FThread->ErrorMessage();
+    FThread->deleteLater();
+    FThread = nullptr;
+    ++FThreadDoneCount;
+
+    if (FHost)
+        FHost->UpdateButtons();
+    HasFinished();
+    if (!error.isEmpty())
+        MessageDlg(error, mtError, mbOK);
+    emit ComputationFinished();
+}
+
+void TKestrova::StopComputing()
+{
+    if (!FThreadRunning)
+        return;
+    if (FThread->Suspended())
+        FThread->Resume();
+    const unsigned handledBefore = FThreadDoneCount;
+    WaitForThread();
+    // When the end was handled during the wait, its "Terminé." stays.
+    if (FThreadDoneCount == handledBefore)
+        Status(QStringLiteral("Calul interrompu"));
+}
+
+void TKestrova::WaitForThread()
+{
+    if (!FThreadRunning)
+        return;
+    const unsigned handledBefore = FThreadDoneCount;
+    TCalculatorThread* thread = FThread;
+    thread->RequestStop();
+    // A short timer keeps the wait below responsive even when no other event arrives.
+    QTimer tick;
+    tick.start(20);
+    // The worker object is released by ThreadDone: once that ran, it is not read again.
+    while (FThreadDoneCount == handledBefore && !thread->Done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TKestrova::PauseResume()
+{
+    if (!FComputing || !FThreadRunning)
+        return;
+    if (FThread->Suspended()) {
+        RepaintDocument();
+        FThread->Resume();
+        FThread->SetStatus(QStringLiteral("Reprise du calcul"));
+    } else {
+        FThread->Suspend();
+        FThread->SetStatus(QStringLiteral("Suspendu"));
+    }
+}
+
+void TKestrova::SetPriorityItem(int level)
+{
+    if (!FThreadRunning)
+        return;
+    if (level == tpTimeCritical) {
+        if (MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk)
+            FThread->SetPriorityLevel(tpTimeCritical);
+    } else {
+        FThread->SetPriorityLevel(TThreadPriority(level));
+    }
+    CheckPriorityItem();
+}
+
+void TKestrova::CheckPriorityItem()
+{
+    if (!FThreadRunning)
+        return;
+    switch (FThread->PriorityLevel()) {
+    case tpIdle:
+        Tchedefond1->setChecked(true);
+        break;
+    case tpLowest:
+        Basse1->setChecked(true);
+        break;
+    case tpNormal:
+        Normale1->setChecked(true);
+        break;
+    case tpHighest:
+        Haute1->setChecked(true);
+        break;
+    case tpTimeCritical:
+        Absolue1->setChecked(true);
+        break;
+    default:
+        break; // the levels without an item
+    }
+}
+
+void TKestrova::EnableResultCommands()
+{
+    FHasResult = true;
+    // The commands that need a finished image: the report, zoom 1:1, undistort, view
+    // selection, page setup and printing. Each joins this list when it is built; until then it
+    // stays disabled.
+    const QList<QAction*> built;
+    for (QAction* action : built)
+        action->setEnabled(true);
+}
+
+void TKestrova::HasFinished()
+{
+    if (PrefBeep)
+        QApplication::beep();
+    // The computation report opens here when PrefShowStatistics is set (it comes with the
+    // report dialog).
+}
+
+void TKestrova::Changed()
+{
+    BuildColorMap(FPalette, *FColorMap);
+    if (PrefNormalize)
+        PaintBox->EqualizeWindow();
+    if (PrefAutoCompute)
+        Compute();
+    FModified = true;
+}
+
+void TKestrova::SetPreferences()
+{
+    if (FSubWindow)
+        FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
+    else
+        resize(PrefWindowWidth, PrefWindowHeight);
+}
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+bool TKestrova::CanClose()
+{
+    if (FInsideClose)
+        return false;
+    if (FCloseAgreed)
+        return true;
+    FInsideClose = true;
+    bool allowed = true;
+    if (FModified) {
+        const int answer = MessageDlg(QStringLiteral("Voulez vous enregistrer les paramètres de ") +
+                                          Caption() + QStringLiteral(" ?"),
+                                      mtConfirmation, mbYes | mbNo | mbCancel);
+        if (answer == mrYes)
+            // Closing after a save that did not happen would lose the parameters.
+            allowed = Enregistrerlesparamtressous1Click();
+        else
+            allowed = answer == mrNo;
+    }
+    if (allowed) {
+        StopComputing();
+        // The close that follows at once asks nothing again; a close that does not follow
+        // (another document refused) leaves the next one to ask anew.
+        FCloseAgreed = true;
+        QTimer::singleShot(0, this, [this] { FCloseAgreed = false; });
+        if (FHost)
+            FHost->ChildClosing(this);
+    }
+    FInsideClose = false;
+    return allowed;
+}
+
+void TKestrova::closeEvent(QCloseEvent* event)
+{
+    if (CanClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Parameter files ---------------------------------------------------------------------
+
+bool TKestrova::SaveParamAs(const QString& fileName)
+{
+    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette)) {
+        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+void TKestrova::ReadParam(const QString& fileName)
+{
+    const TParamFileData data = ReadParamFile(fileName);
+    FMaxIter = data.MaxIter;
+    // The mapping follows at the caller's Changed or Compute.
+    PaintBox->Window() = data.Window;
+    FPalette = data.Palette;
+    FPalette.MaxIter = FMaxIter;
+}
+
+bool TKestrova::Enregistrerlesparamtressous1Click()
+{
+    if (!SaveDialogParam) {
+        SaveDialogParam = new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"));
+        SaveDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
+        SaveDialogParam->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialogParam->setFileMode(QFileDialog::AnyFile);
+        SaveDialogParam->setNameFilters(
+            {QStringLiteral("Fichiers texte (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
+        SaveDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+    }
+    SaveDialogParam->selectFile(Caption());
+    if (RunModal(SaveDialogParam) != mrOk)
+        return false;
+    const QStringList files = SaveDialogParam->selectedFiles();
+    if (files.isEmpty())
+        return false;
+    const QString fileName = files.first();
+    if (!SaveParamAs(fileName))
+        return false;
+    SetCaption(QFileInfo(fileName).fileName());
+    if (FHost)
+        FHost->AddRecentFile(fileName);
+    return true;
+}
+
+// ---- Display -------------------------------------------------------------------------------
+
+Qt::WindowStates TKestrova::DisplayState() const
+{
+    if (FSubWindow)
+        return FSubWindow->windowState();
+    return window()->windowState();
+}
+
+void TKestrova::Status(const QString& text)
+{
+    const Qt::WindowStates state = DisplayState();
+    if (state & Qt::WindowMinimized)
+        return;
+    if (state & Qt::WindowMaximized) {
+        if (FHost)
+            FHost->SetFramePanelText(1, text);
+        return;
+    }
+    StatusBar1->showMessage(text);
+}
+
+void TKestrova::FormResize()
+{
+    StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
+    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    PaintBox->UpdateMapping();
+}
+
+void TKestrova::FormActivate()
+{
+    if (FHost)
+        FHost->ChildActivated(this);
+}
+
+void TKestrova::ShowMousePos(Qt::KeyboardModifiers, int x, int y)
+{
+    const QChar separator = QLocale().decimalPoint().at(0);
+    // Positions outside the box (a drag past its edges) are held to the pixel grid's range.
+    const auto px = std::uint16_t(std::clamp(x, 0, 65535));
+    const auto py = std::uint16_t(std::clamp(y, 0, 65535));
+    const QString text =
+        QStringLiteral("x=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneX(px), separator) +
+        QStringLiteral("  y=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneY(py), separator);
+    if (FHost)
+        FHost->SetFramePanelText(0, text);
+}
+
+void TKestrova::Copier1Click()
+{
+    QGuiApplication::clipboard()->setImage(FImage->Image());
+}
+
+void TKestrova::aperu1Click()
+{
+    FPreview = !FPreview;
+    Aperuavantcalcul1->setChecked(FPreview);
+}
+
+bool TKestrova::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        AttachToSubWindow(qobject_cast<QMdiSubWindow*>(parentWidget()));
+    return QWidget::event(event);
+}
+
+bool TKestrova::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PaintBox && event->type() == QEvent::Resize)
+        FormResize();
+    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied) {
+        FSizeApplied = true;
+        SetPreferences();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TKestrova::AttachToSubWindow(QMdiSubWindow* sub)
+{
+    if (sub == FSubWindow)
+        return;
+    if (FSubWindow) {
+        disconnect(FSubWindow, nullptr, this, nullptr);
+        FSubWindow->removeEventFilter(this);
+    }
+    FSubWindow = sub;
+    if (!sub)
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &TKestrova::SubWindowStateChanged);
+    // The MDI area sizes a new sub-window from its contents; the preferred outer size is given
+    // when it is first shown.
+    sub->installEventFilter(this);
+}
+
+void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
+{
+    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
+        FormActivate();
+    const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((oldState & shape) != (newState & shape))
+        FormResize();
+}
+
+// ---- The worker's callbacks ---------------------------------------------------------------
+
+void TKestrova::Synchronize(const std::function<void()>& call)
+{
+    if (QThread::currentThread() == thread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+}
+
+void TKestrova::DrawLine(int y, const TColor* colors, int count)
+{
+    DrawImageLine(FImage->Image(), y, colors, count);
+}
+
+void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, int count)
+{
+    DrawImageBlockLine(FImage->Image(), y, step, colors, count);
+}
+
+void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride)
+{
+    DrawImageBlock(FImage->Image(), x0, y0, x1, y1, block, stride);
+}
+
+void TKestrova::DrawSquares(const TSquareRec* squares, int count)
+{
+    DrawImageSquares(FImage->Image(), squares, count);
+}
+
+void TKestrova::RepaintDocument()
+{
+    PaintBox->update();
+}
+
+void TKestrova::ShowStatus(const QString& text)
+{
+    Status(text);
+}
+
+int TKestrova::SkipStep() const
+{
+    return FSkipStep;
+}
+
+std::int64_t TKestrova::PixelCount() const
+{
+    return std::int64_t(FImage->Image().width()) * std::int64_t(FImage->Image().height());
+}
+
+void TKestrova::PublishStatistics(const TCalcStatistics& statistics)
+{
+    FStatistics = statistics;
+    FTotalIterations = statistics.TotalIterations;
+    FPixelCount = statistics.PixelCount;
+    FSquarePixels = statistics.SquarePixels;
+    FIterationsSaved = statistics.SquareIterations;
+    FSquareCount = statistics.UniformSquares;
+    FEndTime = statistics.EndTime;
+    FStartTime = statistics.StartTime;
+    FInsideCount = statistics.InsideCount;
+}

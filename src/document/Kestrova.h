@@ -1,0 +1,252 @@
+#pragma once
+// The fractal document: one MDI child of the frame holding one view of the Mandelbrot set, its
+// parameters, its image, its colour map and at most one running calculation worker.
+//
+// The frame puts the document into a QMdiSubWindow; the document follows that sub-window's
+// state (normal / maximised / minimised) for its status display and its own status line, and
+// answers the sub-window's close through its close query (closeEvent, or CanClose()).
+#include "base/Color.h"
+#include "base/DateTime.h"
+#include "engine/CalcDocument.h"
+#include "engine/EngineTypes.h"
+#include "engine/PlaneMapping.h"
+#include "palette/ColorBars.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QFrame;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class TBitmapRanged;
+class TCalculatorThread;
+class TDocumentHost;
+class TPaintBoxRanged;
+
+// A rectangle of integers with the classic Left, Top, Right, Bottom corners.
+struct TIntRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TIntRect&) const = default;
+};
+
+class TKestrova : public QWidget, public TCalcDocument {
+    Q_OBJECT
+public:
+    explicit TKestrova(TDocumentHost* host, QWidget* parent = nullptr);
+    ~TKestrova() override;
+
+    // ---- Operations -------------------------------------------------------------------------
+    // Starts a computation, or stops the running one (a toggle).
+    void Compute();
+    // Stops the running computation and waits (pumping events) until its worker has finished.
+    void StopComputing();
+    // Asks the worker to stop and pumps events until it is done or its end has been handled.
+    void WaitForThread();
+    // The parameters changed: rebuild the colour map, normalise, compute, mark modified.
+    void Changed();
+    // Shows a text by the status display rule (own status line / frame panel 1 / nowhere).
+    void Status(const QString& text);
+    // End-of-computation notifications (beep; the report hook).
+    void HasFinished();
+    // Gives the window the preferred outer size PrefWindowWidth x PrefWindowHeight.
+    void SetPreferences();
+    // Enables the menu items that need a finished image (only those already built).
+    void EnableResultCommands();
+    // Checks the priority item that matches the running worker's priority.
+    void CheckPriorityItem();
+    // Pause and resume ("Pause/Reprise", "Pause/Unpause"); nothing when not computing.
+    void PauseResume();
+    // Sets the worker's priority level (0 idle .. 6 time-critical; "Absolue" asks first).
+    void SetPriorityItem(int level);
+
+    // The close query: asks whether to save a modified document; on consent stops the
+    // computation and tells the frame. Returns whether the document may close.
+    bool CanClose();
+
+    // Parameter files.
+    bool SaveParamAs(const QString& fileName);
+    void ReadParam(const QString& fileName);
+    // "Enregistrer les paramètres sous...": returns true when a file was saved.
+    bool Enregistrerlesparamtressous1Click();
+
+    // Display commands.
+    void Copier1Click();
+    void aperu1Click();
+    void ShowMousePos(Qt::KeyboardModifiers shift, int x, int y);
+    void FormResize();
+    // The document became the active child: tells the frame.
+    void FormActivate();
+
+    // ---- State read and written by the frame and by tests ------------------------------------
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+
+    bool Computing() const { return FComputing; }
+    bool ThreadRunning() const { return FThreadRunning; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool modified) { FModified = modified; }
+    bool StoreView() const { return FStoreView; }
+    void SetStoreView(bool store) { FStoreView = store; }
+    TArithmetic Arithmetic() const { return FArithmetic; }
+    void SetArithmetic(TArithmetic arithmetic) { FArithmetic = arithmetic; }
+    TScanMode ScanMode() const { return FScanMode; }
+    void SetScanMode(TScanMode mode) { FScanMode = mode; }
+    std::uint16_t MaxIter() const { return FMaxIter; }
+    void SetMaxIter(std::uint16_t maxIter) { FMaxIter = maxIter; }
+    Extended Epsilon() const { return FEpsilon; }
+    void SetEpsilon(Extended epsilon) { FEpsilon = epsilon; }
+    bool WindowResolution() const { return FWindowResolution; }
+    void SetWindowResolution(bool on) { FWindowResolution = on; }
+    const TIntRect& ImageRect() const { return FImageRect; }
+    void SetImageRect(const TIntRect& rect) { FImageRect = rect; }
+    const TIntRect& DrawRect() const { return FDrawRect; }
+    bool Preview() const { return FPreview; }
+    int ColorShift() const { return FColorShift; }
+    void SetColorShift(int shift) { FColorShift = shift; }
+    std::uint16_t SkipStepValue() const { return FSkipStep; }
+
+    TColorBarsData& Palette() { return FPalette; }
+    const TColorBarsData& Palette() const { return FPalette; }
+    TColorMap& ColorMap() { return *FColorMap; }
+    const TColorMap& ColorMap() const { return *FColorMap; }
+    TBitmapRanged& Image() { return *FImage; }
+    const TBitmapRanged& Image() const { return *FImage; }
+    // The plane window of the document (the paint box's).
+    TPlaneWindow Window() const;
+    void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
+
+    // Statistics of the last computation.
+    const TCalcStatistics& Statistics() const { return FStatistics; }
+    TDateTime StartTime() const { return FStartTime; }
+    TDateTime EndTime() const { return FEndTime; }
+    // Whether a computation has ended at least once (the result commands are available).
+    bool HasResult() const { return FHasResult; }
+
+    // The text on the document's own status line.
+    QString StatusLineText() const;
+    // The parent sub-window, when the document is an MDI child.
+    QMdiSubWindow* SubWindow() const;
+    // The worker of the running computation (nullptr when none runs).
+    TCalculatorThread* Thread() const { return FThreadRunning ? FThread : nullptr; }
+    TDocumentHost* Host() const { return FHost; }
+
+    // The document's menus, in menu-bar order: "&Fichier", "&Edition", "&Calcul", "&Image".
+    QList<QMenu*> Menus() const;
+
+    // ---- Components ---------------------------------------------------------------------------
+    QStatusBar* StatusBar1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    TPaintBoxRanged* PaintBox = nullptr;
+    QFileDialog* SaveDialogParam = nullptr;
+
+    // Main menu.
+    QMenu* Fichier = nullptr;
+    QAction* Paramtrespardfaut2 = nullptr;
+    QAction* Nouvellefentre1 = nullptr;
+    QAction* Enregistrerlesparamtressous1 = nullptr;
+    QAction* Enregistrerlimagesous1 = nullptr;
+    QAction* Prferences1 = nullptr;
+    QAction* Miseenpage1 = nullptr;
+    QAction* Configurerlimpression1 = nullptr;
+    QAction* Imprimer1 = nullptr;
+    QAction* Quitter1 = nullptr;
+    QMenu* Edition1 = nullptr;
+    QAction* Copier1 = nullptr;
+    QAction* Dupliquerfentre1 = nullptr;
+    QMenu* Calculer1 = nullptr;
+    QAction* Lancerlecalcul1 = nullptr;
+    QAction* Pause1 = nullptr;
+    QAction* Aperuavantcalcul1 = nullptr;
+    QMenu* Priorit1 = nullptr;
+    QActionGroup* PriorityGroup = nullptr;
+    QAction* Tchedefond1 = nullptr;
+    QAction* Basse1 = nullptr;
+    QAction* Normale1 = nullptr;
+    QAction* Haute1 = nullptr;
+    QAction* Absolue1 = nullptr;
+    QAction* ParamtresCalcul = nullptr;
+    QAction* Statistiques1 = nullptr;
+    QMenu* Vue1 = nullptr;
+    QMenu* Zoom1 = nullptr;
+    QAction* Zoom111 = nullptr;
+    QAction* Nondforme1 = nullptr;
+    QAction* Slectionner1 = nullptr;
+    QAction* Couleurs1 = nullptr;
+    // Pop-up menu.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copierlimage1 = nullptr;
+    QAction* LancerArrter1 = nullptr;
+    QAction* PauseUnpause1 = nullptr;
+
+    // ---- TCalcDocument (the worker's callbacks, run on the GUI thread) ---------------------
+    void Synchronize(const std::function<void()>& call) override;
+    void DrawLine(int y, const TColor* colors, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count) override;
+    void RepaintDocument() override;
+    void ShowStatus(const QString& text) override;
+    int SkipStep() const override;
+    std::int64_t PixelCount() const override;
+    void PublishStatistics(const TCalcStatistics& statistics) override;
+
+signals:
+    // Emitted at the end of ThreadDone, once a computation's end has been handled.
+    void ComputationFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ThreadDone();
+    void AttachToSubWindow(QMdiSubWindow* sub);
+    void SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+    Qt::WindowStates DisplayState() const;
+
+    TDocumentHost* FHost = nullptr;
+    QPointer<QMdiSubWindow> FSubWindow;
+
+    // Fields of the document, in their classic order.
+    TIntRect FZoomRect;
+    bool FDragging = false;
+    bool FModified = false;
+    TCalculatorThread* FThread = nullptr;
+    bool FThreadRunning = false;
+    bool FStoreView = false;
+    std::unique_ptr<TBitmapRanged> FImage;
+    TIntRect FDrawRect;
+    bool FComputing = false;
+    TColorBarsData FPalette;
+    Extended FEpsilon = 0;
+    TArithmetic FArithmetic = arFixed32;
+    std::int64_t FSquarePixels = 0, FIterationsSaved = 0, FSquareCount = 0;
+    TScanMode FScanMode = smDefault;
+    std::uint16_t FMaxIter = 0;
+    std::uint16_t FSkipStep = 0;
+    TIntRect FImageRect;
+    bool FWindowResolution = false;
+    std::unique_ptr<TColorMap> FColorMap;
+    int FColorShift = 0;
+    TDateTime FStartTime = 0, FEndTime = 0;
+    std::int64_t FPixelCount = 0, FTotalIterations = 0, FInsideCount = 0;
+    bool FPreview = false;
+
+    TCalcStatistics FStatistics;
+    bool FHasResult = false;
+    bool FSizeApplied = false;     // the preferred size was given to the first sub-window
+    unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)
+    bool FInsideClose = false;     // guards the close query against re-entry
+    bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
+};

@@ -1,0 +1,77 @@
+#include "document/ParamFile.h"
+
+#include "base/IniFile.h"
+#include "base/NumberText.h"
+#include "palette/PaletteFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+Extended ReadBound(const TIniFile& ini, const QString& key, Extended def)
+{
+    const QString text = ini.ReadString(ParamFile::WindowSection, key, QString());
+    // A bound that is not a real keeps its default.
+    return NumberText::ParseFileReal(text).value_or(def);
+}
+
+std::uint16_t ClampIterations(std::int32_t value)
+{
+    if (value < 1)
+        return 1;
+    if (value > 65535)
+        return 65535;
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+TParamFileData ReadParamFile(const QString& path)
+{
+    const TIniFile ini(QFileInfo(path).absoluteFilePath());
+    TParamFileData data;
+    // The writer names the section "Calcul"; any letter case is found.
+    data.MaxIter = ClampIterations(ini.ReadInteger(QStringLiteral("calcul"), ParamFile::MaxIterKey, 100));
+    data.Window.Left = ReadBound(ini, ParamFile::LeftKey, DefaultPlaneWindow.Left);
+    data.Window.Top = ReadBound(ini, ParamFile::TopKey, DefaultPlaneWindow.Top);
+    data.Window.Right = ReadBound(ini, ParamFile::RightKey, DefaultPlaneWindow.Right);
+    data.Window.Bottom = ReadBound(ini, ParamFile::BottomKey, DefaultPlaneWindow.Bottom);
+    ResetColorBarsData(data.Palette);
+    ReadColorBarsKeys(ini, PaletteFile::CursorSection, data.Palette);
+    data.Palette.MaxIter = data.MaxIter;
+    return data;
+}
+
+bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
+                    const TColorBarsData& palette)
+{
+    TIniFile ini(QFileInfo(path).absoluteFilePath());
+    // The cursors of a longer palette saved here before must not be read back with this one.
+    ini.EraseSection(PaletteFile::CursorSection);
+    ini.WriteInteger(ParamFile::CalcSection, ParamFile::MaxIterKey, maxIter);
+    ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, NumberText::FormatParamBound(window.Left));
+    ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, NumberText::FormatParamBound(window.Top));
+    ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,
+                    NumberText::FormatParamBound(window.Right));
+    ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
+                    NumberText::FormatParamBound(window.Bottom));
+    WriteColorBarsKeys(ini, PaletteFile::CursorSection, palette);
+    return ini.UpdateFile();
+}
+
+QString FileExtension(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
+        const QChar c = fileName.at(i);
+        if (c == u'.')
+            return fileName.mid(i).toLower();
+        if (c == u':' || c == u'/')
+            break;
+    }
+    return QString();
+}
+
+bool HasParamFileExtension(const QString& fileName)
+{
+    return FileExtension(fileName) == ParamFile::Extension;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Parameter files (*.qbx): what is needed to recompute a document's image.
+//
+//   [Calcul]    MaxIter=<iteration limit>
+//   [Fenêtre]   Bord Gauche=, Bord Supérieur=, Bord Droit=, Bord inférieur=  (24-character reals)
+//   [Couleurs]  the palette's cursors, keyed as in palette files
+//
+// Windows-1252 text with CR LF line ends; section and key names match in any letter case.
+#include "engine/PlaneMapping.h"
+#include "palette/ColorBars.h"
+
+#include <QString>
+#include <cstdint>
+
+struct TParamFileData {
+    std::uint16_t MaxIter = 100;
+    TPlaneWindow Window = DefaultPlaneWindow;
+    TColorBarsData Palette; // its MaxIter is the file's iteration limit
+};
+
+namespace ParamFile {
+inline const QString CalcSection = QStringLiteral("Calcul");
+inline const QString MaxIterKey = QStringLiteral("MaxIter");
+inline const QString WindowSection = QStringLiteral("Fenêtre");
+inline const QString LeftKey = QStringLiteral("Bord Gauche");
+inline const QString TopKey = QStringLiteral("Bord Supérieur");
+inline const QString RightKey = QStringLiteral("Bord Droit");
+inline const QString BottomKey = QStringLiteral("Bord inférieur");
+inline const QString Extension = QStringLiteral(".qbx");
+} // namespace ParamFile
+
+// Reads a parameter file; a relative path is taken against the current directory. A missing
+// file, key or malformed value gives its default: 100 iterations, the window (-2, 1, 1, -1),
+// no cursors. An iteration limit below 1 reads as 1, one above 65535 as 65535.
+TParamFileData ReadParamFile(const QString& path);
+
+// Writes the parameters into path, keeping the other keys and lines of an existing file; the
+// cursors of an earlier palette are replaced. The file is replaced atomically: false when it
+// cannot be written, the old file then being left as it was.
+bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
+                    const TColorBarsData& palette);
+
+// The extension of a file name, lower-cased, with its dot: the text from the last "." when
+// no ":" or "/" follows it, else empty.
+QString FileExtension(const QString& fileName);
+// Whether the name carries the parameter-file extension (".qbx" in any letter case).
+bool HasParamFileExtension(const QString& fileName);

@@ -1,0 +1,70 @@
+#pragma once
+// Drawing a computation's callbacks onto a QImage (Format_RGB32), and a TCalcDocument that
+// draws into an image of its own. The real document uses the drawing functions on its image;
+// the render command and the test fakes derive from TImageCalcDocument.
+#include "base/Color.h"
+#include "engine/CalcDocument.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Pixels (i, y) := colors[i] for i in 0..count-1; columns and rows outside the image: nothing.
+void DrawImageLine(QImage& image, int y, const TColor* colors, int count);
+// For i = 0, step, 2*step, ... while i < count: the block of columns i..i+step-1 and rows
+// y..y+step-1 := colors[i], cut off at the image's edges.
+void DrawImageBlockLine(QImage& image, int y, int step, const TColor* colors, int count);
+// Pixels (x0..x1, y0..y1) inclusive := block[(x - x0) + (y - y0) * stride], clipped.
+void DrawImageBlock(QImage& image, int x0, int y0, int x1, int y1, const TColor* block, int stride);
+// Each square, in order: columns Left..Right-1 and rows Top..Bottom-1 := its colour, clipped.
+void DrawImageSquares(QImage& image, const TSquareRec* squares, int count);
+
+// False, with a French message in *message (when given), for a size that is not positive or
+// that the machine cannot hold as a 32-bit image plus the worker's buffers.
+bool CheckImageSize(int width, int height, QString* message);
+
+// A document that draws into its own image. Synchronize runs the call at once (on the calling
+// thread); the other callbacks are virtual with simple defaults.
+class TImageCalcDocument : public TCalcDocument {
+public:
+    TImageCalcDocument() = default;
+    // An image of that size filled with fill (a QRgb value).
+    TImageCalcDocument(int width, int height, std::uint32_t fill = 0xFF000000u);
+
+    void Synchronize(const std::function<void()>& call) override { call(); }
+    void DrawLine(int y, const TColor* colors, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count) override;
+    void RepaintDocument() override {}
+    void ShowStatus(const QString& text) override { FLastStatus = text; }
+    int SkipStep() const override { return FSkipStep; }
+    std::int64_t PixelCount() const override
+    {
+        return std::int64_t(FImage.width()) * std::int64_t(FImage.height());
+    }
+    void PublishStatistics(const TCalcStatistics& statistics) override
+    {
+        FStatistics = statistics;
+        FPublished = true;
+    }
+
+    QImage& Image() { return FImage; }
+    const QImage& Image() const { return FImage; }
+    // The colour of a pixel as a TColor (plain colour, no palette byte).
+    TColor PixelColor(int x, int y) const;
+
+    const TCalcStatistics& Statistics() const { return FStatistics; }
+    bool Published() const { return FPublished; }
+    const QString& LastStatus() const { return FLastStatus; }
+    void SetSkipStep(int step) { FSkipStep = step; }
+
+protected:
+    QImage FImage;
+    TCalcStatistics FStatistics;
+    bool FPublished = false;
+    QString FLastStatus;
+    int FSkipStep = 20;
+};

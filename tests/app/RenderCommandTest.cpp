@@ -1,0 +1,389 @@
+// The render command run as a process, as a user or a script runs it.
+#include "common/TestEnvironment.h"
+
+#include "base/IniFile.h"
+#include "document/ParamFile.h"
+#include "engine/CalculatorThread.h"
+#include "engine/ImageDrawing.h"
+#include "engine/PlaneMapping.h"
+#include "palette/ColorBars.h"
+#include "palette/PaletteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun RunQuorbit(const QStringList& args, const QString& workDir)
+{
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral(QUORBIT_BINARY), args);
+    TRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.Status = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TColorBarsData Palette(std::initializer_list<std::pair<int, TColor>> cursors, int maxIter)
+{
+    TColorBarsData data;
+    ResetColorBarsData(data);
+    int n = 0;
+    for (const auto& [position, color] : cursors)
+        data.Bars[n++] = {position, color};
+    data.MaxIter = maxIter;
+    return data;
+}
+
+// The view of the fixture: twice as wide as high, so that a 64 x 48 image must widen it.
+constexpr TPlaneWindow FixtureWindow{-1.25L, 0.5L, -0.25L, 0.0L};
+constexpr int FixtureMaxIter = 150;
+const TColorBarsData FixturePalette =
+    Palette({{0, RGBColor(0, 0, 0)}, {1, RGBColor(0, 0, 255)}, {40, RGBColor(255, 255, 0)}, {150, RGBColor(255, 0, 0)}},
+            FixtureMaxIter);
+const TColorBarsData FixturePalFile =
+    Palette({{0, RGBColor(10, 10, 10)}, {1, RGBColor(255, 0, 0)}, {25, RGBColor(0, 255, 0)}, {50, RGBColor(0, 0, 255)}},
+            50);
+
+// What the engine computes, in this process, for a view on an image of the given size.
+struct TReference {
+    QImage Image;
+    TCalcStatistics Statistics;
+};
+
+TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, TColorBarsData palette,
+                       TArithmetic arithmetic, TScanMode scan)
+{
+    if (palette.MaxIter != maxIter)
+        FitColorBarsData(palette, maxIter, true);
+    palette.MaxIter = maxIter;
+    TPlaneMapping::EqualizeScales(window, width, height);
+    TPlaneMapping mapping;
+    mapping.FWindow = window;
+    mapping.UpdateMapping(width, height);
+
+    auto job = std::make_unique<TCalcJob>();
+    job->Width = width;
+    job->Height = height;
+    job->MaxIter = maxIter;
+    BuildColorMap(palette, job->ColorMap);
+    job->Arithmetic = arithmetic;
+    job->ScanMode = scan;
+    job->FXScale = mapping.FXScale;
+    job->FXOffset = mapping.FXOffset;
+    job->FYScale = mapping.FYScale;
+    job->FYOffset = mapping.FYOffset;
+    TImageCalcDocument doc(width, height);
+    auto worker = std::make_unique<TCalculatorThread>(&doc, *job);
+    worker->Execute();
+    return {doc.Image(), doc.Statistics()};
+}
+
+// Empty when the two images are the same pixel for pixel, else where they first differ.
+std::string ImageDifference(const QImage& written, const QImage& expected)
+{
+    if (written.isNull())
+        return "no image";
+    if (written.size() != expected.size())
+        return "size " + std::to_string(written.width()) + "x" + std::to_string(written.height());
+    const QImage a = written.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != expected.pixel(x, y))
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {};
+}
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = testenv::NewTempDir();
+        ASSERT_TRUE(QDir(FDir).mkdir(QStringLiteral("out")));
+        ASSERT_TRUE(WriteParamFile(Path("view.qbx"), FixtureMaxIter, FixtureWindow, FixturePalette));
+        ASSERT_TRUE(WritePaletteFile(Path("other.pal"), QStringLiteral("Autre"), FixturePalFile, FixturePalFile.MaxIter));
+    }
+
+    QString Path(const char* name) const { return FDir + QLatin1Char('/') + QLatin1String(name); }
+    TRun Run(const QStringList& args) const { return RunQuorbit(args, FDir); }
+    QStringList OutEntries() const
+    {
+        return QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString FDir;
+};
+
+struct TImageCase {
+    const char* Name;
+    QStringList Extra;       // options beyond --render, --output and --size
+    const char* Output;
+    int MaxIter;             // expected limit
+    bool PalFile;            // expected palette: the .pal file's (else the parameter file's)
+    TArithmetic Arithmetic;  // expected arithmetic
+    TScanMode Scan;
+};
+
+TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
+{
+    const TImageCase cases[] = {
+        {"float80, default scan, png", {"--arithmetic", "float80"}, "out/a.png", FixtureMaxIter, false, arFloat80,
+         smDefault},
+        {"fixed32, recursive, bmp", {"--arithmetic=fixed32", "--scan=recursive"}, "out/b.BMP", FixtureMaxIter, false,
+         arFixed32, smRecursive},
+        {"float64, progressive, --maxiter fits the file's palette",
+         {"--arithmetic", "float64", "--scan", "progressive", "--maxiter", "300"}, "out/c.png", 300, false,
+         arFloat64, smProgressive},
+        {"--palette fitted to the file's limit, line skipping",
+         {"--arithmetic", "fixed16", "--scan", "skiplines", "--palette", "other.pal"}, "out/d.png", FixtureMaxIter,
+         true, arFixed16, smSkipLines},
+        {"automatic choice at a low magnification: fixed point", {"--palette", "other.pal", "--maxiter", "90"},
+         "out/e.png", 90, true, arFixed32, smDefault},
+    };
+    for (const TImageCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun run =
+            Run(QStringList{"--render", "view.qbx", "--output", c.Output, "--size", "64x48", "--quiet"} + c.Extra);
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+        const TReference expected = EngineImage(FixtureWindow, 64, 48, c.MaxIter,
+                                                c.PalFile ? FixturePalFile : FixturePalette, c.Arithmetic, c.Scan);
+        EXPECT_EQ(ImageDifference(QImage(Path(c.Output)), expected.Image), "");
+    }
+    EXPECT_EQ(OutEntries(), (QStringList{"a.png", "b.BMP", "c.png", "d.png", "e.png"}));
+}
+
+TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
+{
+    const TRun run = Run({"--render", "view.qbx", "--output", "out/r.png", "--size", "64x48", "--scan", "recursive",
+                          "--arithmetic", "float64", "--report", "--quiet"});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const TCalcStatistics s =
+        EngineImage(FixtureWindow, 64, 48, FixtureMaxIter, FixturePalette, arFloat64, smRecursive).Statistics;
+    ASSERT_GT(s.UniformSquares, 0); // the view has uniform regions for the square fill
+
+    const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 14) << run.Out.toStdString();
+    EXPECT_EQ(lines[0], "view.qbx: Virgule flottante (64 bits).");
+    // label, then the value as the report shows it (null: a value that depends on the time taken)
+    const std::pair<QString, QString> rows[] = {
+        {"Itérations effectuées:", QString::number(s.TotalIterations)},
+        {"Pixels calculés:", "3072"},
+        {"Itérations par pixels ...moyenne", QString::number(double(s.TotalIterations) / 3072.0, 'f', 3)},
+        {"...limite fixée:", "150"},
+        {"Pixels dans M:", QString::number(s.InsideCount)},
+        {"", QString::number(double(s.InsideCount) * 100 / 3072.0, 'f', 3) + "%"},
+        {"Temps Total:", {}},
+        {"Pixels par seconde:", {}},
+        {"Itérations par seconde", {}},
+        {"Carrés uniformes:", QString::number(s.UniformSquares)},
+        {"", QString::number(double(s.SquarePixels) * 100 / 3072.0, 'f', 3) + "%"},
+        {"Itérations économisées:", QString::number(s.SquareIterations)},
+        {"Temps économisé:", {}},
+    };
+    for (int i = 0; i < 13; ++i) {
+        const QString& line = lines[i + 1];
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.startsWith(rows[i].first));
+        if (!rows[i].second.isNull()) {
+            EXPECT_EQ(line.mid(rows[i].first.size()).trimmed(), rows[i].second);
+        }
+    }
+    EXPECT_TRUE(lines[7].contains(QRegularExpression(R"(\d\d:\d\d:\d\d$)")));
+    EXPECT_TRUE(lines[13].endsWith(" s"));
+}
+
+struct TAutoCase {
+    const char* Name;
+    Extended Width; // of a 4:3 window around (-0.75, 0.1)
+    const char* Title;
+    bool Warning;
+};
+
+TEST_F(RenderCommandTest, AutomaticChoiceFollowsTheMagnification)
+{
+    const TAutoCase cases[] = {
+        {"the whole fixture", 1.0L, "Virgule fixe (32 bits)", false},
+        {"beyond fixed point", 1e-8L, "Virgule flottante (64 bits)", false},
+        {"beyond 64-bit floating point", 1e-13L, "Virgule flottante (80 bits)", false},
+        {"beyond 80-bit floating point: warned, computed", 1e-18L, "Virgule flottante (80 bits)", true},
+    };
+    for (const TAutoCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Written by hand: such bounds need more digits than the program's own writer keeps.
+        TIniFile ini(Path("deep.qbx"));
+        auto bound = [](Extended v) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.25Lg", v);
+            return QString::fromLatin1(text);
+        };
+        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, bound(-0.75L - c.Width / 2));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey, bound(-0.75L + c.Width / 2));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, bound(0.1L + c.Width * 3 / 8));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey, bound(0.1L - c.Width * 3 / 8));
+        ASSERT_TRUE(ini.UpdateFile());
+
+        const TRun run = Run({"--render", "deep.qbx", "--output", "out/deep.png", "--size", "64x48", "--maxiter", "20",
+                              "--report", "--quiet"});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("deep.qbx: %1.\n").arg(c.Title))) << run.Out.toStdString();
+        EXPECT_EQ(run.Err, c.Warning ? QStringLiteral("quorbit: Vous avez atteint les limites de l'arithmétique 80 "
+                                                      "bits de votre coprocesseur.\nLes images calculées ne sont "
+                                                      "plus valides (effet de pixelisation).\n")
+                                     : QString());
+        EXPECT_TRUE(QFileInfo::exists(Path("out/deep.png")));
+    }
+}
+
+TEST_F(RenderCommandTest, JpegQualityIsApplied)
+{
+    const TRun low = Run({"--render", "view.qbx", "--output", "out/low.jpg", "--size", "160x120", "--quality", "5",
+                          "--quiet"});
+    const TRun high = Run({"--render", "view.qbx", "--output", "out/high.JPEG", "--size", "160x120", "--quiet"});
+    ASSERT_EQ(low.Status, 0) << low.Err.toStdString();
+    ASSERT_EQ(high.Status, 0) << high.Err.toStdString();
+    for (const char* name : {"out/low.jpg", "out/high.JPEG"}) {
+        QImageReader reader(Path(name));
+        EXPECT_EQ(reader.format(), "jpeg") << name;
+        EXPECT_EQ(reader.size(), QSize(160, 120)) << name;
+    }
+    EXPECT_LT(QFileInfo(Path("out/low.jpg")).size(), QFileInfo(Path("out/high.JPEG")).size());
+}
+
+TEST_F(RenderCommandTest, ProgressGoesToStandardErrorUnlessQuiet)
+{
+    const TRun run = Run({"--render", "view.qbx", "--output", "out/p.png", "--size", "64x48"});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    // Not a terminal: plain lines, each tenth once, then the end.
+    QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << run.Err.toStdString();
+    EXPECT_EQ(lines.first(), "Calcul en cours...   0%");
+    EXPECT_EQ(lines[lines.size() - 2], "Calcul en cours... 100%");
+    EXPECT_EQ(lines.last(), "Terminé.");
+    EXPECT_EQ(lines.removeDuplicates(), 0);
+    EXPECT_FALSE(run.Err.contains(QLatin1Char('\r')));
+}
+
+TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
+{
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--render", "view.qbx", "--help"}}) {
+        const TRun run = Run(args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_TRUE(run.Err.isEmpty());
+        for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic", "--scan",
+                                   "--quality", "--report", "--quiet", "--help", "float80", "fixed16", "auto",
+                                   "skiplines", "progressive", ".bmp", ".jpg", ".png"})
+            EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
+    }
+    EXPECT_TRUE(OutEntries().isEmpty());
+}
+
+struct TFailureCase {
+    const char* Name;
+    QStringList Args;
+    int Status;
+    QString Message; // the whole line on standard error, after "quorbit: "
+};
+
+TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutput)
+{
+    ASSERT_TRUE(WriteParamFile(Path("flat.qbx"), 100, {-1, 0.5L, -1, -0.5L}, FixturePalette));
+    QFile notADir(Path("plain"));
+    ASSERT_TRUE(notADir.open(QIODevice::WriteOnly));
+    notADir.close();
+    ASSERT_TRUE(QDir(FDir).mkdir(QStringLiteral("folder.qbx")));
+    ASSERT_TRUE(QDir(FDir).mkpath(QStringLiteral("out/taken.png")));
+    const QStringList view = {"--render", "view.qbx"};
+    const QStringList out = {"--output", "out/x.png"};
+
+    const TFailureCase cases[] = {
+        {"missing file", QStringList{"--render", "absent.qbx"} + out, 1, "fichier introuvable : absent.qbx"},
+        {"missing palette", view + out + QStringList{"--palette", "absent.pal"}, 1,
+         "fichier introuvable : absent.pal"},
+        {"a folder for a file", QStringList{"--render", "folder.qbx"} + out, 1, "fichier illisible : folder.qbx"},
+        {"parameter file extension", QStringList{"--render", "view.qbx.bak"} + out, 2,
+         "format de fichier non reconnu : view.qbx.bak (attendu un fichier .qbx)"},
+        {"palette extension", view + out + QStringList{"--palette", "view.qbx"}, 2,
+         "format de palette non reconnu : view.qbx (attendu un fichier .pal)"},
+        {"output extension", view + QStringList{"--output", "out/x.gif"}, 2,
+         "format d'image non reconnu : out/x.gif (attendu .bmp, .jpg, .jpeg ou .png)"},
+        {"unknown option", view + out + QStringList{"--x"}, 2, "option inconnue : --x"},
+        {"stray argument", view + out + QStringList{"more"}, 2, "argument inattendu : more"},
+        {"missing value", view + out + QStringList{"--size"}, 2, "l'option --size attend une valeur"},
+        {"option for a value", view + QStringList{"--output", "--quiet"}, 2, "l'option --output attend une valeur"},
+        {"no --output", view, 2, "fichier de sortie manquant (--output IMAGE)"},
+        {"no --render", out, 2, "fichier paramètre manquant (--render FICHIER.qbx)"},
+        {"size 0x5", view + out + QStringList{"--size", "0x5"}, 2, "taille invalide : 0x5 (attendu LARGEURxHAUTEUR)"},
+        {"size 1x5", view + out + QStringList{"--size", "1x5"}, 2, "taille invalide : 1x5 (attendu LARGEURxHAUTEUR)"},
+        {"size 640", view + out + QStringList{"--size=640"}, 2, "taille invalide : 640 (attendu LARGEURxHAUTEUR)"},
+        {"size -4x4", view + out + QStringList{"--size=-4x4"}, 2, "taille invalide : -4x4 (attendu LARGEURxHAUTEUR)"},
+        {"quality 0", view + out + QStringList{"--quality", "0"}, 2,
+         "qualité invalide : 0 (attendu un entier de 1 à 100)"},
+        {"quality 101", view + out + QStringList{"--quality", "101"}, 2,
+         "qualité invalide : 101 (attendu un entier de 1 à 100)"},
+        {"maxiter 70000", view + out + QStringList{"--maxiter", "70000"}, 2,
+         "nombre d'itérations invalide : 70000 (attendu un entier de 1 à 65535)"},
+        {"arithmetic", view + out + QStringList{"--arithmetic", "float128"}, 2,
+         "arithmétique inconnue : float128 (attendu float80, float64, float32, fixed32, fixed16 ou auto)"},
+        {"scan", view + out + QStringList{"--scan", "spiral"}, 2,
+         "mode de balayage inconnu : spiral (attendu default, skiplines, recursive ou progressive)"},
+        {"flag with a value", view + out + QStringList{"--quiet=1"}, 2, "l'option --quiet ne prend pas de valeur"},
+        {"too large", view + out + QStringList{"--size", "100000x100000"}, 1,
+         "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
+        {"missing output folder", view + QStringList{"--output", "out/absent/x.png"}, 1,
+         "dossier de sortie introuvable : out/absent"},
+        {"a file for a folder", view + QStringList{"--output", "plain/x.png"}, 1,
+         "dossier de sortie introuvable : plain"},
+        {"output is a folder", view + QStringList{"--output", "out/taken.png"}, 1,
+         "la sortie est un dossier : out/taken.png"},
+        {"degenerate window", QStringList{"--render", "flat.qbx"} + out, 1,
+         "fenêtre du plan invalide dans flat.qbx : les bords opposés doivent être des nombres différents"},
+    };
+    for (const TFailureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun run = Run(c.Args);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Err, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
+        EXPECT_TRUE(run.Out.isEmpty());
+        EXPECT_EQ(OutEntries(), QStringList{"taken.png"});
+    }
+}
+
+TEST_F(RenderCommandTest, UnwritableFolderIsRefusedBeforeComputing)
+{
+    QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(Path("out/probe"));
+    if (probe.open(QIODevice::WriteOnly)) { // privileged users write anywhere
+        probe.remove();
+        QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    const TRun run = Run({"--render", "view.qbx", "--output", "out/x.png"});
+    QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.startsWith("quorbit: impossible d'écrire out/x.png (")) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(OutEntries().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "base/IniFile.h"
+
+#include "Printers.h"
+#include "common/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name = QStringLiteral("test.ini")) const
+    {
+        return FDir + QLatin1Char('/') + name;
+    }
+    QString FDir = testenv::NewTempDir();
+};
+
+TEST_F(IniFileTest, NewFileIsWrittenInWindows1252WithCrLfAndReadsBack)
+{
+    {
+        TIniFile ini(Path());
+        EXPECT_FALSE(ini.Existed());
+        ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 500);
+        ini.WriteString(U("Fenêtre"), QStringLiteral("Bord Gauche"), QStringLiteral("   -2.5"));
+        ini.WriteBool(QStringLiteral("Calcul"), QStringLiteral("Calcul Auto"), true);
+        ini.WriteString(U("Fenêtre"), U("Bord Supérieur"), QStringLiteral("1"));
+        ini.WriteInteger(QStringLiteral("Couleurs"), QStringLiteral("Couleur 0 Couleur"), -33554432);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(ReadBytes(Path()),
+              QByteArray("[Calcul]\r\nMaxIter=500\r\nCalcul Auto=1\r\n"
+                         "\r\n[Fen\xEAtre]\r\nBord Gauche=   -2.5\r\nBord Sup\xE9rieur=1\r\n"
+                         "\r\n[Couleurs]\r\nCouleur 0 Couleur=-33554432\r\n"));
+
+    const TIniFile ini(Path());
+    EXPECT_TRUE(ini.Existed());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("calcul"), QStringLiteral("MAXITER"), 100), 500);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Calcul"), QStringLiteral("calcul auto"), false));
+    EXPECT_EQ(ini.ReadString(U("FENÊTRE"), QStringLiteral("bord gauche"), QString()), QStringLiteral("-2.5"));
+    EXPECT_EQ(ini.ReadString(U("fenêtre"), U("BORD SUPÉRIEUR"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Couleurs"), QStringLiteral("Couleur 0 Couleur"), 0), -33554432);
+    EXPECT_EQ(ini.ReadSections(),
+              (QStringList{QStringLiteral("Calcul"), U("Fenêtre"), QStringLiteral("Couleurs")}));
+    EXPECT_EQ(ini.ReadSection(U("FENÊTRE")),
+              (QStringList{QStringLiteral("Bord Gauche"), U("Bord Supérieur")}));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Calcul"), QStringLiteral("Absent")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Calcul"), QStringLiteral("Absent"), QStringLiteral("def")),
+              QStringLiteral("def"));
+}
+
+TEST_F(IniFileTest, DecodesEitherEncodingFromTheBytes)
+{
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        QString Section, Value;
+    };
+    const Case cases[] = {
+        {"windows-1252, CR LF", QByteArray("[Fen\xEAtre]\r\nBord Sup\xE9rieur= 1.5 \r\nNom=\x80\x9C\x81\r\n"),
+         U("Fenêtre"), U("€œ\u0081")},
+        {"UTF-8, LF", QByteArray("[Fen\xC3\xAAtre]\nBord Sup\xC3\xA9rieur=1.5\nNom=\xE2\x82\xAC\xC5\x93\n"),
+         U("Fenêtre"), U("€œ")},
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF[Fen\xC3\xAAtre]\nBord Sup\xC3\xA9rieur=1.5\nNom=x"),
+         U("Fenêtre"), QStringLiteral("x")},
+        // Not valid UTF-8 (a lone 0xE9): the whole file is Windows-1252.
+        {"mixed bytes", QByteArray("[Fen\xC3\xAAtre]\r\nBord Sup\xE9rieur=1.5\r\nNom=\xE9\r\n"),
+         U("FenÃªtre"), U("é")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(Path(), c.Bytes);
+        const TIniFile ini(Path());
+        EXPECT_EQ(ini.ReadSections(), QStringList{c.Section});
+        EXPECT_EQ(ini.ReadString(c.Section.toUpper(), U("BORD SUPÉRIEUR"), QString()), QStringLiteral("1.5"));
+        EXPECT_EQ(ini.ReadString(c.Section, QStringLiteral("nom"), QString()), c.Value);
+    }
+}
+
+TEST_F(IniFileTest, WritesUtf8OnlyWhenACharacterHasNoWindows1252Byte)
+{
+    {
+        TIniFile ini(Path());
+        ini.WriteString(U("Fenêtre"), QStringLiteral("Nom"), U("Œuvre à 5 €"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[Fen\xEAtre]\r\nNom=\x8Cuvre \xE0 5 \x80\r\n"));
+    {
+        TIniFile ini(Path());
+        ini.WriteString(U("Fenêtre"), QStringLiteral("Grec"), U("Ω"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(
+        ReadBytes(Path()),
+        QByteArray("[Fen\xC3\xAAtre]\r\nNom=\xC5\x92uvre \xC3\xA0 5 \xE2\x82\xAC\r\nGrec=\xCE\xA9\r\n"));
+    const TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Nom"), QString()), U("Œuvre à 5 €"));
+    EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Grec"), QString()), U("Ω"));
+}
+
+TEST_F(IniFileTest, UpdateKeepsUntouchedLinesAndPlacesNewKeys)
+{
+    WriteBytes(Path(), "; Quorbit parameters\n"
+                       "Orphan=1\n"
+                       "[Calcul]\n"
+                       "MaxIter = 100\n"
+                       "Unknown=keep me\n"
+                       "a line without an equals sign\n"
+                       "\n"
+                       "; the palette follows\n"
+                       "[Couleurs]\n"
+                       "Couleur 0 Couleur=33554432\n"
+                       "\n"
+                       "\n"
+                       "[Extra]\n"
+                       "  x  =  1  \n"
+                       "Position=2");
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QString(), QStringLiteral("Orphan"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("Calcul")),
+              (QStringList{QStringLiteral("MaxIter"), QStringLiteral("Unknown")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Extra"), QStringLiteral("X"), QString()), QStringLiteral("1"));
+
+    ini.WriteInteger(QStringLiteral("calcul"), QStringLiteral("maxiter"), 250); // keeps the file's spelling
+    ini.WriteString(QStringLiteral("CALCUL"), QStringLiteral("Nouveau"), QStringLiteral("oui"));
+    ini.WriteInteger(QStringLiteral("Couleurs"), QStringLiteral("Couleur 0 Position"), 0);
+    ini.WriteInteger(QStringLiteral("Extra"), QStringLiteral("x"), 1); // same value: line untouched
+    ini.WriteString(QStringLiteral("Extra"), QStringLiteral("Position"), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("Nouvelle"), QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_TRUE(ini.UpdateFile());
+
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("; Quorbit parameters\r\n"
+                                            "Orphan=1\r\n"
+                                            "[Calcul]\r\n"
+                                            "MaxIter=250\r\n"
+                                            "Unknown=keep me\r\n"
+                                            "Nouveau=oui\r\n"
+                                            "a line without an equals sign\r\n"
+                                            "\r\n"
+                                            "; the palette follows\r\n"
+                                            "[Couleurs]\r\n"
+                                            "Couleur 0 Couleur=33554432\r\n"
+                                            "Couleur 0 Position=0\r\n"
+                                            "\r\n"
+                                            "\r\n"
+                                            "[Extra]\r\n"
+                                            "  x  =  1  \r\n"
+                                            "Position=3\r\n"
+                                            "\r\n"
+                                            "[Nouvelle]\r\n"
+                                            "k=v\r\n"));
+}
+
+TEST_F(IniFileTest, ALineBreakInAValueCannotAddEntries)
+{
+    TIniFile ini(Path());
+    ini.WriteString(QStringLiteral("Recent"), QStringLiteral("File1"),
+                    QStringLiteral("a\nMaxIter=9\r\n[Calcul]"));
+    ASSERT_TRUE(ini.UpdateFile());
+    const TIniFile back(Path());
+    EXPECT_EQ(back.ReadSections(), QStringList{QStringLiteral("Recent")});
+    EXPECT_EQ(back.ReadSection(QStringLiteral("Recent")), QStringList{QStringLiteral("File1")});
+}
+
+TEST_F(IniFileTest, EraseSectionAndDeleteKey)
+{
+    WriteBytes(Path(), "[A]\r\nk=1\r\nj=2\r\n\r\n[Couleurs]\r\nCouleur 5 Position=10\r\n\r\n[C]\r\nc=3\r\n"
+                       "[couleurs]\r\nCouleur 6 Position=11\r\n");
+    TIniFile ini(Path());
+    ini.EraseSection(QStringLiteral("COULEURS"));
+    ini.DeleteKey(QStringLiteral("a"), QStringLiteral("K"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Couleurs")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("k")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Couleurs"), QStringLiteral("Couleur 6 Position"), -1), -1);
+    ini.WriteInteger(QStringLiteral("Couleurs"), QStringLiteral("Couleur 0 Position"), 0);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(Path()),
+              QByteArray("[A]\r\nj=2\r\n\r\n[C]\r\nc=3\r\n\r\n[Couleurs]\r\nCouleur 0 Position=0\r\n"));
+}
+
+TEST_F(IniFileTest, IntegerAndBooleanValues)
+{
+    WriteBytes(Path(), "[N]\ndec=500\nneg=-3\nplus=+7\ndollar=$1F4\nhex=0x1f4\nHEX=0X1F4\nbits=$FFFFFFFF\n"
+                       "min=-2147483648\nbig=2147483648\nwide=$100000000\ntext=abc\ntail=12abc\nempty=\n"
+                       "bare0x=0x\nfloat=1.0\nzero=0\ntwo=2\nminus=-1\n");
+    const TIniFile ini(Path());
+    const struct {
+        const char* Key;
+        std::int32_t Value; // as read with the default -77
+        bool Bool;          // as read with the default false
+    } cases[] = {
+        {"dec", 500, true},    {"neg", -3, true},      {"plus", 7, true},       {"dollar", 500, true},
+        {"hex", 500, true},    {"HEX", 500, true},     {"bits", -1, true},      {"min", INT32_MIN, true},
+        {"big", -77, false},   {"wide", -77, false},   {"text", -77, false},    {"tail", -77, false},
+        {"empty", -77, false}, {"bare0x", -77, false}, {"float", -77, false},   {"zero", 0, false},
+        {"two", 2, true},      {"minus", -1, true},    {"missing", -77, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("n"), QString::fromLatin1(c.Key), -77), c.Value);
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("n"), QString::fromLatin1(c.Key), false), c.Bool);
+    }
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("N"), QStringLiteral("text"), true));
+}
+
+TEST_F(IniFileTest, FailedSaveReturnsFalseAndLeavesTheOldFile)
+{
+    // A place that does not exist.
+    {
+        TIniFile ini(FDir + QStringLiteral("/missing/dir/test.ini"));
+        ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 1);
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_FALSE(QFileInfo::exists(FDir + QStringLiteral("/missing")));
+    }
+    // A name whose temporary sibling cannot be created (too long for the file system), so the
+    // atomic save must fail even with every permission.
+    {
+        const QString path = Path(QString(250, QLatin1Char('n')));
+        WriteBytes(path, "[Calcul]\r\nMaxIter=7\r\n");
+        TIniFile ini(path);
+        ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 8);
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_EQ(ReadBytes(path), QByteArray("[Calcul]\r\nMaxIter=7\r\n"));
+    }
+    // A read-only directory (meaningless for root, who may write anyway).
+    if (geteuid() != 0) {
+        const QString dir = FDir + QStringLiteral("/ro");
+        QDir().mkpath(dir);
+        WriteBytes(dir + QStringLiteral("/p.ini"), "[A]\r\nk=1\r\n");
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        TIniFile ini(dir + QStringLiteral("/p.ini"));
+        ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 2);
+        EXPECT_FALSE(ini.UpdateFile());
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(ReadBytes(dir + QStringLiteral("/p.ini")), QByteArray("[A]\r\nk=1\r\n"));
+    }
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    // A directory stands for an unreadable file: it exists, but reading it fails.
+    QDir().mkpath(Path());
+    TIniFile ini(Path());
+    EXPECT_TRUE(ini.Existed());
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 1);
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
+} // namespace

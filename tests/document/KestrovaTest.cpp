@@ -1,0 +1,680 @@
+#include "document/Kestrova.h"
+
+#include "FakeDocumentHost.h"
+#include "base/Prefs.h"
+#include "common/TestEnvironment.h"
+#include "document/ParamFile.h"
+#include "engine/BitmapRanged.h"
+#include "engine/CalculatorThread.h"
+#include "engine/ImageDrawing.h"
+#include "engine/PaintBoxRanged.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QThread>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Pumps events until cond holds or the time is up.
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A window well inside the main cardioid: at the highest limit every pixel runs 65 535
+// iterations, so a computation lasts long enough to be paused and stopped.
+constexpr TPlaneWindow InsideWindow{-0.2L, 0.1L, 0.1L, -0.1L};
+
+class KestrovaTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (doc)
+            doc->StopComputing();
+        doc.reset();
+    }
+
+    TKestrova& MakeDocument(int width = 120, int height = 90)
+    {
+        doc = std::make_unique<TKestrova>(&host);
+        doc->resize(width, height);
+        doc->show();
+        QCoreApplication::processEvents();
+        return *doc;
+    }
+
+    // Starts a computation that will not end by itself for several seconds.
+    void StartLongComputation()
+    {
+        doc->SetWindow(InsideWindow);
+        doc->SetMaxIter(65535);
+        doc->Compute();
+        ASSERT_TRUE(doc->Computing());
+        ASSERT_NE(doc->Thread(), nullptr);
+    }
+
+    bool WaitForEnd()
+    {
+        return WaitFor([this] { return !doc->Computing(); });
+    }
+
+    FakeDocumentHost host;
+    std::unique_ptr<TKestrova> doc;
+};
+
+TEST_F(KestrovaTest, NewDocumentState)
+{
+    host.ScanMode = smSkipLines; // the frame's default scan mode is taken at creation
+    TKestrova& d = MakeDocument();
+
+    EXPECT_EQ(d.Caption(), "Quorbit");
+    EXPECT_EQ(d.Window(), DefaultPlaneWindow);
+    EXPECT_EQ(d.MaxIter(), 100);
+    EXPECT_EQ(d.Arithmetic(), arFixed32);
+    EXPECT_EQ(d.ScanMode(), smSkipLines);
+    EXPECT_TRUE(d.WindowResolution());
+    EXPECT_EQ(ColorBarCount(d.Palette()), 0);
+    EXPECT_EQ(d.Palette().MaxIter, 100);
+    EXPECT_EQ(d.Epsilon(), 1.0E-5L);
+    EXPECT_EQ(d.SkipStepValue(), 20);
+    EXPECT_EQ(d.ColorShift(), 0);
+    EXPECT_FALSE(d.Preview());
+    EXPECT_TRUE(d.StoreView());
+    EXPECT_FALSE(d.Modified());
+    EXPECT_FALSE(d.Computing());
+    EXPECT_FALSE(d.HasResult());
+    EXPECT_FALSE(d.Priorit1->isEnabled());
+
+    // The draw rectangle and the next image size follow the paint box; the empty image has the
+    // panel's colour.
+    const TIntRect expected{0, 0, d.PaintBox->width() - 1, d.PaintBox->height() - 1};
+    EXPECT_EQ(d.DrawRect(), expected);
+    EXPECT_EQ(d.Image().Image().pixel(0, 0), d.Panel1->palette().color(QPalette::Window).rgb());
+    // The paint box maps its window: column 0 is Left, the last column Right.
+    EXPECT_EQ(d.PaintBox->PixelToPlaneX(0), -2.0L);
+    EXPECT_NEAR(double(d.PaintBox->PixelToPlaneX(std::uint16_t(d.PaintBox->width() - 1))), 1.0, 1e-15);
+}
+
+TEST_F(KestrovaTest, NewWindowTakesThePreferredSize)
+{
+    PrefWindowWidth = 333;
+    PrefWindowHeight = 222;
+    auto* area = new QMdiArea;
+    std::unique_ptr<QMdiArea> owner(area);
+    area->resize(900, 700);
+    area->show();
+    auto* d = new TKestrova(&host);
+    QMdiSubWindow* sub = area->addSubWindow(d);
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->size(), QSize(333, 222));
+}
+
+TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
+{
+    TKestrova& d = MakeDocument();
+    QStringList titles;
+    for (QMenu* menu : d.Menus())
+        titles << menu->title();
+    EXPECT_EQ(titles, QStringList({"&Fichier", "&Edition", "&Calcul", "&Image"}));
+
+    const struct {
+        QAction* action;
+        const char* caption;
+        QKeySequence shortcut;
+        bool enabled;
+    } items[] = {
+        {d.Paramtrespardfaut2, "Paramètres par défaut", {}, true},
+        {d.Nouvellefentre1, "Ouvrir...", QKeySequence("Ctrl+O"), true},
+        {d.Enregistrerlesparamtressous1, "Enregistrer les paramètres sous...", {}, true},
+        {d.Enregistrerlimagesous1, "Enregistrer l'image sous...", {}, false},
+        {d.Prferences1, "Préferences...", {}, true},
+        {d.Miseenpage1, "Mise en page...", {}, false},
+        {d.Configurerlimpression1, "Configurer l'impression...", {}, false},
+        {d.Imprimer1, "Imprimer...", {}, false},
+        {d.Quitter1, "Quitter", QKeySequence("Alt+F4"), true},
+        {d.Copier1, "Copier l'image", QKeySequence("Ctrl+C"), true},
+        {d.Dupliquerfentre1, "Dupliquer fenêtre", QKeySequence("Ctrl+D"), true},
+        {d.Lancerlecalcul1, "Lancer/arrêter le calcul", {}, true},
+        {d.Pause1, "Pause/Reprise", {}, true},
+        {d.Aperuavantcalcul1, "Aperçu avant calcul", {}, true},
+        {d.Priorit1->menuAction(), "Priorité", {}, false},
+        {d.Tchedefond1, "Tâche de fond", {}, true},
+        {d.Basse1, "Basse", {}, true},
+        {d.Normale1, "Normale", {}, true},
+        {d.Haute1, "Haute", {}, true},
+        {d.Absolue1, "Absolue", {}, true},
+        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), false},
+        {d.Statistiques1, "Statistiques...", QKeySequence("F9"), false},
+        {d.Zoom1->menuAction(), "Zoom", {}, true},
+        {d.Zoom111, "Zoom 1:1", {}, false},
+        {d.Nondforme1, "Sans déformation", {}, false},
+        {d.Slectionner1, "Sélectionner vue...", QKeySequence("F8"), false},
+        {d.Couleurs1, "Couleurs...", QKeySequence("F5"), false},
+        {d.Copierlimage1, "Copier l'image", QKeySequence("Ctrl+C"), true},
+        {d.LancerArrter1, "Lancer/Arrêter", {}, true},
+        {d.PauseUnpause1, "Pause/Unpause", {}, true},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.caption);
+        ASSERT_NE(item.action, nullptr);
+        EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(item.action->shortcut(), item.shortcut);
+        EXPECT_EQ(item.action->isEnabled(), item.enabled);
+    }
+    EXPECT_EQ(d.Nondforme1->statusTip(), "Ne déforme pas l'image");
+    EXPECT_TRUE(d.Normale1->isChecked());
+}
+
+TEST_F(KestrovaTest, FrameCommandsGoToTheHost)
+{
+    TKestrova& d = MakeDocument();
+    const struct {
+        QAction* action;
+        const char* command;
+    } items[] = {{d.Paramtrespardfaut2, "defaults"},
+                 {d.Nouvellefentre1, "open"},
+                 {d.Prferences1, "preferences"},
+                 {d.Quitter1, "quit"},
+                 {d.Dupliquerfentre1, "duplicate"}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.command);
+        item.action->trigger();
+        EXPECT_EQ(host.Commands[QString::fromLatin1(item.command)], 1);
+    }
+    EXPECT_EQ(host.Commands.size(), 5u);
+}
+
+TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
+{
+    TKestrova& d = MakeDocument();
+    // A two-cursor palette: red at 0 to blue at 100.
+    d.Palette().Bars[0] = {0, RGBColor(255, 0, 0)};
+    d.Palette().Bars[1] = {100, RGBColor(0, 0, 255)};
+    d.Changed(); // builds the map, equalises and, with automatic computation, starts
+    ASSERT_TRUE(d.Computing());
+    EXPECT_TRUE(d.Modified());
+    EXPECT_TRUE(d.Priorit1->isEnabled());
+    EXPECT_EQ(host.UpdateButtonsCount, 1);
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(d.StatusLineText(), "Terminé.");
+    EXPECT_TRUE(d.HasResult());
+    EXPECT_FALSE(d.Priorit1->isEnabled());
+    EXPECT_EQ(host.UpdateButtonsCount, 2);
+    EXPECT_EQ(d.Thread(), nullptr);
+    EXPECT_EQ(d.Arithmetic(), arFixed32); // the automatic choice at this magnification
+
+    // The image has the window-resolution size and the paint box's equalised window.
+    const QImage& image = d.Image().Image();
+    EXPECT_EQ(image.width(), d.PaintBox->width() - 1);
+    EXPECT_EQ(image.height(), d.PaintBox->height() - 1);
+    EXPECT_EQ(d.Image().Window(), d.Window());
+    const TPlaneMapping& pb = d.PaintBox->Mapping();
+    EXPECT_NEAR(double(std::fabs(pb.FXScale)), double(std::fabs(pb.FYScale)), 1e-9);
+    EXPECT_EQ(d.Statistics().PixelCount, std::int64_t(image.width()) * image.height());
+    EXPECT_GT(d.Statistics().TotalIterations, 0);
+
+    // The same job computed on its own gives the same picture, pixel for pixel.
+    TCalcJob job;
+    job.Width = image.width();
+    job.Height = image.height();
+    job.MaxIter = d.MaxIter();
+    job.ColorMap = d.ColorMap();
+    job.Arithmetic = d.Arithmetic();
+    job.ScanMode = d.ScanMode();
+    const TPlaneMapping& m = d.Image().Mapping();
+    job.FXScale = m.FXScale;
+    job.FXOffset = m.FXOffset;
+    job.FYScale = m.FYScale;
+    job.FYOffset = m.FYOffset;
+    TImageCalcDocument reference(job.Width, job.Height);
+    TCalculatorThread worker(&reference, job);
+    worker.Execute();
+    EXPECT_TRUE(image == reference.Image().convertToFormat(image.format()));
+}
+
+TEST_F(KestrovaTest, ComputeTogglesIntoAStop)
+{
+    TKestrova& d = MakeDocument(320, 240);
+    StartLongComputation();
+    d.Lancerlecalcul1->trigger(); // a second start stops
+    // The stop returned: the worker is done, its end handled now or soon.
+    if (d.Computing()) {
+        EXPECT_EQ(d.StatusLineText(), "Calul interrompu");
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(d.StatusLineText(), "Terminé.");
+    EXPECT_TRUE(d.HasResult());
+    // Only part of the image was computed before the stop.
+    EXPECT_LT(d.Statistics().TotalIterations,
+              std::int64_t(65535) * d.Image().Image().width() * d.Image().Image().height());
+}
+
+TEST_F(KestrovaTest, PauseAndResumeTwiceThenStopWhilePaused)
+{
+    TKestrova& d = MakeDocument(320, 240);
+    d.PauseResume(); // idle: nothing happens
+    EXPECT_EQ(d.StatusLineText(), "");
+    StartLongComputation();
+    TCalculatorThread* worker = d.Thread();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        d.Pause1->trigger();
+        EXPECT_TRUE(worker->Suspended());
+        EXPECT_EQ(d.StatusLineText(), "Suspendu");
+        ASSERT_TRUE(WaitFor([&] { return worker->Parked(); }));
+        d.PauseUnpause1->trigger();
+        EXPECT_FALSE(worker->Suspended());
+        EXPECT_EQ(d.StatusLineText(), "Reprise du calcul");
+        ASSERT_TRUE(WaitFor([&] { return !worker->Parked(); }));
+    }
+    d.PauseResume();
+    ASSERT_TRUE(WaitFor([&] { return worker->Parked(); }));
+    d.StopComputing(); // resumes the worker, then stops it
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(d.StatusLineText(), "Terminé.");
+}
+
+TEST_F(KestrovaTest, PriorityItemsFollowTheWorker)
+{
+    TKestrova& d = MakeDocument(320, 240);
+    StartLongComputation();
+    TCalculatorThread* worker = d.Thread();
+    EXPECT_EQ(worker->PriorityLevel(), tpNormal);
+    EXPECT_TRUE(d.Normale1->isChecked());
+
+    d.Basse1->trigger();
+    EXPECT_EQ(worker->PriorityLevel(), tpLowest);
+    EXPECT_TRUE(d.Basse1->isChecked());
+
+    // "Absolue" asks first; Cancel keeps the level and checks its item again.
+    testenv::Messages().Answer(mrCancel);
+    d.Absolue1->trigger();
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    const TMessage& warning = testenv::Messages().Messages[0];
+    EXPECT_EQ(warning.Text,
+              "Si vous donnez la priorité absolue,\rQuorbit cessera de répondre, cela sans affecter "
+              "Windows\r\rVoulez vous continuer ?");
+    EXPECT_EQ(warning.Type, mtWarning);
+    EXPECT_EQ(warning.Buttons, mbOK | mbCancel);
+    EXPECT_EQ(worker->PriorityLevel(), tpLowest);
+    EXPECT_TRUE(d.Basse1->isChecked());
+    EXPECT_FALSE(d.Absolue1->isChecked());
+
+    testenv::Messages().Answer(mrOk);
+    d.Absolue1->trigger();
+    EXPECT_EQ(worker->PriorityLevel(), tpTimeCritical);
+    EXPECT_TRUE(d.Absolue1->isChecked());
+
+    d.Tchedefond1->trigger(); // back down before stopping
+    EXPECT_EQ(worker->PriorityLevel(), tpIdle);
+    d.StopComputing();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(d.Priorit1->isEnabled());
+}
+
+TEST_F(KestrovaTest, ChangedWithoutAutomaticComputation)
+{
+    PrefAutoCompute = false;
+    TKestrova& d = MakeDocument(303, 192 + 40);
+    d.Palette().Bars[0] = {0, RGBColor(10, 20, 30)};
+    d.Palette().Bars[1] = {50, RGBColor(200, 100, 0)};
+    d.Changed();
+    EXPECT_FALSE(d.Computing());
+    EXPECT_TRUE(d.Modified());
+    EXPECT_EQ(d.ColorMap(), BuildColorMap(d.Palette()));
+    // Normalised: both axes now have the same scale magnitude.
+    const TPlaneMapping& m = d.PaintBox->Mapping();
+    EXPECT_NEAR(double(std::fabs(m.FXScale)), double(std::fabs(m.FYScale)), 1e-9);
+
+    PrefNormalize = false;
+    const TPlaneWindow skewed{-3.0L, 1.0L, 1.0L, -1.0L};
+    d.SetWindow(skewed);
+    d.Changed();
+    EXPECT_EQ(d.Window(), skewed);
+}
+
+TEST_F(KestrovaTest, ComputeRefusesAnImageTooLargeAndChangesNothing)
+{
+    TKestrova& d = MakeDocument();
+    const TPlaneWindow skewed{-3.0L, 1.0L, 1.0L, -1.0L};
+    d.SetWindow(skewed);
+    d.SetWindowResolution(false);
+    d.SetImageRect({0, 0, 200000, 200000});
+    const QImage before = d.Image().Image();
+    d.Compute();
+    EXPECT_FALSE(d.Computing());
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    EXPECT_EQ(testenv::Messages().Messages[0].Type, mtError);
+    EXPECT_FALSE(testenv::Messages().Messages[0].Text.isEmpty());
+    EXPECT_EQ(d.Window(), skewed);
+    EXPECT_TRUE(d.Image().Image() == before);
+    EXPECT_EQ(host.UpdateButtonsCount, 0);
+}
+
+TEST_F(KestrovaTest, UserSizedImageIsComputedAtItsSize)
+{
+    TKestrova& d = MakeDocument();
+    d.SetWindowResolution(false);
+    d.SetImageRect({0, 0, 40, 30});
+    d.Compute();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(d.Image().Image().size(), QSize(40, 30));
+    EXPECT_EQ(d.Statistics().PixelCount, 40 * 30);
+}
+
+TEST_F(KestrovaTest, StatusFollowsTheWindowState)
+{
+    auto area = std::make_unique<QMdiArea>();
+    area->resize(800, 600);
+    area->show();
+    auto* d = new TKestrova(&host);
+    QMdiSubWindow* sub = area->addSubWindow(d);
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.Activated, d); // activation reaches the frame
+
+    d->Status("normal");
+    EXPECT_EQ(d->StatusLineText(), "normal");
+    EXPECT_TRUE(host.Panels[1].isEmpty());
+
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->StatusBar1->isHidden());
+    d->Status("maximised");
+    d->ShowStatus("worker"); // the worker's texts follow the same rule
+    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(d->StatusLineText(), "normal");
+    EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width() - 1); // the rectangle follows the box
+
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    d->Status("minimised");
+    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(d->StatusLineText(), "normal");
+
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->StatusBar1->isHidden());
+    d->Status("back");
+    EXPECT_EQ(d->StatusLineText(), "back");
+    EXPECT_EQ(host.Panels[1], "worker");
+}
+
+TEST_F(KestrovaTest, MouseReadoutUsesTheLocaleSeparator)
+{
+    TKestrova& d = MakeDocument();
+    d.resize(d.width() + 301 - d.PaintBox->width(), d.height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(d.PaintBox->width(), 301);
+
+    const struct {
+        QLocale locale;
+        const char* atLeft;
+        const char* atRight;
+    } cases[] = {
+        {QLocale::c(), "x=-2.000000000000000000  y=", "x=1.000000000000000000  y="},
+        {QLocale(QLocale::French, QLocale::France),
+         "x=-2,000000000000000000  y=", "x=1,000000000000000000  y="},
+    };
+    const QLocale saved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atLeft);
+        QLocale::setDefault(c.locale);
+        d.ShowMousePos(Qt::NoModifier, 0, 0);
+        EXPECT_TRUE(host.Panels[0].startsWith(QString::fromLatin1(c.atLeft))) << host.Panels[0].toStdString();
+        // A real mouse move over the box gives the readout of its column.
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 0), d.PaintBox->mapToGlobal(QPointF(300, 0)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.PaintBox, &move);
+        EXPECT_TRUE(host.Panels[0].startsWith(QString::fromLatin1(c.atRight)))
+            << host.Panels[0].toStdString();
+    }
+    QLocale::setDefault(saved);
+    // The y part at row 0 is the window's Top.
+    d.ShowMousePos(Qt::NoModifier, 0, 0);
+    EXPECT_TRUE(host.Panels[0].endsWith("y=1" + QString(QLocale().decimalPoint()) + "000000000000000000"))
+        << host.Panels[0].toStdString();
+}
+
+TEST_F(KestrovaTest, CopyPutsTheImageAtItsOwnSize)
+{
+    TKestrova& d = MakeDocument();
+    d.SetWindowResolution(false);
+    d.SetImageRect({0, 0, 57, 33});
+    d.Compute();
+    ASSERT_TRUE(WaitForEnd());
+    QGuiApplication::clipboard()->clear();
+    d.Copier1->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(57, 33));
+    EXPECT_TRUE(copied.convertToFormat(QImage::Format_RGB32) == d.Image().Image());
+}
+
+TEST_F(KestrovaTest, PreviewItemTogglesTheFlag)
+{
+    TKestrova& d = MakeDocument();
+    d.Aperuavantcalcul1->trigger();
+    EXPECT_TRUE(d.Preview());
+    EXPECT_TRUE(d.Aperuavantcalcul1->isChecked());
+    d.Aperuavantcalcul1->trigger();
+    EXPECT_FALSE(d.Preview());
+    EXPECT_FALSE(d.Aperuavantcalcul1->isChecked());
+}
+
+TEST_F(KestrovaTest, ParameterFileRoundTrip)
+{
+    TKestrova& source = MakeDocument();
+    const TPlaneWindow window{-0.74364388703715112L, 0.13182590420533001L, -0.74364388703714001L,
+                              0.13182590420532001L};
+    source.SetWindow(window);
+    source.SetMaxIter(5000);
+    source.Palette().Bars[0] = {0, RGBColor(1, 2, 3)};
+    source.Palette().Bars[1] = {700, RGBColor(4, 5, 6)};
+    source.Palette().Bars[2] = {5000, RGBColor(7, 8, 9)};
+    const QString file = testenv::NewTempDir() + "/vue.qbx";
+    ASSERT_TRUE(source.SaveParamAs(file));
+
+    TKestrova target(&host);
+    const TPlaneMapping mappingBefore = target.PaintBox->Mapping();
+    target.ReadParam(file);
+    EXPECT_EQ(target.MaxIter(), 5000);
+    EXPECT_EQ(target.Palette().MaxIter, 5000);
+    EXPECT_EQ(ColorBarCount(target.Palette()), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(target.Palette().Bars[i], source.Palette().Bars[i]) << i;
+    const TPlaneWindow read = target.Window();
+    for (auto [a, b] : {std::pair{read.Left, window.Left},
+                        {read.Top, window.Top},
+                        {read.Right, window.Right},
+                        {read.Bottom, window.Bottom}})
+        EXPECT_NEAR(double(a - b), 0.0, 1e-17);
+    // Reading changes nothing else: no recomputed mapping, no change mark, no computation.
+    EXPECT_EQ(target.PaintBox->Mapping().FXScale, mappingBefore.FXScale);
+    EXPECT_EQ(target.PaintBox->Mapping().FXOffset, mappingBefore.FXOffset);
+    EXPECT_FALSE(target.Modified());
+    EXPECT_FALSE(target.Computing());
+}
+
+TEST_F(KestrovaTest, SaveCommandRenamesAndRecordsTheFile)
+{
+    TKestrova& d = MakeDocument();
+    d.SetCaption("Sans titre1");
+    const QString dir = testenv::NewTempDir();
+    QString proposed;
+    SetModalHook([&](QDialog* dialog) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        EXPECT_NE(fd, nullptr);
+        if (!fd)
+            return int(mrCancel);
+        EXPECT_EQ(fd->windowTitle(), "Enregistrer les paramètres");
+        EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(fd->nameFilters(), QStringList({"Fichiers texte (*.qbx)", "Tous fichiers (*.*)"}));
+        EXPECT_EQ(fd->defaultSuffix(), "qbx");
+        EXPECT_TRUE(fd->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_FALSE(fd->testOption(QFileDialog::DontConfirmOverwrite));
+        const QStringList selected = fd->selectedFiles();
+        proposed = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+        fd->selectFile(dir + "/vue.qbx");
+        return int(mrOk);
+    });
+    EXPECT_TRUE(d.Enregistrerlesparamtressous1Click());
+    EXPECT_EQ(proposed, "Sans titre1.qbx"); // the caption, with the default suffix
+    EXPECT_TRUE(QFile::exists(dir + "/vue.qbx"));
+    EXPECT_EQ(d.Caption(), "vue.qbx");
+    EXPECT_EQ(host.RecentFiles, QStringList({dir + "/vue.qbx"}));
+
+    // Cancelling the dialog changes nothing.
+    SetModalHook([](QDialog*) { return int(mrCancel); });
+    EXPECT_FALSE(d.Enregistrerlesparamtressous1Click());
+    EXPECT_EQ(d.Caption(), "vue.qbx");
+    EXPECT_EQ(host.RecentFiles.size(), 1);
+}
+
+TEST_F(KestrovaTest, UnwritableSaveShowsItsMessageAndKeepsCaption)
+{
+    TKestrova& d = MakeDocument();
+    d.SetCaption("Sans titre1");
+    // A directory nobody may create files in, whoever runs the tests.
+    const QString file = "/proc/vue.qbx";
+    SetModalHook([&](QDialog* dialog) {
+        static_cast<QFileDialog*>(dialog)->selectFile(file);
+        return int(mrOk);
+    });
+    EXPECT_FALSE(d.Enregistrerlesparamtressous1Click());
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    const TMessage& m = testenv::Messages().Messages[0];
+    EXPECT_EQ(m.Text, "Ne peut écrire dans " + file);
+    EXPECT_EQ(m.Type, mtError);
+    EXPECT_EQ(m.Buttons, mbOK);
+    EXPECT_EQ(d.Caption(), "Sans titre1");
+    EXPECT_TRUE(host.RecentFiles.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// The close query through the sub-window's close, for each answer.
+TEST_F(KestrovaTest, CloseQueryHonoursEachAnswer)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool saveDialogAccepts;
+        bool closes;
+        bool saved;
+    } cases[] = {
+        {"yes", mrYes, true, true, true},
+        {"yes, save dialog cancelled", mrYes, false, false, false},
+        {"no", mrNo, false, true, false},
+        {"cancel", mrCancel, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::Messages().Clear();
+        FakeDocumentHost frame;
+        auto area = std::make_unique<QMdiArea>();
+        area->show();
+        auto* d = new TKestrova(&frame);
+        d->SetCaption("Sans titre1");
+        QMdiSubWindow* sub = area->addSubWindow(d);
+        sub->show();
+        QCoreApplication::processEvents();
+        d->SetModified(true);
+
+        const QString file = testenv::NewTempDir() + "/saved.qbx";
+        SetModalHook([&](QDialog* dialog) {
+            if (!c.saveDialogAccepts)
+                return int(mrCancel);
+            static_cast<QFileDialog*>(dialog)->selectFile(file);
+            return int(mrOk);
+        });
+        testenv::Messages().Answer(c.answer);
+        QPointer<QMdiSubWindow> watch(sub);
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+        const TMessage& m = testenv::Messages().Messages[0];
+        EXPECT_EQ(m.Text, "Voulez vous enregistrer les paramètres de Sans titre1 ?");
+        EXPECT_EQ(m.Type, mtConfirmation);
+        EXPECT_EQ(m.Buttons, mbYes | mbNo | mbCancel);
+        EXPECT_EQ(watch.isNull(), c.closes);
+        EXPECT_EQ(frame.ClosingCount, c.closes ? 1 : 0);
+        EXPECT_EQ(QFile::exists(file), c.saved);
+        if (watch) {
+            EXPECT_TRUE(watch->isVisible());
+        }
+    }
+}
+
+TEST_F(KestrovaTest, ClosingAsksNothingWhenUnmodifiedAndStopsTheWorker)
+{
+    TKestrova& d = MakeDocument(320, 240);
+    StartLongComputation();
+    EXPECT_TRUE(d.CanClose());
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
+    EXPECT_FALSE(d.ThreadRunning() && !d.Thread()->Done());
+    EXPECT_EQ(host.ClosingCount, 1);
+    // The close that follows an agreed query asks nothing again.
+    d.close();
+    EXPECT_EQ(host.ClosingCount, 1);
+    doc.reset(); // destroyed with its end maybe still unhandled: no hang, no crash
+}
+
+// A yes to the close query holds for the close that follows, not for a later one.
+TEST_F(KestrovaTest, CloseAgreementDoesNotOutliveItsClose)
+{
+    TKestrova& d = MakeDocument();
+    d.SetModified(true);
+    testenv::Messages().Answer(mrNo);
+    EXPECT_TRUE(d.CanClose()); // the frame asked, then another document refused
+    QCoreApplication::processEvents();
+    testenv::Messages().Answer(mrCancel);
+    d.close();
+    EXPECT_EQ(testenv::Messages().Messages.size(), 2u);
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(KestrovaTest, DestroyedWhileComputingAndPaused)
+{
+    TKestrova& d = MakeDocument(320, 240);
+    StartLongComputation();
+    d.PauseResume();
+    ASSERT_TRUE(WaitFor([&] { return d.Thread()->Parked(); }));
+    const int updates = host.UpdateButtonsCount;
+    doc.reset(); // resumes, stops and joins the worker; no hang, no report to the frame
+    EXPECT_EQ(host.UpdateButtonsCount, updates);
+}
+
+} // namespace
