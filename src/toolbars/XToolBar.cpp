@@ -131,6 +131,9 @@ void TDocks::RemoveBar(TXToolBar* bar)
 
 void TDocks::ArrangeBars()
 {
+    // Until the dock has its real width, pulling bars inside it would move them for good.
+    if (!isVisible())
+        return;
     int prev = -2; // left margin - 2
     for (TXToolBar* bar : FBars) {
         const int rightmost = width() - bar->HorzLength() - 2;
@@ -147,6 +150,12 @@ void TDocks::ArrangeBars()
 void TDocks::UpdateSize()
 {
     setFixedHeight(FBars.isEmpty() ? 0 : BarHeight() + 2 + FTopMargin - 2);
+}
+
+void TDocks::showEvent(QShowEvent* event)
+{
+    TDockControl::showEvent(event);
+    ArrangeBars();
 }
 
 void TDocks::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 // platform, a private QUORBIT_HOME, the scripted message service and the scripted modal runner.
 #include "base/MessageService.h"
 #include "base/ModalRunner.h"
+#include "Printers.h"
 
 #include <QString>
 
