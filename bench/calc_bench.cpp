@@ -8,7 +8,6 @@
 #include "engine/PlaneMapping.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 
@@ -90,10 +89,10 @@ int main(int argc, char** argv)
     ResetAllPreferences(); // the refresh interval of 2000 ms
     for (int mode = smDefault; mode <= smProgressive; ++mode)
         for (int arithmetic : {int(arFloat80), int(arFixed32)})
-            benchmark::RegisterBenchmark(
-                (std::string("Computation/") + ModeNames[mode] + (arithmetic == arFloat80 ? "/float80" : "/fixed32"))
-                    .c_str(),
-                BM_Computation)
+            benchmark::RegisterBenchmark((std::string("Computation/") + ModeNames[mode] +
+                                          (arithmetic == arFloat80 ? "/float80" : "/fixed32"))
+                                             .c_str(),
+                                         BM_Computation)
                 ->Args({mode, arithmetic})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2)

@@ -40,6 +40,6 @@ for entry in "${views[@]}"; do
     iterations=$(printf '%s\n' "$report" | grep '^Itérations effectuées:' | awk '{print $NF}')
     per_second=$(printf '%s\n' "$report" | grep '^Itérations par seconde' | awk '{print $NF}')
     awk -v v="$view" -v a="$arithmetic" -v s="$start" -v e="$end" -v i="$iterations" -v r="$per_second" \
-      'BEGIN { w = e - s; printf "%-14s %-8s %10.2f %16d %18.0f %18.0f\n", v, a, w, i, r, i / w }'
+      'BEGIN { w = e - s; printf "%-14s %-8s %10.2f %16.0f %18.0f %18.0f\n", v, a, w, i, r, i / w }'
   done
 done

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <numbers>
 
@@ -254,18 +253,39 @@ QPixmap MakeGlyph(TGlyph glyph)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (glyph) {
-    case TGlyph::NewFractal: DrawNewFractal(p); break;
-    case TGlyph::Open: DrawOpen(p); break;
-    case TGlyph::SaveImage: DrawSaveImage(p); break;
-    case TGlyph::SaveParams: DrawSaveParams(p); break;
-    case TGlyph::Back: DrawArrow(p, true); break;
-    case TGlyph::Forward: DrawArrow(p, false); break;
-    case TGlyph::ViewList: DrawViewList(p); break;
-    case TGlyph::Palette: DrawPalette(p); break;
-    case TGlyph::Options: DrawOptions(p); break;
-    case TGlyph::Preferences: DrawPreferences(p); break;
+    case TGlyph::NewFractal:
+        DrawNewFractal(p);
+        break;
+    case TGlyph::Open:
+        DrawOpen(p);
+        break;
+    case TGlyph::SaveImage:
+        DrawSaveImage(p);
+        break;
+    case TGlyph::SaveParams:
+        DrawSaveParams(p);
+        break;
+    case TGlyph::Back:
+        DrawArrow(p, true);
+        break;
+    case TGlyph::Forward:
+        DrawArrow(p, false);
+        break;
+    case TGlyph::ViewList:
+        DrawViewList(p);
+        break;
+    case TGlyph::Palette:
+        DrawPalette(p);
+        break;
+    case TGlyph::Options:
+        DrawOptions(p);
+        break;
+    case TGlyph::Preferences:
+        DrawPreferences(p);
+        break;
     case TGlyph::LedOn:
-    case TGlyph::LedOff: break;
+    case TGlyph::LedOff:
+        break;
     }
     return pixmap;
 }

@@ -4,18 +4,18 @@
 #include <QPixmap>
 
 enum class TGlyph {
-    NewFractal,     // a small Mandelbrot silhouette with a star
-    Open,           // an opening folder
-    SaveImage,      // a disk with a landscape
-    SaveParams,     // a disk with text lines
-    Back,           // an arrow to the left
-    Forward,        // an arrow to the right
-    LedOn,          // the calculation button while a computation runs
-    LedOff,         // the calculation button while idle
-    ViewList,       // a stack of thumbnails
-    Palette,        // a painter's palette
-    Options,        // sliders
-    Preferences     // a gear wheel
+    NewFractal, // a small Mandelbrot silhouette with a star
+    Open,       // an opening folder
+    SaveImage,  // a disk with a landscape
+    SaveParams, // a disk with text lines
+    Back,       // an arrow to the left
+    Forward,    // an arrow to the right
+    LedOn,      // the calculation button while a computation runs
+    LedOff,     // the calculation button while idle
+    ViewList,   // a stack of thumbnails
+    Palette,    // a painter's palette
+    Options,    // sliders
+    Preferences // a gear wheel
 };
 
 // Every glyph is GlyphSize x GlyphSize. The two LED pictures are strips of 32 x 16: the lit or

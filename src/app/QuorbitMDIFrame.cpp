@@ -29,11 +29,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 // The help topics are compiled into this library; a static library needs them named once.
-static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+static void InitHelpResources()
+{
+    Q_INIT_RESOURCE(help);
+}
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
@@ -82,6 +84,7 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
     OpenDialogParam->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialogParam->setFileMode(QFileDialog::ExistingFiles);
     OpenDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+    // (The dialog trims the blank in front of the second filter's name.)
     OpenDialogParam->setNameFilters(
         {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")});
 
@@ -143,8 +146,8 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
 void TQuorbitMDIFrame::CreateMenus()
 {
     Fichier = new QMenu(QStringLiteral("&Fichier"), this);
-    Ouvrirunfichierparamtre1 =
-        AddItem(Fichier, QStringLiteral("Ouvrir un fichier paramètre..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Ouvrirunfichierparamtre1 = AddItem(Fichier, QStringLiteral("Ouvrir un fichier paramètre..."),
+                                       QKeySequence(Qt::CTRL | Qt::Key_O));
     Dfaut1 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
     Fichier->addSeparator(); // N7
     Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
@@ -211,24 +214,26 @@ void TQuorbitMDIFrame::CreateToolbars()
     SpeedButton1 = XToolBar1->AddButton(QStringLiteral("SpeedButton1"),
                                         QStringLiteral("Ouverture d'un fichier paramètres"),
                                         MakeGlyphIcon(TGlyph::Open));
-    SaveImageButton = XToolBar1->AddButton(QStringLiteral("SaveImageButton"),
-                                           QStringLiteral("Enregistrer l'image sous"),
-                                           MakeGlyphIcon(TGlyph::SaveImage));
+    SaveImageButton =
+        XToolBar1->AddButton(QStringLiteral("SaveImageButton"), QStringLiteral("Enregistrer l'image sous"),
+                             MakeGlyphIcon(TGlyph::SaveImage));
     SaveParamButton = XToolBar1->AddButton(QStringLiteral("SaveParamButton"),
                                            QStringLiteral("Enregistrer les paramètres sous"),
                                            MakeGlyphIcon(TGlyph::SaveParams));
     BackButton = XToolBar3->AddButton(QStringLiteral("BackButton"), QStringLiteral("Vue précédente"),
                                       MakeGlyphIcon(TGlyph::Back));
-    CalcButton = XToolBar3->AddButton(QStringLiteral("CalcButton"), QStringLiteral("Lancer/arrêter le calcul"),
-                                      LedOffImage);
+    CalcButton = XToolBar3->AddButton(QStringLiteral("CalcButton"),
+                                      QStringLiteral("Lancer/arrêter le calcul"), LedOffImage);
     NextButton = XToolBar3->AddButton(QStringLiteral("NextButton"), QStringLiteral("Vue suivante"),
                                       MakeGlyphIcon(TGlyph::Forward));
     ViewButton = XToolBar2->AddButton(QStringLiteral("ViewButton"), QStringLiteral("Selectionner vue"),
                                       MakeGlyphIcon(TGlyph::ViewList));
-    PaletteButton = XToolBar2->AddButton(QStringLiteral("PaletteButton"), QStringLiteral("Editeur de palette"),
-                                         MakeGlyphIcon(TGlyph::Palette));
-    OptionButton = XToolBar2->AddButton(QStringLiteral("OptionButton"), QStringLiteral("Paramètres du calcul"),
-                                        MakeGlyphIcon(TGlyph::Options));
+    PaletteButton =
+        XToolBar2->AddButton(QStringLiteral("PaletteButton"), QStringLiteral("Editeur de palette"),
+                             MakeGlyphIcon(TGlyph::Palette));
+    OptionButton =
+        XToolBar2->AddButton(QStringLiteral("OptionButton"), QStringLiteral("Paramètres du calcul"),
+                             MakeGlyphIcon(TGlyph::Options));
     PrefButton = XToolBar2->AddButton(QStringLiteral("PrefButton"), QStringLiteral("Préférences"),
                                       MakeGlyphIcon(TGlyph::Preferences));
 
@@ -287,6 +292,7 @@ void TQuorbitMDIFrame::ChildActivated(TKestrova* doc)
 {
     if (!doc)
         return;
+    FActiveDocument = doc;
     SetTitle(QStringLiteral(" - ") + doc->Caption());
     FNoChild = false;
     MergeMenus();
@@ -351,6 +357,9 @@ void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
 
 TKestrova* TQuorbitMDIFrame::ActiveDocument() const
 {
+    // The document that said it was activated: the area may not have caught up with it yet.
+    if (FActiveDocument && ClientArea->subWindowList().contains(FActiveDocument->SubWindow()))
+        return FActiveDocument;
     QMdiSubWindow* sub = ClientArea->currentSubWindow();
     if (!sub)
         sub = ClientArea->activeSubWindow();
@@ -385,8 +394,10 @@ void TQuorbitMDIFrame::MergeMenus()
         menuBar()->addMenu(m);
 }
 
-void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow*)
+void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow* sub)
 {
+    if (sub)
+        FActiveDocument = qobject_cast<TKestrova*>(sub->widget());
     MergeMenus();
     UpdateWindowMenu();
 }
@@ -407,7 +418,8 @@ void TQuorbitMDIFrame::UpdateWindowMenu()
         ++n;
         QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString text = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : QStringLiteral("%1 %2").arg(n).arg(title);
+        const QString text =
+            n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : QStringLiteral("%1 %2").arg(n).arg(title);
         auto* action = new QAction(text, Fentres1);
         action->setCheckable(true);
         action->setChecked(sub == current);
@@ -535,7 +547,10 @@ void TQuorbitMDIFrame::Prfrences1Click()
         EditPreferences();
 }
 
-void TQuorbitMDIFrame::Quitter1Click() { close(); }
+void TQuorbitMDIFrame::Quitter1Click()
+{
+    close();
+}
 
 void TQuorbitMDIFrame::Dupliquerfentre1Click()
 {
@@ -602,9 +617,15 @@ void TQuorbitMDIFrame::Mos1Click()
     }
 }
 
-void TQuorbitMDIFrame::Cascade1Click() { ClientArea->cascadeSubWindows(); }
+void TQuorbitMDIFrame::Cascade1Click()
+{
+    ClientArea->cascadeSubWindows();
+}
 
-void TQuorbitMDIFrame::Sommaire2Click() { ShowHelp(1); }
+void TQuorbitMDIFrame::Sommaire2Click()
+{
+    ShowHelp(1);
+}
 
 void TQuorbitMDIFrame::Apropos2Click()
 {

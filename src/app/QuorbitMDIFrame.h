@@ -166,6 +166,7 @@ private:
     void SubWindowActivated(QMdiSubWindow* sub);
     void SetButtonEnabled(QToolButton* button, bool enabled);
 
+    QPointer<TKestrova> FActiveDocument;
     QString FApplicationTitle;
     bool FCalcGlyphOn = false;
     QActionGroup* FWindowGroup = nullptr;

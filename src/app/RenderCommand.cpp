@@ -19,7 +19,6 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -43,6 +42,14 @@ void Complain(std::FILE* err, const QString& message)
     WriteText(err, ProgramPrefix + text + QLatin1Char('\n'));
 }
 
+// The options that take a value, and those that stand alone ("--help" aside).
+const QStringList ValuedOptions = {
+    QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
+    QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
+    QStringLiteral("--maxiter"), QStringLiteral("--quality"),
+};
+const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
+
 struct TNamedValue {
     const char* Name;
     int Value;
@@ -59,8 +66,7 @@ constexpr TNamedValue ScanNames[] = {
     {"progressive", smProgressive},
 };
 
-template <std::size_t N>
-bool LookUp(const TNamedValue (&table)[N], const QString& name, int* value)
+template <std::size_t N> bool LookUp(const TNamedValue (&table)[N], const QString& name, int* value)
 {
     for (const TNamedValue& entry : table) {
         if (name == QLatin1String(entry.Name)) {
@@ -127,18 +133,29 @@ bool CheckInputFile(const QString& path, QString* error)
     return true;
 }
 
-// Before computing: can a file be created in the output's place? The probe leaves nothing
-// behind (an unwritten save file is discarded).
+// Before computing, so that an unwritable place is known before a long computation: can the
+// output be created there? The probe leaves nothing behind (an unwritten save file is
+// discarded).
 bool CheckOutputPlace(const QString& path, QString* error)
 {
     const QFileInfo info(path);
     const QDir dir = info.absoluteDir();
     if (!dir.exists()) {
-        *error = QStringLiteral("dossier de sortie introuvable : %1").arg(QDir::toNativeSeparators(info.path()));
+        *error =
+            QStringLiteral("dossier de sortie introuvable : %1").arg(QDir::toNativeSeparators(info.path()));
         return false;
     }
     if (info.isDir()) {
         *error = QStringLiteral("la sortie est un dossier : %1").arg(path);
+        return false;
+    }
+    if (!QFileInfo(dir.absolutePath()).isWritable()) {
+        *error = QStringLiteral("dossier de sortie protégé en écriture : %1")
+                     .arg(QDir::toNativeSeparators(info.path()));
+        return false;
+    }
+    if (info.exists() && !info.isWritable()) {
+        *error = QStringLiteral("fichier de sortie protégé en écriture : %1").arg(path);
         return false;
     }
     QSaveFile probe(path);
@@ -163,7 +180,8 @@ bool WriteImage(const QImage& image, const TRenderOptions& options, QString* err
     if (options.Format == rfJpeg)
         writer.setQuality(options.Quality);
     if (!writer.write(image)) {
-        *error = QStringLiteral("impossible d'écrire l'image %1 (%2)").arg(options.OutputFile, writer.errorString());
+        *error = QStringLiteral("impossible d'écrire l'image %1 (%2)")
+                     .arg(options.OutputFile, writer.errorString());
         file.cancelWriting();
         return false;
     }
@@ -180,13 +198,16 @@ bool JpegAvailable()
     return formats.contains("jpeg") || formats.contains("jpg");
 }
 
-bool IsFinite(Extended v) { return std::isfinite(v); }
+bool IsFinite(Extended v)
+{
+    return std::isfinite(v);
+}
 
 // A window the mapping can divide by: finite bounds that differ on both axes.
 bool UsableWindow(const TPlaneWindow& w)
 {
-    return IsFinite(w.Left) && IsFinite(w.Top) && IsFinite(w.Right) && IsFinite(w.Bottom) && w.Left != w.Right &&
-           w.Top != w.Bottom;
+    return IsFinite(w.Left) && IsFinite(w.Top) && IsFinite(w.Right) && IsFinite(w.Bottom) &&
+           w.Left != w.Right && w.Top != w.Bottom;
 }
 
 bool UsableMapping(const TPlaneMapping& m)
@@ -219,15 +240,10 @@ bool IsRenderInvocation(const QStringList& args)
 {
     // Any of the command's own options: "quorbit --output x.png" is a render command that lacks
     // its parameter file, not a file to open in a window.
-    static const QStringList options = {
-        QStringLiteral("--render"), QStringLiteral("--output"),  QStringLiteral("--palette"),
-        QStringLiteral("--size"),   QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-        QStringLiteral("--maxiter"), QStringLiteral("--quality"), QStringLiteral("--report"),
-        QStringLiteral("--quiet"),  QStringLiteral("--help"),
-    };
     for (const QString& arg : args) {
         const QString name = arg.section(QLatin1Char('='), 0, 0);
-        if (arg.startsWith(QLatin1String("--")) && options.contains(name))
+        if (arg.startsWith(QLatin1String("--")) &&
+            (ValuedOptions.contains(name) || FlagOptions.contains(name) || name == QLatin1String("--help")))
             return true;
     }
     return false;
@@ -259,19 +275,14 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             inlineValue = true;
         }
 
-        if (name == QLatin1String("--report") || name == QLatin1String("--quiet")) {
+        if (FlagOptions.contains(name)) {
             if (inlineValue)
                 return usage(QStringLiteral("l'option %1 ne prend pas de valeur").arg(name));
             (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
             continue;
         }
 
-        static const QStringList valued = {
-            QStringLiteral("--render"), QStringLiteral("--output"),     QStringLiteral("--palette"),
-            QStringLiteral("--size"),   QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-            QStringLiteral("--maxiter"), QStringLiteral("--quality"),
-        };
-        if (!valued.contains(name))
+        if (!ValuedOptions.contains(name))
             return usage(QStringLiteral("option inconnue : %1").arg(name));
         if (!inlineValue) {
             if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -283,16 +294,19 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
 
         if (name == QLatin1String("--render")) {
             if (!HasParamFileExtension(value))
-                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx)").arg(value));
+                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx)")
+                                 .arg(value));
             options.ParamFile = value;
         } else if (name == QLatin1String("--output")) {
             if (!FormatFromExtension(value, &options.Format))
                 return usage(
-                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png)").arg(value));
+                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png)")
+                        .arg(value));
             options.OutputFile = value;
         } else if (name == QLatin1String("--palette")) {
             if (FileExtension(value) != PaletteFile::Extension)
-                return usage(QStringLiteral("format de palette non reconnu : %1 (attendu un fichier .pal)").arg(value));
+                return usage(QStringLiteral("format de palette non reconnu : %1 (attendu un fichier .pal)")
+                                 .arg(value));
             options.PaletteFile = value;
         } else if (name == QLatin1String("--size")) {
             static const QRegularExpression form(QStringLiteral("^([0-9]+)[xX]([0-9]+)$"));
@@ -320,11 +334,13 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             options.ScanMode = TScanMode(s);
         } else if (name == QLatin1String("--maxiter")) {
             if (!ParseIntInRange(value, 1, 65535, &options.MaxIter))
-                return usage(QStringLiteral("nombre d'itérations invalide : %1 (attendu un entier de 1 à 65535)")
-                                 .arg(value));
+                return usage(
+                    QStringLiteral("nombre d'itérations invalide : %1 (attendu un entier de 1 à 65535)")
+                        .arg(value));
         } else if (name == QLatin1String("--quality")) {
             if (!ParseIntInRange(value, 1, 100, &options.Quality))
-                return usage(QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
+                return usage(
+                    QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
         }
     }
 
@@ -415,8 +431,8 @@ QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, in
         line(QStringLiteral("Carrés uniformes:"), QString::number(s.UniformSquares)),
         line(QString(), R(ratio(double(s.SquarePixels) * 100, pixels)) + QLatin1Char('%')),
         line(QStringLiteral("Itérations économisées:"), QString::number(s.SquareIterations)),
-        line(QStringLiteral("Temps économisé:"), R(ratio(double(s.SquareIterations) * dt, iterations)) +
-                                                     QStringLiteral(" s")),
+        line(QStringLiteral("Temps économisé:"),
+             R(ratio(double(s.SquareIterations) * dt, iterations)) + QStringLiteral(" s")),
     };
 }
 
@@ -442,7 +458,8 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
     if (options.Format == rfJpeg && !JpegAvailable()) {
-        Complain(err, QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
+        Complain(err,
+                 QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
     if (!CheckOutputPlace(options.OutputFile, &error)) {
@@ -529,8 +546,10 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     }
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
-        WriteText(out, RenderReportLines(caption, arithmetic, maxIter, document.Statistics()).join(QLatin1Char('\n')) +
-                           QLatin1Char('\n'));
+        WriteText(
+            out,
+            RenderReportLines(caption, arithmetic, maxIter, document.Statistics()).join(QLatin1Char('\n')) +
+                QLatin1Char('\n'));
     }
     return RenderOk;
 }

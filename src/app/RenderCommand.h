@@ -7,27 +7,26 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <cstdio>
 
 // Exit statuses of the command.
 constexpr int RenderOk = 0;
-constexpr int RenderFailed = 1;   // a file, the image size, the output, ...
+constexpr int RenderFailed = 1;     // a file, the image size, the output, ...
 constexpr int RenderUsageError = 2; // an unknown option, a missing or bad value
 
 enum TRenderFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
 
 struct TRenderOptions {
-    QString ParamFile;        // --render
-    QString OutputFile;       // --output
+    QString ParamFile;            // --render
+    QString OutputFile;           // --output
     TRenderFormat Format = rfPng; // from the output's extension
-    QString PaletteFile;      // --palette; empty: the parameter file's palette
+    QString PaletteFile;          // --palette; empty: the parameter file's palette
     int Width = 480, Height = 360;
     TArithmetic Arithmetic = arAutomatic;
     TScanMode ScanMode = smDefault;
-    int MaxIter = 0;          // --maxiter; 0: the parameter file's limit
-    int Quality = 80;         // JPEG quality 1..100
+    int MaxIter = 0;  // --maxiter; 0: the parameter file's limit
+    int Quality = 80; // JPEG quality 1..100
     bool Report = false;
     bool Quiet = false;
     bool Help = false;

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QString>
-
 #include <cstdio>
 
 // The progress display: on a terminal one line updated in place ("\r"), otherwise plain lines,

@@ -8,7 +8,6 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <utility>
 
 namespace {
@@ -21,7 +20,10 @@ const std::pair<int, const char*> Topics[] = {
 
 QPointer<THelpWindow> gHelpWindow;
 
-void DeleteHelpWindow() { delete gHelpWindow.data(); }
+void DeleteHelpWindow()
+{
+    delete gHelpWindow.data();
+}
 } // namespace
 
 QString HelpTopicPath(int context)
@@ -71,7 +73,10 @@ void THelpWindow::ShowTopic(int context)
     }
 }
 
-THelpWindow* HelpWindow() { return gHelpWindow.data(); }
+THelpWindow* HelpWindow()
+{
+    return gHelpWindow.data();
+}
 
 void ShowHelp(int context)
 {

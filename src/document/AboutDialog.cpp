@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -138,12 +137,11 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent)
     Label2->move((PanelWidth - Label2->width()) / 2, PanelHeight - Label2->height() - 14);
     Label2->hide();
 
-    auto* credits = new QLabel(
-        QStringLiteral("Un explorateur de l'ensemble de Mandelbrot.\n"
-                       "Calcul en arrière-plan, en virgule flottante 80 ou 64 bits\n"
-                       "ou en virgule fixe, quatre modes de balayage.\n"
-                       "Écrit en C++ avec Qt."),
-        this);
+    auto* credits = new QLabel(QStringLiteral("Un explorateur de l'ensemble de Mandelbrot.\n"
+                                              "Calcul en arrière-plan, en virgule flottante 80 ou 64 bits\n"
+                                              "ou en virgule fixe, quatre modes de balayage.\n"
+                                              "Écrit en C++ avec Qt."),
+                               this);
     credits->setAlignment(Qt::AlignCenter);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -16,9 +16,9 @@ class TAboutDialog : public QDialog {
 public:
     explicit TAboutDialog(QWidget* parent = nullptr);
 
-    QFrame* Panel1;      // the black panel with the picture
-    QLabel* Panel2;      // the logo, sliding
-    QLabel* Label2;      // the version, shown once the logo has arrived
+    QFrame* Panel1; // the black panel with the picture
+    QLabel* Panel2; // the logo, sliding
+    QLabel* Label2; // the version, shown once the logo has arrived
     QPushButton* OKBtn;
 
     // Starts the logo's slide; run each time the box is shown.

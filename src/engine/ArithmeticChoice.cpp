@@ -9,15 +9,13 @@ namespace {
 const char* const ProposeFixed32 =
     "Pour accelerer les calculs, vous pouvez passer en mode virgule fixe 32 bits.\r\r"
     "Voulez vous faire ce changement ?";
-const char* const NeedFloat64 =
-    "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
-    "Voulez vous passez en mode virgule flottante 64 bits ?";
+const char* const NeedFloat64 = "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                                "Voulez vous passez en mode virgule flottante 64 bits ?";
 const char* const ProposeFloat64 =
     "Pour accélérer les calcul, vous pouvez passer en mode virgule flottante 64 bits\r\r"
     "Voulez vous passez en mode virgule flottante 64 bits ?";
-const char* const NeedFloat80 =
-    "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
-    "Voulez vous passez en mode virgule flottante 80 bits ?";
+const char* const NeedFloat80 = "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                                "Voulez vous passez en mode virgule flottante 80 bits ?";
 const char* const Float80Exhausted =
     "Vous avez atteint les limites de l'arithmétique 80 bits de votre coprocesseur.\r"
     "Les images calculées ne sont plus valides (effet de pixelisation).";
@@ -26,7 +24,10 @@ TArithmeticCheck Ask(const char* text, TArithmetic proposed)
 {
     return {aaQuestion, QString::fromUtf8(text), proposed};
 }
-TArithmeticCheck Keep(TArithmetic current) { return {aaNone, QString(), current}; }
+TArithmeticCheck Keep(TArithmetic current)
+{
+    return {aaNone, QString(), current};
+}
 } // namespace
 
 Extended Magnification(Extended xScale, Extended yScale)

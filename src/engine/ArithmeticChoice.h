@@ -8,9 +8,9 @@
 
 // Magnification thresholds, in pixels per plane unit; a magnification equal to a threshold
 // belongs to the lower range.
-inline const Extended Fixed32Limit = 268435456.0L;            // 2^28
-inline const Extended Float64Limit = 562949953421312.0L;      // 2^49
-inline const Extended Float80Limit = 9223372036854775808.0L;  // 2^63
+inline const Extended Fixed32Limit = 268435456.0L;           // 2^28
+inline const Extended Float64Limit = 562949953421312.0L;     // 2^49
+inline const Extended Float80Limit = 9223372036854775808.0L; // 2^63
 
 enum TArithmeticAdvice : std::uint8_t {
     aaNone,     // nothing to ask or tell; Arithmetic is the one to use

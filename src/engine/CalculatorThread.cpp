@@ -44,14 +44,10 @@ QThread::Priority ToQThreadPriority(TThreadPriority level)
 }
 
 TCalculatorThread::TCalculatorThread(TCalcDocument* document, const TCalcJob& job, QObject* parent)
-    : QThread(parent),
-      FDocument(document),
-      FJob(job),
-      FColorMap(job.ColorMap),
+    : QThread(parent), FDocument(document), FJob(job), FColorMap(job.ColorMap),
       // The kernels count down from the limit and need at least 1.
       FEvaluator(PixelJobOf(job, std::clamp(job.MaxIter, 1, 65535), FColorMap.data())),
-      FWidth(std::max(job.Width, 0)),
-      FHeight(std::max(job.Height, 0)),
+      FWidth(std::max(job.Width, 0)), FHeight(std::max(job.Height, 0)),
       FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
       // Rows reach one column beyond the image (columns 0..Width inclusive).
       FLineBuffer(std::size_t(FWidth) + 1, 0)
@@ -67,7 +63,10 @@ TCalculatorThread::~TCalculatorThread()
     }
 }
 
-void TCalculatorThread::Start() { start(ToQThreadPriority(FPriority.load())); }
+void TCalculatorThread::Start()
+{
+    start(ToQThreadPriority(FPriority.load()));
+}
 
 void TCalculatorThread::SetFreeOnTerminate(bool on)
 {
@@ -77,7 +76,10 @@ void TCalculatorThread::SetFreeOnTerminate(bool on)
         disconnect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
-void TCalculatorThread::run() { Execute(); }
+void TCalculatorThread::run()
+{
+    Execute();
+}
 
 void TCalculatorThread::Execute()
 {
@@ -225,7 +227,10 @@ bool TCalculatorThread::RefreshDue()
     return false;
 }
 
-void TCalculatorThread::Suspend() { FSuspendRequested.store(true); }
+void TCalculatorThread::Suspend()
+{
+    FSuspendRequested.store(true);
+}
 
 void TCalculatorThread::Resume()
 {
@@ -253,7 +258,10 @@ void TCalculatorThread::SetPriorityLevel(TThreadPriority level)
         setPriority(ToQThreadPriority(level));
 }
 
-bool TCalculatorThread::InWorker() const { return std::this_thread::get_id() == FWorkerId.load(); }
+bool TCalculatorThread::InWorker() const
+{
+    return std::this_thread::get_id() == FWorkerId.load();
+}
 
 void TCalculatorThread::SetStatus(const QString& text)
 {
@@ -280,4 +288,7 @@ QString TCalculatorThread::ErrorMessage() const
     return FErrorMessage;
 }
 
-void TCalculatorThread::SetSquareCapacity(int capacity) { FSquareCapacity = std::max(capacity, 1); }
+void TCalculatorThread::SetSquareCapacity(int capacity)
+{
+    FSquareCapacity = std::max(capacity, 1);
+}

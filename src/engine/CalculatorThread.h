@@ -19,7 +19,6 @@
 
 #include <QString>
 #include <QThread>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,7 +33,7 @@ struct TCalcJob {
     TColorMap ColorMap{};      // the document's colour map (a copy)
     TArithmetic Arithmetic = arFixed32;
     TScanMode ScanMode = smDefault;
-    bool Preview = false; // a progressive preview before the scan
+    bool Preview = false;                                          // a progressive preview before the scan
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
 };
@@ -119,7 +118,6 @@ private:
     void BeginCompute();
     void PublishStatistics();
     bool RefreshDue();
-    QString ProgressText(int done, int total, TDateTime start, int remainingUnits, int passDone);
 
     // The scans.
     void ScanDefault();
@@ -141,7 +139,7 @@ private:
     bool InWorker() const;
 
     TCalcDocument* FDocument;
-    const TCalcJob FJob; // never changed once copied
+    const TCalcJob FJob;   // never changed once copied
     TColorMap FColorMap{}; // the job's map, shifted
     TPixelEvaluator FEvaluator;
     int FWidth = 0, FHeight = 0, FMaxIter = 1;

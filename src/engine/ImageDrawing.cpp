@@ -12,7 +12,10 @@ bool Drawable(const QImage& image)
     return !image.isNull() && image.format() == QImage::Format_RGB32;
 }
 
-QRgb* Row(QImage& image, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+QRgb* Row(QImage& image, int y)
+{
+    return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
 
 // Fills columns [x0, x1) and rows [y0, y1), clipped to the image.
 void FillRect(QImage& image, int x0, int y0, int x1, int y1, TColor color)
@@ -84,9 +87,12 @@ bool CheckImageSize(int width, int height, QString* message)
         return false;
     };
     if (width <= 0 || height <= 0)
-        return refuse(QString::fromUtf8("Taille d'image incorrecte (%1 x %2 pixels).").arg(width).arg(height));
+        return refuse(
+            QString::fromUtf8("Taille d'image incorrecte (%1 x %2 pixels).").arg(width).arg(height));
     const QString tooLarge =
-        QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.").arg(width).arg(height);
+        QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.")
+            .arg(width)
+            .arg(height);
     const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
     if (pixels * 4 >= MaxImageBytes)
         return refuse(tooLarge);

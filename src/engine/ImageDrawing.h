@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 

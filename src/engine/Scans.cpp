@@ -1,7 +1,6 @@
 // The four scan orders of TCalculatorThread.
-#include "engine/CalculatorThread.h"
-
 #include "base/Prefs.h"
+#include "engine/CalculatorThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,10 @@ QString RoundedText(double value)
     return QString::number(static_cast<long long>(std::nearbyint(value)));
 }
 
-int PowerOfTwo(int n) { return n > 0 ? 1 << std::min(n, 30) : 1; }
+int PowerOfTwo(int n)
+{
+    return n > 0 ? 1 << std::min(n, 30) : 1;
+}
 
 const char* const Computing = "Calcul en cours... ";
 } // namespace
@@ -130,7 +132,8 @@ void TCalculatorThread::ScanProgressive(int timeLimit, int levels)
                     return; // the row being computed is not drawn
                 TColor c;
                 if (carriedRow && x % prevStep == 0) {
-                    c = prevGrid[std::size_t(y / prevStep) * std::size_t(prevColumns) + std::size_t(x / prevStep)];
+                    c = prevGrid[std::size_t(y / prevStep) * std::size_t(prevColumns) +
+                                 std::size_t(x / prevStep)];
                 } else {
                     FEvaluator.ComputePixel(x, y);
                     c = FColorMap[FEvaluator.FColorIndex];
@@ -196,7 +199,8 @@ void TCalculatorThread::FillSquare(int x0, int y0, int x1, int y1)
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 FBlock[(x - x0) + (y - y0) * stride] = SquarePixel(x, y);
-        FDocument->Synchronize([this, x0, y0, x1, y1] { FDocument->DrawBlock(x0, y0, x1, y1, FBlock, stride); });
+        FDocument->Synchronize(
+            [this, x0, y0, x1, y1] { FDocument->DrawBlock(x0, y0, x1, y1, FBlock, stride); });
     }
 
     if (RefreshDue()) {

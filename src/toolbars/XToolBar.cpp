@@ -4,7 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolButton>
-
 #include <algorithm>
 
 namespace {
@@ -32,14 +31,38 @@ void EtchedVertical(QPainter& p, const QPalette& pal, int x, int y0, int y1)
 
 TDockControl::TDockControl(QWidget* parent) : QFrame(parent) {}
 
-int TDockControl::ControlWidth() { return gControlWidth; }
-int TDockControl::ControlHeight() { return gControlHeight; }
-int TDockControl::Spacing() { return gSpacing; }
-void TDockControl::SetControlWidth(int width) { gControlWidth = width; }
-void TDockControl::SetControlHeight(int height) { gControlHeight = height; }
-void TDockControl::SetSpacing(int spacing) { gSpacing = spacing; }
-int TDockControl::BarWidth() { return 2 * gSpacing + gControlWidth; }
-int TDockControl::BarHeight() { return 2 * gSpacing + gControlHeight; }
+int TDockControl::ControlWidth()
+{
+    return gControlWidth;
+}
+int TDockControl::ControlHeight()
+{
+    return gControlHeight;
+}
+int TDockControl::Spacing()
+{
+    return gSpacing;
+}
+void TDockControl::SetControlWidth(int width)
+{
+    gControlWidth = width;
+}
+void TDockControl::SetControlHeight(int height)
+{
+    gControlHeight = height;
+}
+void TDockControl::SetSpacing(int spacing)
+{
+    gSpacing = spacing;
+}
+int TDockControl::BarWidth()
+{
+    return 2 * gSpacing + gControlWidth;
+}
+int TDockControl::BarHeight()
+{
+    return 2 * gSpacing + gControlHeight;
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -16,9 +16,9 @@ class TDockControl : public QFrame {
 public:
     explicit TDockControl(QWidget* parent = nullptr);
 
-    static int ControlWidth();   // width of a button cell
-    static int ControlHeight();  // height of a button cell
-    static int Spacing();        // gap around and between groups of buttons
+    static int ControlWidth();  // width of a button cell
+    static int ControlHeight(); // height of a button cell
+    static int Spacing();       // gap around and between groups of buttons
     static void SetControlWidth(int width);
     static void SetControlHeight(int height);
     static void SetSpacing(int spacing);
@@ -36,8 +36,8 @@ public:
     void SetCaption(const QString& caption);
 
     // Appends a speed button (flat, 25 x 25 by default) with its hint; it is named objectName.
-    QToolButton* AddButton(const QString& objectName, const QString& hint, const QIcon& icon,
-                           int width = 25, int height = 25);
+    QToolButton* AddButton(const QString& objectName, const QString& hint, const QIcon& icon, int width = 25,
+                           int height = 25);
     const QList<QToolButton*>& Buttons() const { return FControls; }
 
     // Length of the bar docked horizontally: S, the buttons side by side, S.

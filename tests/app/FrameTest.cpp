@@ -23,9 +23,8 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 
@@ -106,7 +105,7 @@ protected:
 
     QList<QToolButton*> DocumentButtons() const
     {
-        return {frame->SaveImageButton, frame->SaveParamButton, frame->BackButton, frame->CalcButton,
+        return {frame->SaveImageButton, frame->SaveParamButton, frame->BackButton,    frame->CalcButton,
                 frame->NextButton,      frame->ViewButton,      frame->PaletteButton, frame->OptionButton};
     }
     QStringList EnabledButtons() const
@@ -154,14 +153,23 @@ TEST_F(FrameTest, ToolbarsStandSideBySideWithTheirButtonsAndHints)
         QStringList buttons, hints;
     };
     const Bar bars[] = {
-        {frame->XToolBar1, "Outils fichier", 2, 104,
+        {frame->XToolBar1,
+         "Outils fichier",
+         2,
+         104,
          {"DefaultButton", "SpeedButton1", "SaveImageButton", "SaveParamButton"},
          {"Nouvelle fractale", "Ouverture d'un fichier paramètres", "Enregistrer l'image sous",
           "Enregistrer les paramètres sous"}},
-        {frame->XToolBar3, "Outils navigation", 108, 79,
+        {frame->XToolBar3,
+         "Outils navigation",
+         108,
+         79,
          {"BackButton", "CalcButton", "NextButton"},
          {"Vue précédente", "Lancer/arrêter le calcul", "Vue suivante"}},
-        {frame->XToolBar2, "Outils", 189, 104,
+        {frame->XToolBar2,
+         "Outils",
+         189,
+         104,
          {"ViewButton", "PaletteButton", "OptionButton", "PrefButton"},
          {"Selectionner vue", "Editeur de palette", "Paramètres du calcul", "Préférences"}},
     };
@@ -292,7 +300,8 @@ TEST_F(FrameTest, CommandLineIsJoinedWithBlanksAndOpenedOnce)
     PrefAutoCompute = false;
     QDir(dir).mkdir(QStringLiteral("Mes fractales"));
     WriteView(dir + QStringLiteral("/Mes fractales/vue 1.qbx"), 50, DefaultPlaneWindow);
-    const QStringList args = {dir + QStringLiteral("/Mes"), QStringLiteral("fractales/vue"), QStringLiteral("1.qbx")};
+    const QStringList args = {dir + QStringLiteral("/Mes"), QStringLiteral("fractales/vue"),
+                              QStringLiteral("1.qbx")};
 
     frame->StartUp(args);
     EXPECT_EQ(Captions(frame->Documents()), QStringList{"vue 1.qbx"});
@@ -304,8 +313,8 @@ TEST_F(FrameTest, CommandLineIsJoinedWithBlanksAndOpenedOnce)
     EXPECT_TRUE(testenv::Messages().Messages.empty());
     WriteView(dir + QStringLiteral("/notes.txt"), 50, DefaultPlaneWindow);
     frame->OpenCommandLine({dir + QStringLiteral("/notes.txt")});
-    EXPECT_EQ(testenv::Messages().Texts(),
-              QStringList{QStringLiteral("Format de fichier non reconnu.\r") + dir + QStringLiteral("/notes.txt")});
+    EXPECT_EQ(testenv::Messages().Texts(), QStringList{QStringLiteral("Format de fichier non reconnu.\r") +
+                                                       dir + QStringLiteral("/notes.txt")});
     EXPECT_EQ(frame->Documents().size(), 1);
 }
 
@@ -328,8 +337,8 @@ TEST_F(FrameTest, OpenDialogOpensEverySelectedFileInOrder)
     EXPECT_EQ(seen, frame->OpenDialogParam);
     EXPECT_EQ(seen->windowTitle(), QStringLiteral("Ouvrir un fichier de paramètres"));
     EXPECT_EQ(seen->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(seen->nameFilters(),
-              (QStringList{QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")}));
+    EXPECT_EQ(seen->nameFilters(), (QStringList{QStringLiteral("FichiersQuorbit (*.qbx)"),
+                                                QStringLiteral("Tous fichiers (*.*)")}));
     EXPECT_EQ(Captions(frame->Documents()), (QStringList{"b.qbx", "a.qbx"}));
 
     // Cancelled: nothing opens.
@@ -395,7 +404,8 @@ TEST_F(FrameTest, DuplicateShowsTheSourceImageAtOnceAndComputesNothing)
     EXPECT_EQ(copy->ColorMap(), source->ColorMap());
     // The plane window went through the file's 18 significant digits.
     const TPlaneWindow cw = copy->Window(), sw = source->Window();
-    for (auto [c, s] : {std::pair{cw.Left, sw.Left}, {cw.Top, sw.Top}, {cw.Right, sw.Right}, {cw.Bottom, sw.Bottom}})
+    for (auto [c, s] :
+         {std::pair{cw.Left, sw.Left}, {cw.Top, sw.Top}, {cw.Right, sw.Right}, {cw.Bottom, sw.Bottom}})
         EXPECT_NEAR(double(c), double(s), 1e-15);
     EXPECT_EQ(copy->MaxIter(), source->MaxIter());
     EXPECT_EQ(copy->Palette(), source->Palette());
@@ -417,6 +427,8 @@ TEST_F(FrameTest, ClosingTheLastDocumentDisablesTheDocumentButtons)
 {
     PrefAutoCompute = false;
     frame->NewChild();
+    EXPECT_TRUE(frame->CalcButton->isEnabled());
+    EXPECT_TRUE(frame->SaveParamButton->isEnabled());
     frame->NewChild();
     frame->ActiveDocument()->SubWindow()->close();
     Settle();
@@ -562,12 +574,8 @@ TEST(FrameHistoryButtons, FollowThePositionInTheSharedHistory)
         THistoryButtonStates expected;
     };
     const Case cases[] = {
-        {0, 0, {false, false, false}},
-        {1, 1, {false, false, true}},
-        {1, 3, {false, true, true}},
-        {2, 3, {true, false, true}},
-        {3, 3, {true, false, true}},
-        {2, 5, {true, true, true}},
+        {0, 0, {false, false, false}}, {1, 1, {false, false, true}}, {1, 3, {false, true, true}},
+        {2, 3, {true, false, true}},   {3, 3, {true, false, true}},  {2, 5, {true, true, true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryButtonStates(c.position, c.count), c.expected) << c.position << "/" << c.count;
@@ -626,4 +634,21 @@ TEST_F(FrameTest, ContentsOpenTheHelpWindowAtItsFirstTopic)
     help->close();
 }
 
+} // namespace
+namespace {
+TEST_F(FrameTest, MaximisedDocumentWritesItsStatusIntoTheFramePanel)
+{
+    PrefAutoCompute = false;
+    TKestrova* doc = frame->NewChild();
+    Settle();
+    doc->Status(QStringLiteral("normal"));
+    EXPECT_EQ(doc->StatusLineText(), QStringLiteral("normal"));
+    EXPECT_TRUE(frame->StatusPanels[1]->text().isEmpty());
+
+    doc->SubWindow()->showMaximized();
+    Settle();
+    doc->Status(QStringLiteral("maximised"));
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("maximised"));
+    EXPECT_FALSE(doc->StatusBar1->isVisible());
+}
 } // namespace

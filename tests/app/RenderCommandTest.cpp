@@ -1,7 +1,6 @@
 // The render command run as a process, as a user or a script runs it.
-#include "common/TestEnvironment.h"
-
 #include "base/IniFile.h"
+#include "common/TestEnvironment.h"
 #include "document/ParamFile.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
@@ -16,9 +15,8 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -57,12 +55,16 @@ TColorBarsData Palette(std::initializer_list<std::pair<int, TColor>> cursors, in
 // The view of the fixture: twice as wide as high, so that a 64 x 48 image must widen it.
 constexpr TPlaneWindow FixtureWindow{-1.25L, 0.5L, -0.25L, 0.0L};
 constexpr int FixtureMaxIter = 150;
-const TColorBarsData FixturePalette =
-    Palette({{0, RGBColor(0, 0, 0)}, {1, RGBColor(0, 0, 255)}, {40, RGBColor(255, 255, 0)}, {150, RGBColor(255, 0, 0)}},
-            FixtureMaxIter);
-const TColorBarsData FixturePalFile =
-    Palette({{0, RGBColor(10, 10, 10)}, {1, RGBColor(255, 0, 0)}, {25, RGBColor(0, 255, 0)}, {50, RGBColor(0, 0, 255)}},
-            50);
+const TColorBarsData FixturePalette = Palette({{0, RGBColor(0, 0, 0)},
+                                               {1, RGBColor(0, 0, 255)},
+                                               {40, RGBColor(255, 255, 0)},
+                                               {150, RGBColor(255, 0, 0)}},
+                                              FixtureMaxIter);
+const TColorBarsData FixturePalFile = Palette({{0, RGBColor(10, 10, 10)},
+                                               {1, RGBColor(255, 0, 0)},
+                                               {25, RGBColor(0, 255, 0)},
+                                               {50, RGBColor(0, 0, 255)}},
+                                              50);
 
 // What the engine computes, in this process, for a view on an image of the given size.
 struct TReference {
@@ -120,7 +122,8 @@ protected:
         FDir = testenv::NewTempDir();
         ASSERT_TRUE(QDir(FDir).mkdir(QStringLiteral("out")));
         ASSERT_TRUE(WriteParamFile(Path("view.qbx"), FixtureMaxIter, FixtureWindow, FixturePalette));
-        ASSERT_TRUE(WritePaletteFile(Path("other.pal"), QStringLiteral("Autre"), FixturePalFile, FixturePalFile.MaxIter));
+        ASSERT_TRUE(WritePaletteFile(Path("other.pal"), QStringLiteral("Autre"), FixturePalFile,
+                                     FixturePalFile.MaxIter));
     }
 
     QString Path(const char* name) const { return FDir + QLatin1Char('/') + QLatin1String(name); }
@@ -135,38 +138,63 @@ protected:
 
 struct TImageCase {
     const char* Name;
-    QStringList Extra;       // options beyond --render, --output and --size
+    QStringList Extra; // options beyond --render, --output and --size
     const char* Output;
-    int MaxIter;             // expected limit
-    bool PalFile;            // expected palette: the .pal file's (else the parameter file's)
-    TArithmetic Arithmetic;  // expected arithmetic
+    int MaxIter;            // expected limit
+    bool PalFile;           // expected palette: the .pal file's (else the parameter file's)
+    TArithmetic Arithmetic; // expected arithmetic
     TScanMode Scan;
 };
 
 TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
 {
     const TImageCase cases[] = {
-        {"float80, default scan, png", {"--arithmetic", "float80"}, "out/a.png", FixtureMaxIter, false, arFloat80,
+        {"float80, default scan, png",
+         {"--arithmetic", "float80"},
+         "out/a.png",
+         FixtureMaxIter,
+         false,
+         arFloat80,
          smDefault},
-        {"fixed32, recursive, bmp", {"--arithmetic=fixed32", "--scan=recursive"}, "out/b.BMP", FixtureMaxIter, false,
-         arFixed32, smRecursive},
+        {"fixed32, recursive, bmp",
+         {"--arithmetic=fixed32", "--scan=recursive"},
+         "out/b.BMP",
+         FixtureMaxIter,
+         false,
+         arFixed32,
+         smRecursive},
         {"float64, progressive, --maxiter fits the file's palette",
-         {"--arithmetic", "float64", "--scan", "progressive", "--maxiter", "300"}, "out/c.png", 300, false,
-         arFloat64, smProgressive},
+         {"--arithmetic", "float64", "--scan", "progressive", "--maxiter", "300"},
+         "out/c.png",
+         300,
+         false,
+         arFloat64,
+         smProgressive},
         {"--palette fitted to the file's limit, line skipping",
-         {"--arithmetic", "fixed16", "--scan", "skiplines", "--palette", "other.pal"}, "out/d.png", FixtureMaxIter,
-         true, arFixed16, smSkipLines},
-        {"automatic choice at a low magnification: fixed point", {"--palette", "other.pal", "--maxiter", "90"},
-         "out/e.png", 90, true, arFixed32, smDefault},
+         {"--arithmetic", "fixed16", "--scan", "skiplines", "--palette", "other.pal"},
+         "out/d.png",
+         FixtureMaxIter,
+         true,
+         arFixed16,
+         smSkipLines},
+        {"automatic choice at a low magnification: fixed point",
+         {"--palette", "other.pal", "--maxiter", "90"},
+         "out/e.png",
+         90,
+         true,
+         arFixed32,
+         smDefault},
     };
     for (const TImageCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRun run =
-            Run(QStringList{"--render", "view.qbx", "--output", c.Output, "--size", "64x48", "--quiet"} + c.Extra);
+            Run(QStringList{"--render", "view.qbx", "--output", c.Output, "--size", "64x48", "--quiet"} +
+                c.Extra);
         ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
         EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
-        const TReference expected = EngineImage(FixtureWindow, 64, 48, c.MaxIter,
-                                                c.PalFile ? FixturePalFile : FixturePalette, c.Arithmetic, c.Scan);
+        const TReference expected =
+            EngineImage(FixtureWindow, 64, 48, c.MaxIter, c.PalFile ? FixturePalFile : FixturePalette,
+                        c.Arithmetic, c.Scan);
         EXPECT_EQ(ImageDifference(QImage(Path(c.Output)), expected.Image), "");
     }
     EXPECT_EQ(OutEntries(), (QStringList{"a.png", "b.BMP", "c.png", "d.png", "e.png"}));
@@ -174,8 +202,8 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
 
 TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
 {
-    const TRun run = Run({"--render", "view.qbx", "--output", "out/r.png", "--size", "64x48", "--scan", "recursive",
-                          "--arithmetic", "float64", "--report", "--quiet"});
+    const TRun run = Run({"--render", "view.qbx", "--output", "out/r.png", "--size", "64x48", "--scan",
+                          "recursive", "--arithmetic", "float64", "--report", "--quiet"});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     const TCalcStatistics s =
         EngineImage(FixtureWindow, 64, 48, FixtureMaxIter, FixturePalette, arFloat64, smRecursive).Statistics;
@@ -242,23 +270,26 @@ TEST_F(RenderCommandTest, AutomaticChoiceFollowsTheMagnification)
         ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey, bound(0.1L - c.Width * 3 / 8));
         ASSERT_TRUE(ini.UpdateFile());
 
-        const TRun run = Run({"--render", "deep.qbx", "--output", "out/deep.png", "--size", "64x48", "--maxiter", "20",
-                              "--report", "--quiet"});
+        const TRun run = Run({"--render", "deep.qbx", "--output", "out/deep.png", "--size", "64x48",
+                              "--maxiter", "20", "--report", "--quiet"});
         ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("deep.qbx: %1.\n").arg(c.Title))) << run.Out.toStdString();
-        EXPECT_EQ(run.Err, c.Warning ? QStringLiteral("quorbit: Vous avez atteint les limites de l'arithmétique 80 "
-                                                      "bits de votre coprocesseur.\nLes images calculées ne sont "
-                                                      "plus valides (effet de pixelisation).\n")
-                                     : QString());
+        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("deep.qbx: %1.\n").arg(c.Title)))
+            << run.Out.toStdString();
+        EXPECT_EQ(run.Err, c.Warning
+                               ? QStringLiteral("quorbit: Vous avez atteint les limites de l'arithmétique 80 "
+                                                "bits de votre coprocesseur.\nLes images calculées ne sont "
+                                                "plus valides (effet de pixelisation).\n")
+                               : QString());
         EXPECT_TRUE(QFileInfo::exists(Path("out/deep.png")));
     }
 }
 
 TEST_F(RenderCommandTest, JpegQualityIsApplied)
 {
-    const TRun low = Run({"--render", "view.qbx", "--output", "out/low.jpg", "--size", "160x120", "--quality", "5",
-                          "--quiet"});
-    const TRun high = Run({"--render", "view.qbx", "--output", "out/high.JPEG", "--size", "160x120", "--quiet"});
+    const TRun low = Run({"--render", "view.qbx", "--output", "out/low.jpg", "--size", "160x120", "--quality",
+                          "5", "--quiet"});
+    const TRun high =
+        Run({"--render", "view.qbx", "--output", "out/high.JPEG", "--size", "160x120", "--quiet"});
     ASSERT_EQ(low.Status, 0) << low.Err.toStdString();
     ASSERT_EQ(high.Status, 0) << high.Err.toStdString();
     for (const char* name : {"out/low.jpg", "out/high.JPEG"}) {
@@ -290,9 +321,9 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
         const TRun run = Run(args);
         EXPECT_EQ(run.Status, 0);
         EXPECT_TRUE(run.Err.isEmpty());
-        for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic", "--scan",
-                                   "--quality", "--report", "--quiet", "--help", "float80", "fixed16", "auto",
-                                   "skiplines", "progressive", ".bmp", ".jpg", ".png"})
+        for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic",
+                                   "--scan", "--quality", "--report", "--quiet", "--help", "float80",
+                                   "fixed16", "auto", "skiplines", "progressive", ".bmp", ".jpg", ".png"})
             EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
     }
     EXPECT_TRUE(OutEntries().isEmpty());
@@ -320,7 +351,8 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"missing file", QStringList{"--render", "absent.qbx"} + out, 1, "fichier introuvable : absent.qbx"},
         {"missing palette", view + out + QStringList{"--palette", "absent.pal"}, 1,
          "fichier introuvable : absent.pal"},
-        {"a folder for a file", QStringList{"--render", "folder.qbx"} + out, 1, "fichier illisible : folder.qbx"},
+        {"a folder for a file", QStringList{"--render", "folder.qbx"} + out, 1,
+         "fichier illisible : folder.qbx"},
         {"parameter file extension", QStringList{"--render", "view.qbx.bak"} + out, 2,
          "format de fichier non reconnu : view.qbx.bak (attendu un fichier .qbx)"},
         {"palette extension", view + out + QStringList{"--palette", "view.qbx"}, 2,
@@ -330,13 +362,18 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"unknown option", view + out + QStringList{"--x"}, 2, "option inconnue : --x"},
         {"stray argument", view + out + QStringList{"more"}, 2, "argument inattendu : more"},
         {"missing value", view + out + QStringList{"--size"}, 2, "l'option --size attend une valeur"},
-        {"option for a value", view + QStringList{"--output", "--quiet"}, 2, "l'option --output attend une valeur"},
+        {"option for a value", view + QStringList{"--output", "--quiet"}, 2,
+         "l'option --output attend une valeur"},
         {"no --output", view, 2, "fichier de sortie manquant (--output IMAGE)"},
         {"no --render", out, 2, "fichier paramètre manquant (--render FICHIER.qbx)"},
-        {"size 0x5", view + out + QStringList{"--size", "0x5"}, 2, "taille invalide : 0x5 (attendu LARGEURxHAUTEUR)"},
-        {"size 1x5", view + out + QStringList{"--size", "1x5"}, 2, "taille invalide : 1x5 (attendu LARGEURxHAUTEUR)"},
-        {"size 640", view + out + QStringList{"--size=640"}, 2, "taille invalide : 640 (attendu LARGEURxHAUTEUR)"},
-        {"size -4x4", view + out + QStringList{"--size=-4x4"}, 2, "taille invalide : -4x4 (attendu LARGEURxHAUTEUR)"},
+        {"size 0x5", view + out + QStringList{"--size", "0x5"}, 2,
+         "taille invalide : 0x5 (attendu LARGEURxHAUTEUR)"},
+        {"size 1x5", view + out + QStringList{"--size", "1x5"}, 2,
+         "taille invalide : 1x5 (attendu LARGEURxHAUTEUR)"},
+        {"size 640", view + out + QStringList{"--size=640"}, 2,
+         "taille invalide : 640 (attendu LARGEURxHAUTEUR)"},
+        {"size -4x4", view + out + QStringList{"--size=-4x4"}, 2,
+         "taille invalide : -4x4 (attendu LARGEURxHAUTEUR)"},
         {"quality 0", view + out + QStringList{"--quality", "0"}, 2,
          "qualité invalide : 0 (attendu un entier de 1 à 100)"},
         {"quality 101", view + out + QStringList{"--quality", "101"}, 2,
@@ -347,7 +384,8 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
          "arithmétique inconnue : float128 (attendu float80, float64, float32, fixed32, fixed16 ou auto)"},
         {"scan", view + out + QStringList{"--scan", "spiral"}, 2,
          "mode de balayage inconnu : spiral (attendu default, skiplines, recursive ou progressive)"},
-        {"flag with a value", view + out + QStringList{"--quiet=1"}, 2, "l'option --quiet ne prend pas de valeur"},
+        {"flag with a value", view + out + QStringList{"--quiet=1"}, 2,
+         "l'option --quiet ne prend pas de valeur"},
         {"too large", view + out + QStringList{"--size", "100000x100000"}, 1,
          "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
         {"missing output folder", view + QStringList{"--output", "out/absent/x.png"}, 1,
@@ -369,20 +407,36 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
     }
 }
 
-TEST_F(RenderCommandTest, UnwritableFolderIsRefusedBeforeComputing)
+TEST_F(RenderCommandTest, UnwritableOutputIsRefusedBeforeComputing)
 {
-    QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::ExeOwner);
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    const QFile::Permissions writable = readOnly | QFile::WriteOwner;
+    QFile::setPermissions(Path("out"), readOnly);
     QFile probe(Path("out/probe"));
-    if (probe.open(QIODevice::WriteOnly)) { // privileged users write anywhere
-        probe.remove();
-        QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "the folder stays writable for this user";
-    }
-    const TRun run = Run({"--render", "view.qbx", "--output", "out/x.png"});
-    QFile::setPermissions(Path("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_TRUE(run.Err.startsWith("quorbit: impossible d'écrire out/x.png (")) << run.Err.toStdString();
-    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1);
+    const bool privileged = probe.open(QIODevice::WriteOnly); // such a user writes anywhere
+    probe.remove();
+    QFile::setPermissions(Path("out"), writable);
+    if (privileged)
+        GTEST_SKIP() << "permissions do not stop this user";
+
+    QFile old(Path("out/old.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QFile::setPermissions(Path("out/old.png"), QFile::ReadOwner);
+    const TRun protectedFile = Run({"--render", "view.qbx", "--output", "out/old.png"});
+    EXPECT_EQ(protectedFile.Status, 1);
+    EXPECT_EQ(protectedFile.Err, "quorbit: fichier de sortie protégé en écriture : out/old.png\n");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    old.close();
+    ASSERT_TRUE(old.remove());
+
+    QFile::setPermissions(Path("out"), readOnly);
+    const TRun protectedFolder = Run({"--render", "view.qbx", "--output", "out/x.png"});
+    QFile::setPermissions(Path("out"), writable);
+    EXPECT_EQ(protectedFolder.Status, 1);
+    EXPECT_EQ(protectedFolder.Err, "quorbit: dossier de sortie protégé en écriture : out\n");
     EXPECT_TRUE(OutEntries().isEmpty());
 }
 

@@ -1,33 +1,38 @@
 #include "engine/ArithmeticChoice.h"
 
-#include "common/TestEnvironment.h"
 #include "base/MessageService.h"
 #include "base/Prefs.h"
-
-#include <gtest/gtest.h>
+#include "common/TestEnvironment.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
-const QString ToFixed32 = QString::fromUtf8(
-    "Pour accelerer les calculs, vous pouvez passer en mode virgule fixe 32 bits.\r\r"
-    "Voulez vous faire ce changement ?");
-const QString NeedFloat64 = QString::fromUtf8(
-    "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
-    "Voulez vous passez en mode virgule flottante 64 bits ?");
-const QString ToFloat64 = QString::fromUtf8(
-    "Pour accélérer les calcul, vous pouvez passer en mode virgule flottante 64 bits\r\r"
-    "Voulez vous passez en mode virgule flottante 64 bits ?");
-const QString NeedFloat80 = QString::fromUtf8(
-    "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
-    "Voulez vous passez en mode virgule flottante 80 bits ?");
-const QString Limit80 = QString::fromUtf8(
-    "Vous avez atteint les limites de l'arithmétique 80 bits de votre coprocesseur.\r"
-    "Les images calculées ne sont plus valides (effet de pixelisation).");
+const QString ToFixed32 =
+    QString::fromUtf8("Pour accelerer les calculs, vous pouvez passer en mode virgule fixe 32 bits.\r\r"
+                      "Voulez vous faire ce changement ?");
+const QString NeedFloat64 =
+    QString::fromUtf8("Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                      "Voulez vous passez en mode virgule flottante 64 bits ?");
+const QString ToFloat64 =
+    QString::fromUtf8("Pour accélérer les calcul, vous pouvez passer en mode virgule flottante 64 bits\r\r"
+                      "Voulez vous passez en mode virgule flottante 64 bits ?");
+const QString NeedFloat80 =
+    QString::fromUtf8("Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                      "Voulez vous passez en mode virgule flottante 80 bits ?");
+const QString Limit80 =
+    QString::fromUtf8("Vous avez atteint les limites de l'arithmétique 80 bits de votre coprocesseur.\r"
+                      "Les images calculées ne sont plus valides (effet de pixelisation).");
 
-Extended Pow2(int n) { return std::pow(2.0L, Extended(n)); }
-Extended Above(Extended v) { return std::nextafter(v, std::numeric_limits<Extended>::infinity()); }
+Extended Pow2(int n)
+{
+    return std::pow(2.0L, Extended(n));
+}
+Extended Above(Extended v)
+{
+    return std::nextafter(v, std::numeric_limits<Extended>::infinity());
+}
 } // namespace
 
 TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
@@ -76,8 +81,9 @@ TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
         {Pow2(64), 1, arFixed16, true, aaWarning, arFixed16, Limit80},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << double(c.XScale) << "/" << double(c.YScale) << " arithmetic "
-                                        << int(c.Current) << (c.Automatic ? " automatic" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << double(c.XScale) << "/" << double(c.YScale) << " arithmetic "
+                     << int(c.Current) << (c.Automatic ? " automatic" : ""));
         const TArithmeticCheck check = CheckArithmetic(c.XScale, c.YScale, c.Current, c.Automatic);
         EXPECT_EQ(check.Advice, c.Advice);
         EXPECT_EQ(check.Arithmetic, c.Result);

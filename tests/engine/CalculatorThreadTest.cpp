@@ -1,7 +1,7 @@
-#include "FakeDocument.h"
-
-#include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
+
+#include "FakeDocument.h"
+#include "base/Prefs.h"
 #include "engine/Kernels.h"
 
 #include <QCoreApplication>
@@ -13,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 
@@ -219,7 +218,8 @@ TEST(CalculatorThreadTest, ExceptionEndsTheComputationAndKeepsItsMessage)
         std::function<void()> Throw;
         QString Expected;
     } cases[] = {
-        {"std exception", [] { throw std::runtime_error("Échec du dessin"); }, QString::fromUtf8("Échec du dessin")},
+        {"std exception", [] { throw std::runtime_error("Échec du dessin"); },
+         QString::fromUtf8("Échec du dessin")},
         {"out of memory", [] { throw std::bad_alloc(); },
          QString::fromUtf8("Mémoire insuffisante pour terminer le calcul.")},
         {"anything else", [] { throw 42; }, QString::fromUtf8("Le calcul a été interrompu par une erreur.")},
@@ -239,7 +239,8 @@ TEST(CalculatorThreadTest, ExceptionEndsTheComputationAndKeepsItsMessage)
         EXPECT_TRUE(run.Doc->Published());
         EXPECT_EQ(run.Doc->LineRows().size(), 4u);
         EXPECT_EQ(run.Doc->Statuses().back(), QString::fromUtf8("Terminé."));
-        EXPECT_EQ(run.Doc->Statistics().TotalIterations, ReferenceIterations(WholeSet(30, 20, 50, smDefault), 31, 4));
+        EXPECT_EQ(run.Doc->Statistics().TotalIterations,
+                  ReferenceIterations(WholeSet(30, 20, 50, smDefault), 31, 4));
     }
 }
 
@@ -278,9 +279,12 @@ TEST(CalculatorThreadTest, SetStatusShowsDirectlyOutsideTheWorker)
 TEST(CalculatorThreadTest, PriorityLevelsMapToQtPriorities)
 {
     const std::pair<TThreadPriority, QThread::Priority> table[] = {
-        {tpIdle, QThread::IdlePriority},       {tpLowest, QThread::LowestPriority},
-        {tpLower, QThread::LowPriority},       {tpNormal, QThread::NormalPriority},
-        {tpHigher, QThread::HighPriority},     {tpHighest, QThread::HighestPriority},
+        {tpIdle, QThread::IdlePriority},
+        {tpLowest, QThread::LowestPriority},
+        {tpLower, QThread::LowPriority},
+        {tpNormal, QThread::NormalPriority},
+        {tpHigher, QThread::HighPriority},
+        {tpHighest, QThread::HighestPriority},
         {tpTimeCritical, QThread::TimeCriticalPriority},
     };
     for (const auto& [level, qt] : table)
@@ -303,13 +307,13 @@ public:
         if (QThread::currentThread() == thread())
             call();
         else
-            QMetaObject::invokeMethod(this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [&call] { call(); }, Qt::BlockingQueuedConnection);
     }
 };
 
 // Processes events until pred holds or the time runs out.
-template <class Pred>
-bool PumpUntil(Pred pred, int timeoutMs = 20000)
+template <class Pred> bool PumpUntil(Pred pred, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();

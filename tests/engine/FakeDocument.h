@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 
@@ -19,11 +18,11 @@ enum class TCallKind { Line, BlockLine, Block, Squares, Repaint, Status, Statist
 struct TRecordedCall {
     explicit TRecordedCall(TCallKind kind) : Kind(kind) {}
     TCallKind Kind;
-    int Y = 0, Step = 0, Count = 0;        // Line, BlockLine
-    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;    // Block
-    std::vector<TColor> Colors;            // Line, BlockLine: the colours handed over
-    std::vector<TSquareRec> Squares;       // Squares
-    QString Text;                          // Status
+    int Y = 0, Step = 0, Count = 0;     // Line, BlockLine
+    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // Block
+    std::vector<TColor> Colors;         // Line, BlockLine: the colours handed over
+    std::vector<TSquareRec> Squares;    // Squares
+    QString Text;                       // Status
 };
 
 class TFakeDocument : public TImageCalcDocument {

@@ -1,7 +1,6 @@
 #include "engine/ImageDrawing.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -49,8 +48,8 @@ TEST(ImageDrawingTest, CallbacksDrawClippedOntoTheImage)
 
     image = Blank(6, 4);
     const TColor block[] = {1, 2, 3, 0, 4, 5, 6, 0}; // 3 x 2, stride 4
-    DrawImageBlock(image, 4, 2, 6, 3, block, 4);   // column 6 lies outside
-    DrawImageBlock(image, -1, -1, 1, 0, block, 4); // so do row and column -1
+    DrawImageBlock(image, 4, 2, 6, 3, block, 4);     // column 6 lies outside
+    DrawImageBlock(image, -1, -1, 1, 0, block, 4);   // so do row and column -1
     EXPECT_EQ(Picture(image), (std::vector<std::string>{"56....", "......", "....12", "....45"}));
 
     EXPECT_EQ(image.pixel(0, 0), ColorToRgb32(5));
@@ -71,7 +70,8 @@ TEST(ImageDrawingTest, CheckImageSizeRefusesWhatCannotBeHeld)
         {12000, 500, true, ""}, // wider than any fixed row buffer would allow
         {0, 100, false, "Taille d'image incorrecte (0 x 100 pixels)."},
         {100, -3, false, "Taille d'image incorrecte (100 x -3 pixels)."},
-        {32768, 16384, false, "Image trop grande (32768 x 16384 pixels) : la mémoire ne suffit pas."}, // 2^31 bytes
+        {32768, 16384, false,
+         "Image trop grande (32768 x 16384 pixels) : la mémoire ne suffit pas."}, // 2^31 bytes
         {100000, 100000, false, "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,9 @@
 #include "FakeDocument.h"
-
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <numeric>
 
@@ -150,7 +148,8 @@ TEST(ProgressiveScanTest, CoarseToFineEvaluatesEachPixelOnce)
             continue;
         ++rowsPerStep[std::size_t(c.Step)];
         for (int x = 0; x < 300; x += c.Step)
-            ASSERT_EQ(c.Colors[std::size_t(x)], ReferenceColor(job, x, c.Y)) << x << "," << c.Y << " step " << c.Step;
+            ASSERT_EQ(c.Colors[std::size_t(x)], ReferenceColor(job, x, c.Y))
+                << x << "," << c.Y << " step " << c.Step;
     }
     for (int step = 256; step >= 1; step /= 2)
         EXPECT_EQ(rowsPerStep[std::size_t(step)], (200 + step - 1) / step) << "step " << step;
@@ -196,7 +195,8 @@ TEST(ProgressiveScanTest, PreviewStopsAfterTheLevelDuringWhichItsTimeRanOut)
     };
     run.Thread->Execute();
     const auto& calls = run.Doc->Calls;
-    auto begin = std::find_if(calls.begin(), calls.end(), [](const TRecordedCall& c) { return c.Kind == TCallKind::Status; });
+    auto begin = std::find_if(calls.begin(), calls.end(),
+                              [](const TRecordedCall& c) { return c.Kind == TCallKind::Status; });
     std::vector<int> previewSteps;
     for (auto it = calls.begin(); it != begin; ++it)
         if (it->Kind == TCallKind::BlockLine)
@@ -397,5 +397,19 @@ TEST(ScanStopTest, NothingIsDrawnAfterTheStopTakesEffect)
         if (mode != smProgressive) {
             EXPECT_GT(SentinelPixels(*run.Doc), 0);
         }
+    }
+}
+
+// Rows are as long as the image: a row wider than 10000 pixels is computed and drawn whole.
+TEST(ScanWidthTest, RowsWiderThanTenThousandPixels)
+{
+    PrefRefreshInterval = OneDay;
+    for (TScanMode mode : {smDefault, smProgressive}) {
+        const TCalcJob job = WholeSet(10050, 3, 20, mode);
+        TRun run = Prepare(job);
+        run.Thread->Execute();
+        for (int x : {0, 9999, 10000, 10049})
+            EXPECT_EQ(run.Doc->PixelColor(x, 2), ReferenceColor(job, x, 2) & 0xFFFFFFu)
+                << x << " mode " << int(mode);
     }
 }
