@@ -115,22 +115,19 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
 
 void TQuorbitMDIFrame::FormCreate()
 {
-    // 1. The preferences the rest of the start-up may depend on, and the frame's own state.
+    // First the preferences the rest of the start-up may depend on, and the frame's own state.
     SetEarlyPreferenceDefaults();
     FDefaultScanMode = smDefault;
     FOpenCommandLine = true;
     FChildCounter = 0;
-    // 2. Where the preferences file lives.
+    // Where the preferences file lives.
     InitAppDir();
-    // 3.
     SetTitle(QString());
-    // 4. Every other preference; hints on.
+    // Every other preference; hints on.
     SetPreferenceDefaults();
     PrefShowHints = true;
-    // 5.
     LoadPreferences();
-    // 6. The recent-files list is loaded here once it exists.
-    // 7. Files dropped on the frame are accepted here once the drop target exists.
+    // The recent-files list is loaded here once it exists; so is the drop target enabled.
 }
 
 namespace {
@@ -187,6 +184,14 @@ void TQuorbitMDIFrame::CreateMenus()
     connect(Sommaire2, &QAction::triggered, this, [this] { Sommaire2Click(); });
     connect(Apropos2, &QAction::triggered, this, [this] { Apropos2Click(); });
     connect(Fentres1, &QMenu::aboutToShow, this, &TQuorbitMDIFrame::UpdateWindowMenu);
+
+    // F1: the help topic of the frame, or of the active document.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this,
+            [this] { ShowHelp(ActiveDocument() ? DocumentHelpContext : FrameHelpContext); });
 
     MergeMenus();
 }
@@ -624,7 +629,7 @@ void TQuorbitMDIFrame::Cascade1Click()
 
 void TQuorbitMDIFrame::Sommaire2Click()
 {
-    ShowHelp(1);
+    ShowHelp(FrameHelpContext);
 }
 
 void TQuorbitMDIFrame::Apropos2Click()

@@ -63,6 +63,10 @@ public:
     void LoadPreferences();
     void SavePreferences();
     void EditPreferences();
+    // Help context numbers of the frame and of a document window.
+    static constexpr int FrameHelpContext = 1;
+    static constexpr int DocumentHelpContext = 1000;
+
     // True once the preferences dialog exists: "Préférences..." and its button follow it.
     static constexpr bool PreferencesAvailable = false;
 

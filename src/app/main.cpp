@@ -12,10 +12,10 @@ namespace {
 // program on a display without anyone in front of it.
 void ArmScreenshot(TQuorbitMDIFrame* frame)
 {
-    const QString spec = qEnvironmentVariable("QUORBIT_SCREENSHOT");
-    if (spec.isEmpty())
+    const QString request = qEnvironmentVariable("QUORBIT_SCREENSHOT");
+    if (request.isEmpty())
         return;
-    const QStringList parts = spec.split(QLatin1Char(','));
+    const QStringList parts = request.split(QLatin1Char(','));
     const QString file = parts.value(0);
     bool ok = false;
     int delay = parts.value(1).toInt(&ok);

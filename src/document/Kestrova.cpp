@@ -586,8 +586,11 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
 
 Qt::WindowStates TKestrova::DisplayState() const
 {
+    // While the MDI area lays a maximised sub-window out again (a resize of the frame, scroll
+    // bars coming or going) its state reads as normal for a moment; the state last reported
+    // is the one the user sees.
     if (FSubWindow)
-        return FSubWindow->windowState();
+        return FShownState;
     return window()->windowState();
 }
 
@@ -670,6 +673,7 @@ void TKestrova::AttachToSubWindow(QMdiSubWindow* sub)
     FSubWindow = sub;
     if (!sub)
         return;
+    FShownState = sub->windowState();
     connect(sub, &QMdiSubWindow::windowStateChanged, this, &TKestrova::SubWindowStateChanged);
     // The MDI area sizes a new sub-window from its contents; the preferred outer size is given
     // when it is first shown.
@@ -678,6 +682,7 @@ void TKestrova::AttachToSubWindow(QMdiSubWindow* sub)
 
 void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
 {
+    FShownState = newState;
     if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
         FormActivate();
     const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;

@@ -248,5 +248,6 @@ private:
     bool FSizeApplied = false;     // the preferred size was given to the first sub-window
     unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)
     bool FInsideClose = false;     // guards the close query against re-entry
+    Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
 };

@@ -650,5 +650,16 @@ TEST_F(FrameTest, MaximisedDocumentWritesItsStatusIntoTheFramePanel)
     doc->Status(QStringLiteral("maximised"));
     EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("maximised"));
     EXPECT_FALSE(doc->StatusBar1->isVisible());
+
+    // Laying the maximised document out again keeps its own status line hidden.
+    frame->resize(frame->width() + 200, frame->height() + 150);
+    Settle();
+    EXPECT_FALSE(doc->StatusBar1->isVisible());
+    doc->Status(QStringLiteral("encore"));
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("encore"));
+
+    doc->SubWindow()->showNormal();
+    Settle();
+    EXPECT_TRUE(doc->StatusBar1->isVisible());
 }
 } // namespace
