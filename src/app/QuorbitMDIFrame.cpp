@@ -1,9 +1,12 @@
 #include "app/QuorbitMDIFrame.h"
 
 #include "app/Glyphs.h"
+#include "app/PreferencesFile.h"
+#include "app/PreferencesForm.h"
 #include "base/Help.h"
 #include "base/MessageService.h"
 #include "base/ModalRunner.h"
+#include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
 #include "document/Kestrova.h"
@@ -15,21 +18,30 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
+#include <optional>
+#include <utility>
 
 // The help topics are compiled into this library; a static library needs them named once.
 static void InitHelpResources()
@@ -50,6 +62,8 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
 {
     if (!AboutDialog)
         AboutDialog = new TAboutDialog(frame);
+    if (!PreferencesForm)
+        PreferencesForm = new TPreferencesForm(frame);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -78,7 +92,9 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(ClientArea, 1);
     setCentralWidget(central);
 
-    OpenDialogParam = new QFileDialog(this, QStringLiteral("Charger des paramètres existants"));
+    // Our file dialogs start in the current folder, not in the last one Qt remembers for the
+    // user (which may be a folder whose listing cannot be read, such as /proc).
+    OpenDialogParam = new QFileDialog(this, QStringLiteral("Charger des paramètres existants"), QDir::currentPath());
     OpenDialogParam->setObjectName(QStringLiteral("OpenDialogParam"));
     OpenDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
     OpenDialogParam->setAcceptMode(QFileDialog::AcceptOpen);
@@ -95,6 +111,9 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
         r.moveCenter(s->availableGeometry().center());
         move(r.topLeft());
     }
+
+    // The hint setting acts on every tool tip of the program.
+    qApp->installEventFilter(this);
 
     FormCreate();
 }
@@ -148,7 +167,6 @@ void TQuorbitMDIFrame::CreateMenus()
     Dfaut1 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
     Fichier->addSeparator(); // N7
     Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
-    Prfrences1->setEnabled(PreferencesAvailable);
     Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
     Fentres1 = new QMenu(QStringLiteral("Fenêtres"), this);
@@ -245,7 +263,6 @@ void TQuorbitMDIFrame::CreateToolbars()
     for (QToolButton* b : {SaveImageButton, SaveParamButton, BackButton, CalcButton, NextButton, ViewButton,
                            PaletteButton, OptionButton})
         b->setEnabled(false);
-    PrefButton->setEnabled(PreferencesAvailable);
 
     connect(DefaultButton, &QToolButton::clicked, this, [this] { DefaultButtonClick(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -509,19 +526,111 @@ void TQuorbitMDIFrame::AddRecentFile(const QString&)
     // The recent-files list takes the name here once it exists.
 }
 
+// ---- Preferences ---------------------------------------------------------------------------
+
 void TQuorbitMDIFrame::LoadPreferences()
 {
-    // The preferences file is read here once it exists.
+    TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
+    ::LoadPreferences(PreferencesFileName(), values);
+    FDefaultScanMode = values.DefaultScanMode;
+    FDefaultArithmetic = values.DefaultArithmetic;
+    if (!PrefShowHints)
+        QToolTip::hideText();
 }
 
-void TQuorbitMDIFrame::SavePreferences()
+bool TQuorbitMDIFrame::SavePreferences()
 {
-    // The preferences file is written here once it exists.
+    const QString file = PreferencesFileName();
+    if (::SavePreferences(file, {FDefaultScanMode, FDefaultArithmetic}))
+        return true;
+    MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(file)), mtError, mbOK);
+    return false;
 }
+
+namespace {
+// The integer of a size edit; nullopt when its text is not one.
+std::optional<int> SizeEditValue(const QLineEdit* edit)
+{
+    int errorPos = 0;
+    const std::int32_t value = NumberText::ParseStrictInteger(edit->text(), &errorPos);
+    if (errorPos != 0)
+        return std::nullopt;
+    return value;
+}
+} // namespace
 
 void TQuorbitMDIFrame::EditPreferences()
 {
-    // The preferences dialog runs here once it exists (PreferencesAvailable).
+    if (!PreferencesForm)
+        CreateApplicationForms(this);
+    TPreferencesForm* form = PreferencesForm;
+
+    form->FWindowWidth = PrefWindowWidth;
+    form->FWindowHeight = PrefWindowHeight;
+    form->CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
+    form->ScanModeCombo->setCurrentIndex(FDefaultScanMode);
+    form->CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? form->CalcModeCombo->count() - 1
+                                                            : int(FDefaultArithmetic));
+    const long long ms =
+        NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
+    form->DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
+    form->BeepCheckBox->setChecked(PrefBeep);
+    form->ShowStatsCheckBox->setChecked(PrefShowStatistics);
+    form->DefaultsFileEdit->setText(PrefDefaultsFile);
+    form->WidthCBSpin->setValue(PrefColorBarWidth);
+    form->ShowRGBCheckBox->setChecked(PrefShowRGB);
+    form->MaxViewSpin->setValue(PrefHistorySize);
+    form->RefreshPalCheckBox->setChecked(PrefRefreshPalette);
+    form->WidthEdit->setText(QString::number(PrefWindowWidth));
+    form->HeightEdit->setText(QString::number(PrefWindowHeight));
+    form->ShowHintCheckBox->setChecked(PrefShowHints);
+    form->QuitSaveCheckBox->setChecked(PrefSaveOnExit);
+
+    if (RunModal(form) != mrOk)
+        return;
+
+    PrefBeep = form->BeepCheckBox->isChecked();
+    const int progress = form->CalcStatusCombo->currentIndex();
+    if (progress >= pdSteps && progress <= pdPercent)
+        PrefProgressDisplay = static_cast<TProgressDisplay>(progress);
+    const int scan = form->ScanModeCombo->currentIndex();
+    if (scan >= smDefault && scan <= smProgressive)
+        FDefaultScanMode = static_cast<TScanMode>(scan);
+    const int mode = form->CalcModeCombo->currentIndex();
+    if (mode == form->CalcModeCombo->count() - 1) {
+        PrefAutoArithmetic = true;
+    } else {
+        PrefAutoArithmetic = false;
+        if (mode >= arFloat80 && mode <= arFixed16)
+            FDefaultArithmetic = static_cast<TArithmetic>(mode);
+    }
+    PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
+                                              (1.0L / 86400000.0L));
+    PrefShowStatistics = form->ShowStatsCheckBox->isChecked();
+    PrefDefaultsFile = form->DefaultsFileEdit->text();
+    PrefColorBarWidth = static_cast<std::uint8_t>(form->WidthCBSpin->value() & 0xFF);
+    PrefShowRGB = form->ShowRGBCheckBox->isChecked();
+    PrefShowColorIndex = false;
+    PrefShowNothing = !PrefShowRGB;
+    PrefHistorySize = form->MaxViewSpin->value();
+    PrefRefreshPalette = form->RefreshPalCheckBox->isChecked();
+    // A size that is not an integer stops here: it and what follows keep their old values and
+    // the file is not written.
+    for (auto [edit, target] :
+         {std::pair{form->WidthEdit, &PrefWindowWidth}, {form->HeightEdit, &PrefWindowHeight}}) {
+        const std::optional<int> value = SizeEditValue(edit);
+        if (!value) {
+            MessageDlg(QStringLiteral("Vous devez rentrer un nombre entier"), mtWarning, mbOK);
+            return;
+        }
+        *target = *value;
+    }
+    PrefShowHints = form->ShowHintCheckBox->isChecked();
+    if (!PrefShowHints)
+        QToolTip::hideText();
+    PrefSaveOnExit = form->QuitSaveCheckBox->isChecked();
+
+    SavePreferences();
 }
 
 // ---- Menu commands ------------------------------------------------------------------------
@@ -548,8 +657,7 @@ void TQuorbitMDIFrame::Dfaut1Click()
 
 void TQuorbitMDIFrame::Prfrences1Click()
 {
-    if (PreferencesAvailable)
-        EditPreferences();
+    EditPreferences();
 }
 
 void TQuorbitMDIFrame::Quitter1Click()
@@ -707,4 +815,11 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
         SavePreferences();
     // The recent-files list is saved here once it exists, whatever PrefSaveOnExit says.
     event->accept();
+}
+
+bool TQuorbitMDIFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !PrefShowHints)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -59,16 +59,20 @@ public:
     // Recomputes the history buttons from the shared view history.
     void UpdateHistoryButtons();
 
-    // Preferences file and dialog; recent files (filled in by their own modules).
+    // The preferences file (AppDir() + "quorbit.ini") into the preference variables and the
+    // frame's defaults; applies the hint setting.
     void LoadPreferences();
-    void SavePreferences();
+    // Writes the preferences file; when it cannot be written, says so and returns false.
+    bool SavePreferences();
+    // Runs the preferences dialog; "Sauver" applies its values and writes the file, "Annuler"
+    // changes nothing.
     void EditPreferences();
     // Help context numbers of the frame and of a document window.
     static constexpr int FrameHelpContext = 1;
     static constexpr int DocumentHelpContext = 1000;
 
-    // True once the preferences dialog exists: "Préférences..." and its button follow it.
-    static constexpr bool PreferencesAvailable = false;
+    // "Préférences..." and its button are enabled from the start.
+    static constexpr bool PreferencesAvailable = true;
 
     // ---- TDocumentHost ----------------------------------------------------------------------
     void SetTitle(const QString& suffix) override;
@@ -158,6 +162,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Swallows every tool tip of the program while the hints are off.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

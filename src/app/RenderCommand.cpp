@@ -525,14 +525,16 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     job->ColorShiftLimit = 0;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the
-    // progress is written between two of them.
-    PrefProgressDisplay = pdPercent;
+    // progress is written between two of them. A short refresh interval hands the uniform
+    // squares of the recursive fill over often, so that its progress moves steadily.
+    const double refreshInterval = PrefRefreshInterval;
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
     TRenderDocument document(width, height, &progress);
     auto worker = std::make_unique<TCalculatorThread>(&document, *job);
     progress.Update(0);
     worker->Execute();
+    PrefRefreshInterval = refreshInterval;
     if (worker->Failed()) {
         progress.Finish(QStringLiteral("Interrompu."));
         Complain(err, QStringLiteral("le calcul a échoué : %1").arg(worker->ErrorMessage()));

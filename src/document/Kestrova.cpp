@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -559,7 +560,7 @@ void TKestrova::ReadParam(const QString& fileName)
 bool TKestrova::Enregistrerlesparamtressous1Click()
 {
     if (!SaveDialogParam) {
-        SaveDialogParam = new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"));
+        SaveDialogParam = new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"), QDir::currentPath());
         SaveDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
         SaveDialogParam->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialogParam->setFileMode(QFileDialog::AnyFile);

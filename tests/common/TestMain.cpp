@@ -3,6 +3,8 @@
 #include "base/Prefs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,10 +16,15 @@ TScriptedMessageService* gMessages = nullptr;
 QTemporaryDir* gHome = nullptr;
 std::vector<std::unique_ptr<QTemporaryDir>> gTemps;
 
-// Each test starts from clean preferences, no recorded messages and no modal script.
+// Each test starts from clean preferences, an empty QUORBIT_HOME (no preferences file left by
+// an earlier test), no recorded messages and no modal script.
 class ResetListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        QDir home(gHome->path());
+        for (const QString& name : home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            QFileInfo(home.filePath(name)).isDir() ? (void)QDir(home.filePath(name)).removeRecursively()
+                                                    : (void)home.remove(name);
         gMessages->Clear();
         SetModalHook([](QDialog*) { return int(mrCancel); });
         ResetAllPreferences();
@@ -42,6 +49,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     gHome = &home;
     qputenv("QUORBIT_HOME", home.path().toUtf8());
+    // Qt's own settings (the file dialogs' last folder and history) stay inside the run too.
+    QTemporaryDir qtConfig;
+    qputenv("XDG_CONFIG_HOME", qtConfig.path().toUtf8());
     QApplication app(argc, argv);
     TScriptedMessageService messages;
     gMessages = &messages;

@@ -30,12 +30,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QString values in failure messages.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Pumps events until cond holds or the time is up.
@@ -567,8 +561,8 @@ TEST_F(KestrovaTest, UnwritableSaveShowsItsMessageAndKeepsCaption)
 {
     TKestrova& d = MakeDocument();
     d.SetCaption("Sans titre1");
-    // A directory nobody may create files in, whoever runs the tests.
-    const QString file = "/proc/vue.qbx";
+    // A name longer than any file system takes: no file can be made, whoever runs the tests.
+    const QString file = testenv::NewTempDir() + "/" + QString(300, QLatin1Char('v')) + ".qbx";
     SetModalHook([&](QDialog* dialog) {
         static_cast<QFileDialog*>(dialog)->selectFile(file);
         return int(mrOk);

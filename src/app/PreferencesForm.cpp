@@ -1,0 +1,275 @@
+#include "app/PreferencesForm.h"
+
+#include "base/Help.h"
+#include "base/MessageService.h"
+#include "base/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <climits>
+
+QPointer<TPreferencesForm> PreferencesForm;
+
+namespace {
+const char* const HelpContextProperty = "HelpContext";
+
+template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
+{
+    widget->setObjectName(QLatin1String(name));
+    if (helpContext)
+        widget->setProperty(HelpContextProperty, helpContext);
+    return widget;
+}
+
+QComboBox* DropDownList(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* combo = Named(new QComboBox(parent), name);
+    combo->setEditable(false);
+    combo->addItems(items);
+    return combo;
+}
+
+// The dialog sets no bounds: the whole range of an integer.
+QSpinBox* UnboundedSpin(QWidget* parent, const char* name, int helpContext = 0)
+{
+    auto* spin = Named(new QSpinBox(parent), name, helpContext);
+    spin->setRange(INT_MIN, INT_MAX);
+    return spin;
+}
+
+QLabel* LabelFor(const QString& caption, QWidget* buddy)
+{
+    auto* label = new QLabel(caption, buddy->parentWidget());
+    label->setBuddy(buddy);
+    return label;
+}
+} // namespace
+
+TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PreferencesForm"));
+    setWindowTitle(QStringLiteral("Préférences"));
+    setProperty(HelpContextProperty, HelpContext);
+
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+
+    // ---- "Calcul" ----
+    auto* calc = new QWidget(PageControl1);
+    ScanModeCombo = DropDownList(calc, "ScanModeCombo",
+                                 {QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
+                                  QStringLiteral("Récursif"), QStringLiteral("Progressif")});
+    DeltaDateSpinEdit = UnboundedSpin(calc, "DeltaDateSpinEdit");
+    DeltaDateSpinEdit->setSingleStep(200);
+    CalcStatusCombo = DropDownList(
+        calc, "CalcStatusCombo",
+        {QStringLiteral("Etape"), QStringLiteral("Temps restant"), QStringLiteral("Pourcentage")});
+    EndOfCalcGroup = Named(new QGroupBox(QStringLiteral("En fin de calcul"), calc), "EndOfCalcGroup");
+    BeepCheckBox = Named(new QCheckBox(QStringLiteral("Beep"), EndOfCalcGroup), "BeepCheckBox", 2003);
+    ShowStatsCheckBox =
+        Named(new QCheckBox(QStringLiteral("Statistiques"), EndOfCalcGroup), "ShowStatsCheckBox", 2004);
+    auto* endLayout = new QHBoxLayout(EndOfCalcGroup);
+    endLayout->addWidget(BeepCheckBox);
+    endLayout->addWidget(ShowStatsCheckBox);
+    endLayout->addStretch();
+    CalcModeCombo = DropDownList(calc, "CalcModeCombo",
+                                 {QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"),
+                                  QStringLiteral("Réels 32 bits"), QStringLiteral("Entiers 32 bits"),
+                                  QStringLiteral("Entiers 16 bits"), QStringLiteral("(Automatique)")});
+    DefaultsFileEdit = Named(new QLineEdit(calc), "DefaultsFileEdit", 2012);
+    DefaultsFileEdit->setMinimumWidth(220);
+    Button1 = Named(new QPushButton(QStringLiteral("parcourir..."), calc), "Button1", 2013);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TPreferencesForm::Button1Click);
+
+    auto* calcGrid = new QGridLayout(calc);
+    calcGrid->addWidget(LabelFor(QStringLiteral("Balayage par défaut:"), ScanModeCombo), 0, 0);
+    calcGrid->addWidget(ScanModeCombo, 0, 1);
+    calcGrid->addWidget(LabelFor(QStringLiteral("Rafraichissement (ms):"), DeltaDateSpinEdit), 1, 0);
+    calcGrid->addWidget(DeltaDateSpinEdit, 1, 1);
+    calcGrid->addWidget(LabelFor(QStringLiteral("Avancement du calcul:"), CalcStatusCombo), 2, 0);
+    calcGrid->addWidget(CalcStatusCombo, 2, 1);
+    calcGrid->addWidget(EndOfCalcGroup, 3, 0, 1, 3);
+    calcGrid->addWidget(LabelFor(QStringLiteral("Arithmétique par défaut:"), CalcModeCombo), 4, 0);
+    calcGrid->addWidget(CalcModeCombo, 4, 1);
+    calcGrid->addWidget(LabelFor(QStringLiteral("Paramètres par dé&faut:"), DefaultsFileEdit), 5, 0, 1, 3);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(DefaultsFileEdit, 1);
+    fileRow->addWidget(Button1);
+    calcGrid->addLayout(fileRow, 6, 0, 1, 3);
+    calcGrid->setColumnStretch(2, 1);
+    calcGrid->setRowStretch(7, 1);
+    PageControl1->addTab(calc, QStringLiteral("Calcul"));
+
+    // ---- "Images/Couleurs" ----
+    auto* images = new QWidget(PageControl1);
+    PaletteEditorGroup =
+        Named(new QGroupBox(QStringLiteral("&Editeur de palette"), images), "PaletteEditorGroup");
+    ShowRGBCheckBox =
+        Named(new QCheckBox(QStringLiteral("Afficher RVB"), PaletteEditorGroup), "ShowRGBCheckBox", 2016);
+    WidthCBSpin = UnboundedSpin(PaletteEditorGroup, "WidthCBSpin", 2017);
+    RefreshPalCheckBox = Named(new QCheckBox(QStringLiteral("Rafraîchir en déplacement"), PaletteEditorGroup),
+                               "RefreshPalCheckBox", 2018);
+    auto* paletteGrid = new QGridLayout(PaletteEditorGroup);
+    paletteGrid->addWidget(ShowRGBCheckBox, 0, 0, 1, 3);
+    paletteGrid->addWidget(LabelFor(QStringLiteral("Largeur des curseurs:"), WidthCBSpin), 1, 0);
+    paletteGrid->addWidget(WidthCBSpin, 1, 1);
+    paletteGrid->addWidget(RefreshPalCheckBox, 2, 0, 1, 3);
+    paletteGrid->setColumnStretch(2, 1);
+    HistoryGroup = Named(new QGroupBox(QStringLiteral("&Historique des vues"), images), "HistoryGroup");
+    MaxViewSpin = UnboundedSpin(HistoryGroup, "MaxViewSpin", 2019);
+    auto* historyRow = new QHBoxLayout(HistoryGroup);
+    historyRow->addWidget(LabelFor(QStringLiteral("Nombre"), MaxViewSpin));
+    historyRow->addWidget(MaxViewSpin);
+    historyRow->addStretch();
+    auto* imagesLayout = new QVBoxLayout(images);
+    imagesLayout->addWidget(PaletteEditorGroup);
+    imagesLayout->addWidget(HistoryGroup);
+    imagesLayout->addStretch();
+    PageControl1->addTab(images, QStringLiteral("Images/Couleurs"));
+
+    // ---- "Application" ----
+    auto* application = new QWidget(PageControl1);
+    WindowsGroup = Named(new QGroupBox(QStringLiteral("&Fenêtres"), application), "WindowsGroup");
+    WidthEdit = Named(new QLineEdit(WindowsGroup), "WidthEdit", 2020);
+    WidthEdit->setToolTip(QStringLiteral("Largeur"));
+    HeightEdit = Named(new QLineEdit(WindowsGroup), "HeightEdit", 2020);
+    HeightEdit->setToolTip(QStringLiteral("Hauteur"));
+    for (QLineEdit* edit : {WidthEdit, HeightEdit})
+        edit->setMaximumWidth(70);
+    auto* sizeRow = new QHBoxLayout(WindowsGroup);
+    sizeRow->addWidget(LabelFor(QStringLiteral("Taille"), WidthEdit));
+    sizeRow->addWidget(WidthEdit);
+    sizeRow->addWidget(new QLabel(QStringLiteral("X"), WindowsGroup));
+    sizeRow->addWidget(HeightEdit);
+    sizeRow->addStretch();
+    MiscGroup = Named(new QGroupBox(QStringLiteral("&Divers"), application), "MiscGroup");
+    ShowHintCheckBox =
+        Named(new QCheckBox(QStringLiteral("Bulles d'information"), MiscGroup), "ShowHintCheckBox", 2022);
+    ToolsBarCheckBox =
+        Named(new QCheckBox(QStringLiteral("Barre d'outils"), MiscGroup), "ToolsBarCheckBox", 2023);
+    auto* miscLayout = new QVBoxLayout(MiscGroup);
+    miscLayout->addWidget(ShowHintCheckBox);
+    miscLayout->addWidget(ToolsBarCheckBox);
+    ToolBarsGroup = Named(new QGroupBox(QStringLiteral("Barres d'outils"), application), "ToolBarsGroup");
+    FileToolBarCheckBox =
+        Named(new QCheckBox(QStringLiteral("Fichier"), ToolBarsGroup), "FileToolBarCheckBox");
+    NavToolBarCheckBox =
+        Named(new QCheckBox(QStringLiteral("Navigation"), ToolBarsGroup), "NavToolBarCheckBox");
+    DlgToolBarCheckBox =
+        Named(new QCheckBox(QStringLiteral("Dialogues"), ToolBarsGroup), "DlgToolBarCheckBox");
+    auto* barsLayout = new QVBoxLayout(ToolBarsGroup);
+    for (QCheckBox* box : {FileToolBarCheckBox, NavToolBarCheckBox, DlgToolBarCheckBox}) {
+        box->setEnabled(false);
+        barsLayout->addWidget(box);
+    }
+    auto* appGrid = new QGridLayout(application);
+    appGrid->addWidget(WindowsGroup, 0, 0, 1, 2);
+    appGrid->addWidget(MiscGroup, 1, 0);
+    appGrid->addWidget(ToolBarsGroup, 1, 1);
+    appGrid->setRowStretch(2, 1);
+    PageControl1->addTab(application, QStringLiteral("Application"));
+
+    // ---- Below the tabs ----
+    QuitSaveCheckBox =
+        Named(new QCheckBox(QStringLiteral("Sauver en quittant"), this), "QuitSaveCheckBox", 2014);
+    Button3 = Named(new QPushButton(QStringLiteral("Sauver"), this), "Button3", 2015);
+    Button3->setDefault(true);
+    CancelButton = Named(new QPushButton(QStringLiteral("Annuler"), this), "CancelButton");
+    CancelButton->setAutoDefault(false);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(QuitSaveCheckBox);
+    bottom->addStretch();
+    bottom->addWidget(Button3);
+    bottom->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(bottom);
+    // A fixed border: the dialog keeps the size its contents ask for.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TPreferencesForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TPreferencesForm::FormActivate()
+{
+    WidthEdit->setText(QString::number(FWindowWidth));
+    HeightEdit->setText(QString::number(FWindowHeight));
+    if (const QScreen* s = screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    Button3->setFocus();
+}
+
+void TPreferencesForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        // The topic of the control that has the focus, else the dialog's own.
+        int context = HelpContext;
+        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+            if (const int c = w->property(HelpContextProperty).toInt()) {
+                context = c;
+                break;
+            }
+        }
+        ShowHelp(context);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TPreferencesForm::Button1Click()
+{
+    if (!FOpenDialog) {
+        FOpenDialog = new QFileDialog(this, QStringLiteral("Spécifier le fichier par défaut"), QDir::currentPath());
+        FOpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+        FOpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        // A name that does not exist yet may be given, after a confirmation.
+        FOpenDialog->setFileMode(QFileDialog::AnyFile);
+        FOpenDialog->setNameFilters(
+            {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
+        FOpenDialog->setDefaultSuffix(QStringLiteral("qbx"));
+    }
+    FOpenDialog->selectFile(QString());
+    for (;;) {
+        if (RunModal(FOpenDialog) != mrOk)
+            return;
+        const QStringList files = FOpenDialog->selectedFiles();
+        if (files.isEmpty())
+            return;
+        const QString file = QFileInfo(files.first()).absoluteFilePath();
+        if (QFileInfo(file).isFile() ||
+            MessageDlg(file + QStringLiteral("\rCe fichier n'existe pas.\rLe choisir quand même ?"),
+                       mtConfirmation, mbYes | mbNo) == mrYes) {
+            DefaultsFileEdit->setText(file);
+            return;
+        }
+        // Not confirmed: back to the choice.
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The preferences dialog: three tabs ("Calcul", "Images/Couleurs", "Application") and, below
+// them, "Sauver en quittant", "Sauver" and "Annuler". It only holds the controls: the frame
+// fills them from the preference variables before showing it and applies them afterwards.
+// Created once at start-up and reused, so it keeps its last state between showings.
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+class TPreferencesForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPreferencesForm(QWidget* parent = nullptr);
+
+    static constexpr int HelpContext = 2;
+
+    QTabWidget* PageControl1;
+    // "Calcul"
+    QComboBox* ScanModeCombo;
+    QSpinBox* DeltaDateSpinEdit; // milliseconds
+    QComboBox* CalcStatusCombo;
+    QGroupBox* EndOfCalcGroup; // "En fin de calcul"
+    QCheckBox* BeepCheckBox;
+    QCheckBox* ShowStatsCheckBox;
+    QComboBox* CalcModeCombo; // the five arithmetics, then "(Automatique)"
+    QLineEdit* DefaultsFileEdit;
+    QPushButton* Button1; // "parcourir..."
+    // "Images/Couleurs"
+    QGroupBox* PaletteEditorGroup; // "&Editeur de palette"
+    QCheckBox* ShowRGBCheckBox;
+    QSpinBox* WidthCBSpin;
+    QCheckBox* RefreshPalCheckBox;
+    QGroupBox* HistoryGroup; // "&Historique des vues"
+    QSpinBox* MaxViewSpin;
+    // "Application"
+    QGroupBox* WindowsGroup; // "&Fenêtres"
+    QLineEdit* WidthEdit;
+    QLineEdit* HeightEdit;
+    QGroupBox* MiscGroup; // "&Divers"
+    QCheckBox* ShowHintCheckBox;
+    QCheckBox* ToolsBarCheckBox; // kept for its place in the dialog; it acts on nothing
+    QGroupBox* ToolBarsGroup;    // "Barres d'outils"
+    QCheckBox* FileToolBarCheckBox;
+    QCheckBox* NavToolBarCheckBox;
+    QCheckBox* DlgToolBarCheckBox;
+    // Below the tabs
+    QCheckBox* QuitSaveCheckBox;
+    QPushButton* Button3; // "Sauver": default button, closes with OK
+    QPushButton* CancelButton;
+
+    // The window size handed over by the frame, written into WidthEdit and HeightEdit each
+    // time the dialog is shown.
+    int FWindowWidth = 0;
+    int FWindowHeight = 0;
+
+    // "parcourir...": picks the default parameters file; the chosen full path goes into
+    // DefaultsFileEdit.
+    void Button1Click();
+    // Each showing: the window size into its edits, "Sauver" focused.
+    void FormActivate();
+
+    // The file dialog of "parcourir..." (created at its first use).
+    QFileDialog* OpenDialog() const { return FOpenDialog; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QFileDialog* FOpenDialog = nullptr;
+};
+
+// The dialog of the running program (created once at start-up).
+extern QPointer<TPreferencesForm> PreferencesForm;
