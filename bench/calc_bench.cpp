@@ -55,10 +55,7 @@ void BM_Computation(benchmark::State& state)
     job->ColorMap = BenchColors();
     job->Arithmetic = arithmetic;
     job->ScanMode = mode;
-    job->FXScale = mapping.FXScale;
-    job->FXOffset = mapping.FXOffset;
-    job->FYScale = mapping.FYScale;
-    job->FYOffset = mapping.FYOffset;
+    job->SetMapping(mapping);
 
     double total = 0, sync = 0;
     long syncs = 0;

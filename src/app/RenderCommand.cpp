@@ -518,10 +518,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     job->Arithmetic = arithmetic;
     job->ScanMode = options.ScanMode;
     job->Preview = false;
-    job->FXScale = mapping.FXScale;
-    job->FXOffset = mapping.FXOffset;
-    job->FYScale = mapping.FYScale;
-    job->FYOffset = mapping.FYOffset;
+    job->SetMapping(mapping);
     job->ColorShiftLimit = 0;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the

@@ -335,10 +335,7 @@ void TKestrova::Compute()
     job.Arithmetic = FArithmetic;
     job.ScanMode = FScanMode;
     job.Preview = FPreview;
-    job.FXScale = mapping.FXScale;
-    job.FXOffset = mapping.FXOffset;
-    job.FYScale = mapping.FYScale;
-    job.FYOffset = mapping.FYOffset;
+    job.SetMapping(mapping);
     job.ColorShiftLimit = FColorShift;
     FThread = new TCalculatorThread(this, job);
     // The end is handled on the GUI thread, after the worker's last synchronised call.

@@ -16,6 +16,7 @@
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
 #include "engine/PixelEvaluator.h"
+#include "engine/PlaneMapping.h"
 
 #include <QString>
 #include <QThread>
@@ -36,6 +37,15 @@ struct TCalcJob {
     bool Preview = false;                                          // a progressive preview before the scan
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
+
+    // The four factors of the image's pixel mapping.
+    void SetMapping(const TPlaneMapping& mapping)
+    {
+        FXScale = mapping.FXScale;
+        FXOffset = mapping.FXOffset;
+        FYScale = mapping.FYScale;
+        FYOffset = mapping.FYOffset;
+    }
 };
 
 // The worker's priority levels, numbered as the classic thread priorities.

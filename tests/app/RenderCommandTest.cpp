@@ -90,10 +90,7 @@ TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, 
     BuildColorMap(palette, job->ColorMap);
     job->Arithmetic = arithmetic;
     job->ScanMode = scan;
-    job->FXScale = mapping.FXScale;
-    job->FXOffset = mapping.FXOffset;
-    job->FYScale = mapping.FYScale;
-    job->FYOffset = mapping.FYOffset;
+    job->SetMapping(mapping);
     TImageCalcDocument doc(width, height);
     auto worker = std::make_unique<TCalculatorThread>(&doc, *job);
     worker->Execute();

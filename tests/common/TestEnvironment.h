@@ -5,6 +5,7 @@
 #include "base/ModalRunner.h"
 #include "Printers.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace testenv {
@@ -14,4 +15,8 @@ TScriptedMessageService& Messages();
 QString HomeDir();
 // A fresh, empty temporary directory for one test (removed at exit).
 QString NewTempDir();
+// The bytes of a file (empty when it cannot be read); writing replaces the whole file and
+// fails the running test when it cannot.
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
 } // namespace testenv

@@ -13,18 +13,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::ReadBytes;
+using testenv::WriteBytes;
 
 TColorBarsData Palette(const std::vector<TColorBarRec>& bars, std::int32_t maxIter)
 {

@@ -10,18 +10,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::ReadBytes;
+using testenv::WriteBytes;
 
 // The non-blank lines of a file written with CR LF line ends.
 QList<QByteArray> NonBlankLines(const QByteArray& bytes)
