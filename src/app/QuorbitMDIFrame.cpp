@@ -39,6 +39,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -293,8 +294,11 @@ void TQuorbitMDIFrame::CreateStatusBar()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         panel->setMinimumWidth(widths[i]);
-        if (i == 0)
-            panel->setFixedWidth(widths[i]);
+        if (i == 0) {
+            // Wide enough for a whole mouse readout in this font (two 18-decimal numbers).
+            const QString widest = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
+            panel->setFixedWidth(std::max(widths[i], panel->fontMetrics().horizontalAdvance(widest) + 12));
+        }
         StatusPanels[i] = panel;
         // Permanent widgets stay visible while a menu's tip is shown.
         StatusBar1->addPermanentWidget(panel, i == 0 ? 0 : 1);
