@@ -187,7 +187,12 @@ TEST_F(FrameTest, ToolbarsStandSideBySideWithTheirButtonsAndHints)
         EXPECT_EQ(names, b.buttons);
         EXPECT_EQ(hints, b.hints);
     }
-    EXPECT_EQ(frame->StatusPanels[0]->width(), 320);
+    // Panel 0 is at least 320 wide and holds a whole mouse readout.
+    QLabel* readout = frame->StatusPanels[0];
+    EXPECT_GE(readout->width(), 320);
+    EXPECT_GE(readout->contentsRect().width(),
+              readout->fontMetrics().horizontalAdvance(
+                  QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000")));
     EXPECT_GE(frame->StatusPanels[1]->width(), 50);
 }
 
