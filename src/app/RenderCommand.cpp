@@ -203,13 +203,6 @@ bool IsFinite(Extended v)
     return std::isfinite(v);
 }
 
-// A window the mapping can divide by: finite bounds that differ on both axes.
-bool UsableWindow(const TPlaneWindow& w)
-{
-    return IsFinite(w.Left) && IsFinite(w.Top) && IsFinite(w.Right) && IsFinite(w.Bottom) &&
-           w.Left != w.Right && w.Top != w.Bottom;
-}
-
 bool UsableMapping(const TPlaneMapping& m)
 {
     return IsFinite(m.FXScale) && IsFinite(m.FYScale) && IsFinite(m.FXOffset) && IsFinite(m.FYOffset) &&
@@ -468,7 +461,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     }
 
     const TParamFileData params = ReadParamFile(options.ParamFile);
-    if (!UsableWindow(params.Window)) {
+    if (!IsUsableWindow(params.Window)) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
                           .arg(options.ParamFile));
@@ -492,7 +485,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     TPlaneMapping mapping;
     mapping.FWindow = window;
     mapping.UpdateMapping(width, height);
-    if (!UsableWindow(window) || !UsableMapping(mapping)) {
+    if (!IsUsableWindow(window) || !UsableMapping(mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
                           .arg(options.ParamFile)
                           .arg(width)

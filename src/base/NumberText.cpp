@@ -34,6 +34,13 @@ template <typename T> std::string Print(const char* format, int precision, T val
     return out;
 }
 
+// A zero is shown without sign: the mapping hands out -0 (0 divided by a negative scale) on
+// the real axis, and "-0.000" there would read as a negative coordinate.
+template <typename T> T WithoutNegativeZero(T value)
+{
+    return value == 0 ? T(0) : value;
+}
+
 // The text the program shows for infinities and NaN.
 QString NonFinite(Extended value)
 {
@@ -190,6 +197,7 @@ std::optional<std::int32_t> ParseInteger(const QString& text, bool allow0x, int&
 
 QString FormatParamBound(Extended value)
 {
+    value = WithoutNegativeZero(value);
     constexpr int Width = 24;
     if (!std::isfinite(value))
         return NonFinite(value).rightJustified(Width);
@@ -209,6 +217,7 @@ QString FormatParamBound(Extended value)
 
 QString FormatMouseCoord(Extended value, QChar decimalSeparator)
 {
+    value = WithoutNegativeZero(value);
     if (!std::isfinite(value))
         return NonFinite(value);
     const Decimal d = ToDecimal(value, 18);
@@ -226,6 +235,7 @@ QString FormatMouseCoord(Extended value, QChar decimalSeparator)
 
 QString FormatScientific15(Extended value)
 {
+    value = WithoutNegativeZero(value);
     if (!std::isfinite(value))
         return NonFinite(value);
     const Decimal d = ToDecimal(value, 15);
@@ -239,6 +249,7 @@ QString FormatScientific15(Extended value)
 
 QString FormatEdit16(Extended value)
 {
+    value = WithoutNegativeZero(value);
     if (!std::isfinite(value))
         return NonFinite(value);
     return QString::fromLatin1(Print("%.*Lf", 16, value));
@@ -246,6 +257,7 @@ QString FormatEdit16(Extended value)
 
 QString FormatReport(double value)
 {
+    value = WithoutNegativeZero(value);
     if (!std::isfinite(value))
         return NonFinite(value).rightJustified(4);
     return QString::fromLatin1(Print("%.*f", 3, value)).rightJustified(4);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace NumberText {
@@ -57,7 +58,18 @@ std::optional<Extended> ParseFileReal(const QString& text);
 // or outside 32 bits.
 std::optional<std::int32_t> ParseFileInteger(const QString& text);
 
-// Round to nearest, halves to even (the default rounding mode).
-inline long long RoundHalfEven(long double v) { return static_cast<long long>(__builtin_nearbyintl(v)); }
+// Round to nearest, halves to even (the default rounding mode). A value beyond the 64-bit range
+// gives the nearest end of it, not a number gives 0.
+inline long long RoundHalfEven(long double v)
+{
+    const long double r = __builtin_nearbyintl(v);
+    if (!(r == r))
+        return 0;
+    if (r >= 0x1p63L)
+        return std::numeric_limits<long long>::max();
+    if (r <= -0x1p63L)
+        return std::numeric_limits<long long>::min();
+    return static_cast<long long>(r);
+}
 
 } // namespace NumberText

@@ -80,7 +80,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox = new TPaintBoxRanged(Panel1);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setCursor(Qt::CrossCursor);
-    PaintBox->setMinimumSize(2, 2);
+    // The image is one pixel smaller than the box on each axis and needs two pixels on each to
+    // have a scale.
+    PaintBox->setMinimumSize(3, 3);
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     panelLayout->addWidget(PaintBox);
     layout->addWidget(Panel1, 1);
@@ -548,8 +550,11 @@ void TKestrova::ReadParam(const QString& fileName)
 {
     const TParamFileData data = ReadParamFile(fileName);
     FMaxIter = data.MaxIter;
-    // The mapping follows at the caller's Changed or Compute.
-    PaintBox->Window() = data.Window;
+    // The mapping follows at the caller's Changed or Compute. A window without extent on an
+    // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
+    // would fill the window with not-a-number, which the next save would write into the file.
+    // The document then keeps the default window.
+    PaintBox->Window() = IsUsableWindow(data.Window) ? data.Window : DefaultPlaneWindow;
     FPalette = data.Palette;
     FPalette.MaxIter = FMaxIter;
 }

@@ -5,6 +5,7 @@
 #include "palette/PaletteFile.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -57,6 +58,12 @@ bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWind
                     NumberText::FormatParamBound(window.Bottom));
     WriteColorBarsKeys(ini, PaletteFile::CursorSection, palette);
     return ini.UpdateFile();
+}
+
+bool IsUsableWindow(const TPlaneWindow& w)
+{
+    return std::isfinite(w.Left) && std::isfinite(w.Top) && std::isfinite(w.Right) &&
+           std::isfinite(w.Bottom) && w.Left != w.Right && w.Top != w.Bottom;
 }
 
 QString FileExtension(const QString& fileName)

@@ -40,6 +40,9 @@ TParamFileData ReadParamFile(const QString& path);
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
                     const TColorBarsData& palette);
 
+// Whether pixels can be mapped onto the window: finite bounds, the opposite ones different.
+bool IsUsableWindow(const TPlaneWindow& window);
+
 // The extension of a file name, lower-cased, with its dot: the text from the last "." when
 // no ":" or "/" follows it, else empty.
 QString FileExtension(const QString& fileName);

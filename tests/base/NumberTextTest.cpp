@@ -220,6 +220,32 @@ TEST(NumberText, ReportValuesHaveThreeDecimals)
     }
 }
 
+TEST(NumberText, ZeroIsWrittenWithoutSignInEveryFormat)
+{
+    // 0 divided by a negative vertical scale: what the mapping gives on the real axis.
+    const Extended negativeZero = 0.0L / -25.0L;
+    ASSERT_TRUE(std::signbit(negativeZero));
+    EXPECT_EQ(FormatParamBound(negativeZero), L("  0.00000000000000000000"));
+    EXPECT_EQ(FormatMouseCoord(negativeZero, QLatin1Char(',')), L("0,000000000000000000"));
+    EXPECT_EQ(FormatScientific15(negativeZero), L(" 0.00000000000000E+0000"));
+    EXPECT_EQ(FormatEdit16(negativeZero), L("0.0000000000000000"));
+    EXPECT_EQ(FormatReport(double(negativeZero)), L("0.000"));
+    EXPECT_EQ(FormatGeneral15(negativeZero), L("0"));
+}
+
+TEST(NumberText, RoundHalfEvenStaysInsideTheIntegerRange)
+{
+    EXPECT_EQ(RoundHalfEven(2.5L), 2);
+    EXPECT_EQ(RoundHalfEven(3.5L), 4);
+    EXPECT_EQ(RoundHalfEven(-2.5L), -2);
+    // A refresh interval read from a file as 1e300 days, in milliseconds.
+    EXPECT_EQ(RoundHalfEven(1e300L * MillisecondsPerDay), std::numeric_limits<long long>::max());
+    EXPECT_EQ(RoundHalfEven(-1e300L), std::numeric_limits<long long>::min());
+    EXPECT_EQ(RoundHalfEven(0x1p63L), std::numeric_limits<long long>::max());
+    EXPECT_EQ(RoundHalfEven(-0x1p63L), std::numeric_limits<long long>::min());
+    EXPECT_EQ(RoundHalfEven(std::numeric_limits<long double>::quiet_NaN()), 0);
+}
+
 TEST(NumberText, General15RoundTripsTheRefreshInterval)
 {
     const QString text = FormatGeneral15(DefaultRefreshInterval);

@@ -389,6 +389,23 @@ TEST_F(KestrovaTest, UserSizedImageIsComputedAtItsSize)
     EXPECT_EQ(d.Statistics().PixelCount, 40 * 30);
 }
 
+TEST_F(KestrovaTest, SmallestWindowStillGivesAnImageWithAScaleOnBothAxes)
+{
+    // The image is one pixel smaller than the paint box on each axis; a one-pixel image would
+    // map its whole row or column onto a single plane value (a scale of zero).
+    TKestrova& d = MakeDocument();
+    d.StatusBar1->hide();
+    d.resize(1, 1);
+    QCoreApplication::processEvents();
+    d.Compute();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_GE(d.Image().Image().width(), 2);
+    EXPECT_GE(d.Image().Image().height(), 2);
+    EXPECT_NE(d.Image().Mapping().FXScale, 0.0L);
+    EXPECT_NE(d.Image().Mapping().FYScale, 0.0L);
+    EXPECT_TRUE(std::isfinite(d.Image().Mapping().PixelToPlaneY(0)));
+}
+
 TEST_F(KestrovaTest, StatusFollowsTheWindowState)
 {
     auto area = std::make_unique<QMdiArea>();
@@ -520,6 +537,38 @@ TEST_F(KestrovaTest, ParameterFileRoundTrip)
     EXPECT_EQ(target.PaintBox->Mapping().FXOffset, mappingBefore.FXOffset);
     EXPECT_FALSE(target.Modified());
     EXPECT_FALSE(target.Computing());
+}
+
+TEST_F(KestrovaTest, WindowWithoutExtentReadsAsTheDefaultAndSavesNumbers)
+{
+    // Equal opposite bounds (or one beyond the reals) leave no scale to equalise with.
+    const QString dir = testenv::NewTempDir();
+    const struct {
+        const char* name;
+        QByteArray keys;
+    } cases[] = {
+        {"equal left and right", "Bord Gauche=0.5\r\nBord Droit=0.5\r\n"},
+        {"equal top and bottom", "Bord Sup\xE9rieur=-1\r\n"},
+        {"a bound beyond the reals", "Bord Droit=1e99999\r\n"},
+    };
+    TKestrova& d = MakeDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::WriteBytes(dir + "/plat.qbx", "[Calcul]\r\nMaxIter=50\r\n[Fen\xEAtre]\r\n" + c.keys);
+        d.SetWindow({-1.5L, 0.5L, 0.5L, -0.5L});
+        d.ReadParam(dir + "/plat.qbx");
+        EXPECT_EQ(d.MaxIter(), 50);
+        EXPECT_EQ(d.Window(), DefaultPlaneWindow);
+
+        // What the document does next with it stays a window of numbers, and so does its file.
+        PrefAutoCompute = false;
+        d.Changed();
+        const TPlaneWindow w = d.Window();
+        for (Extended bound : {w.Left, w.Top, w.Right, w.Bottom})
+            EXPECT_TRUE(std::isfinite(bound));
+        ASSERT_TRUE(d.SaveParamAs(dir + "/copie.qbx"));
+        EXPECT_FALSE(testenv::ReadBytes(dir + "/copie.qbx").toUpper().contains("NAN"));
+    }
 }
 
 TEST_F(KestrovaTest, SaveCommandRenamesAndRecordsTheFile)
