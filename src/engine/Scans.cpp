@@ -22,6 +22,22 @@ int PowerOfTwo(int n)
 }
 
 const char* const Computing = "Calcul en cours... ";
+
+// The progress shown after a row or a pass, by the progress preference: the time left (the
+// last row's or pass's duration times the number still to do), a percentage, or the steps.
+QString ProgressText(TDateTime started, int remaining, double percent, const QString& steps)
+{
+    switch (PrefProgressDisplay.load()) {
+    case pdTimeLeft:
+        return RoundedText((DateTime::Time() - started) * SecondsPerDay * remaining) +
+               QStringLiteral("s restantes");
+    case pdPercent:
+        return RoundedText(percent) + QStringLiteral("%");
+    case pdSteps:
+        break;
+    }
+    return steps;
+}
 } // namespace
 
 void TCalculatorThread::ComputeRow(int y, int step, int end)
@@ -50,21 +66,8 @@ void TCalculatorThread::ScanDefault()
         FDocument->Synchronize([this, y, count] { FDocument->DrawLine(y, FLineBuffer.data(), count); });
         if (RefreshDue()) {
             FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-            QString p;
-            switch (PrefProgressDisplay.load()) {
-            case pdTimeLeft: {
-                const TDateTime now = DateTime::Time();
-                p = RoundedText((now - lineStart) * SecondsPerDay * (FHeight - y)) +
-                    QStringLiteral("s restantes");
-                break;
-            }
-            case pdPercent:
-                p = RoundedText(FHeight > 0 ? y * 100.0 / FHeight : 100.0) + QStringLiteral("%");
-                break;
-            case pdSteps:
-                break;
-            }
-            SetStatus(QString::fromUtf8(Computing) + p);
+            SetStatus(QString::fromUtf8(Computing) +
+                      ProgressText(lineStart, FHeight - y, FHeight > 0 ? y * 100.0 / FHeight : 100.0, QString()));
         }
         if (FStopRequested.load(std::memory_order_relaxed))
             break;
@@ -84,22 +87,9 @@ void TCalculatorThread::ScanSkipLines()
         }
         if (RefreshDue()) {
             FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-            QString p;
-            switch (PrefProgressDisplay.load()) {
-            case pdSteps:
-                p = QString::number(pass + 1) + QLatin1Char('/') + QString::number(step);
-                break;
-            case pdTimeLeft: {
-                const TDateTime now = DateTime::Time();
-                p = RoundedText((now - passStart) * SecondsPerDay * (step - pass)) +
-                    QStringLiteral("s restantes");
-                break;
-            }
-            case pdPercent:
-                p = RoundedText((pass + 1) * 100.0 / step) + QStringLiteral("%");
-                break;
-            }
-            SetStatus(QString::fromUtf8(Computing) + p);
+            SetStatus(QString::fromUtf8(Computing) +
+                      ProgressText(passStart, step - pass, (pass + 1) * 100.0 / step,
+                                   QString::number(pass + 1) + QLatin1Char('/') + QString::number(step)));
         }
     }
 }
