@@ -7,21 +7,6 @@
 #include <exception>
 #include <new>
 
-namespace {
-TPixelJob PixelJobOf(const TCalcJob& job, int maxIter, const TColor* map)
-{
-    TPixelJob p;
-    p.Arithmetic = job.Arithmetic;
-    p.MaxIter = maxIter;
-    p.FXScale = job.FXScale;
-    p.FXOffset = job.FXOffset;
-    p.FYScale = job.FYScale;
-    p.FYOffset = job.FYOffset;
-    p.ColorMap = map;
-    return p;
-}
-} // namespace
-
 QThread::Priority ToQThreadPriority(TThreadPriority level)
 {
     switch (level) {
@@ -46,7 +31,7 @@ QThread::Priority ToQThreadPriority(TThreadPriority level)
 TCalculatorThread::TCalculatorThread(TCalcDocument* document, const TCalcJob& job, QObject* parent)
     : QThread(parent), FDocument(document), FJob(job), FColorMap(job.ColorMap),
       // The kernels count down from the limit and need at least 1.
-      FEvaluator(PixelJobOf(job, std::clamp(job.MaxIter, 1, 65535), FColorMap.data())),
+      FEvaluator(job.PixelJob(std::clamp(job.MaxIter, 1, 65535), FColorMap.data())),
       FWidth(std::max(job.Width, 0)), FHeight(std::max(job.Height, 0)),
       FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
       // Rows reach one column beyond the image (columns 0..Width inclusive).

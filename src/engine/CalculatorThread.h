@@ -38,6 +38,20 @@ struct TCalcJob {
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
 
+    // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
+    TPixelJob PixelJob(int maxIter, const TColor* colorMap) const
+    {
+        TPixelJob p;
+        p.Arithmetic = Arithmetic;
+        p.MaxIter = maxIter;
+        p.FXScale = FXScale;
+        p.FXOffset = FXOffset;
+        p.FYScale = FYScale;
+        p.FYOffset = FYOffset;
+        p.ColorMap = colorMap;
+        return p;
+    }
+
     // The four factors of the image's pixel mapping.
     void SetMapping(const TPlaneMapping& mapping)
     {

@@ -176,30 +176,14 @@ inline TCalcJob SinglePoint(int width, int height, Extended cx, Extended cy, int
 // an independent evaluator gives.
 inline TColor ReferenceColor(const TCalcJob& job, int x, int y)
 {
-    TPixelJob p;
-    p.Arithmetic = job.Arithmetic;
-    p.MaxIter = job.MaxIter;
-    p.FXScale = job.FXScale;
-    p.FXOffset = job.FXOffset;
-    p.FYScale = job.FYScale;
-    p.FYOffset = job.FYOffset;
-    p.ColorMap = job.ColorMap.data();
-    TPixelEvaluator e(p);
+    TPixelEvaluator e(job.PixelJob(job.MaxIter, job.ColorMap.data()));
     return e.ComputeSquarePixel(x, y);
 }
 
 // Sum of the iteration counts over columns 0..columns-1 and rows 0..rows-1.
 inline std::int64_t ReferenceIterations(const TCalcJob& job, int columns, int rows)
 {
-    TPixelJob p;
-    p.Arithmetic = job.Arithmetic;
-    p.MaxIter = job.MaxIter;
-    p.FXScale = job.FXScale;
-    p.FXOffset = job.FXOffset;
-    p.FYScale = job.FYScale;
-    p.FYOffset = job.FYOffset;
-    p.ColorMap = job.ColorMap.data();
-    TPixelEvaluator e(p);
+    TPixelEvaluator e(job.PixelJob(job.MaxIter, job.ColorMap.data()));
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x)
             e.ComputePixel(x, y);
