@@ -1,3 +1,4 @@
+#include "PaletteFixtures.h"
 #include "document/ParamFile.h"
 
 #include "base/IniFile.h"
@@ -16,15 +17,7 @@ namespace {
 using testenv::ReadBytes;
 using testenv::WriteBytes;
 
-TColorBarsData Palette(const std::vector<TColorBarRec>& bars, std::int32_t maxIter)
-{
-    TColorBarsData data;
-    ResetColorBarsData(data);
-    for (std::size_t i = 0; i < bars.size(); ++i)
-        data.Bars[i] = bars[i];
-    data.MaxIter = maxIter;
-    return data;
-}
+using testenv::Palette;
 
 void ExpectDefaults(const TParamFileData& d, std::uint16_t maxIter)
 {

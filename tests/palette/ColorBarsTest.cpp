@@ -1,3 +1,4 @@
+#include "PaletteFixtures.h"
 #include "palette/ColorBars.h"
 
 #include "common/TestEnvironment.h"
@@ -15,15 +16,7 @@ constexpr TColor Blue = 0x02FF0000;
 constexpr TColor Green = 0x0200FF00;
 constexpr TColor White = 0x02FFFFFF;
 
-TColorBarsData Palette(const std::vector<TColorBarRec>& bars, std::int32_t maxIter = 0)
-{
-    TColorBarsData data;
-    ResetColorBarsData(data);
-    for (std::size_t i = 0; i < bars.size(); ++i)
-        data.Bars[i] = bars[i];
-    data.MaxIter = maxIter;
-    return data;
-}
+using testenv::Palette;
 
 std::vector<std::int32_t> Positions(const TColorBarsData& data, int count)
 {

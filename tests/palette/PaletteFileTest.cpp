@@ -1,3 +1,4 @@
+#include "PaletteFixtures.h"
 #include "palette/PaletteFile.h"
 
 #include "base/IniFile.h"
@@ -26,15 +27,7 @@ QList<QByteArray> NonBlankLines(const QByteArray& bytes)
     return lines;
 }
 
-TColorBarsData Palette(const std::vector<TColorBarRec>& bars, std::int32_t maxIter)
-{
-    TColorBarsData data;
-    ResetColorBarsData(data);
-    for (std::size_t i = 0; i < bars.size(); ++i)
-        data.Bars[i] = bars[i];
-    data.MaxIter = maxIter;
-    return data;
-}
+using testenv::Palette;
 
 TEST(PaletteFile, CursorKeyNames)
 {
