@@ -1,8 +1,8 @@
 #include "app/PreferencesForm.h"
 
-#include "base/Help.h"
+#include "ui/Help.h"
 #include "base/MessageService.h"
-#include "base/ModalRunner.h"
+#include "ui/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "ui/WidgetMessageService.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    InstallWidgetMessageService();
 
     // The frame comes first: its creation sets the preferences every dialog relies on.
     TQuorbitMDIFrame frame;

@@ -1,23 +1,35 @@
 #include "base/MessageService.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <atomic>
-#include <map>
+#include <cstdio>
 
 namespace {
+
+// Without a window: the message goes to standard error and the box counts as closed.
+class TConsoleMessageService : public TMessageService {
+public:
+    int Show(const TMessage& message) override
+    {
+        QString text = message.Text;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString title = message.Title.isEmpty() ? DefaultMessageTitle(message.Type) : message.Title;
+        std::fprintf(stderr, "%s : %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return EscapeResult(message.Buttons);
+    }
+};
 
 std::atomic<TMessageService*> gService{nullptr};
 
 TMessageService& CurrentService()
 {
-    static TWidgetMessageService widgets;
+    static TConsoleMessageService console;
     TMessageService* installed = gService.load();
-    return installed ? *installed : widgets;
+    return installed ? *installed : console;
 }
 
-QString DefaultTitle(TMsgDlgType type)
+} // namespace
+
+QString DefaultMessageTitle(TMsgDlgType type)
 {
     switch (type) {
     case mtWarning:
@@ -32,22 +44,6 @@ QString DefaultTitle(TMsgDlgType type)
     return QStringLiteral("Information");
 }
 
-QMessageBox::Icon KindIcon(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning:
-        return QMessageBox::Warning;
-    case mtError:
-        return QMessageBox::Critical;
-    case mtConfirmation:
-        return QMessageBox::Question;
-    case mtInformation:
-        break;
-    }
-    return QMessageBox::Information;
-}
-
-// The answer when the box is closed without a button: Cancel, else No, else OK.
 int EscapeResult(int buttons)
 {
     if (buttons & mbCancel)
@@ -56,8 +52,6 @@ int EscapeResult(int buttons)
         return mrNo;
     return mrOk;
 }
-
-} // namespace
 
 int MessageDlg(const QString& text, TMsgDlgType type, int buttons, int helpContext, const QString& title)
 {
@@ -73,51 +67,6 @@ int MessageDlg(const QString& text, TMsgDlgType type, int buttons, int helpConte
 TMessageService* SetMessageService(TMessageService* service)
 {
     return gService.exchange(service);
-}
-
-int TWidgetMessageService::Show(const TMessage& message)
-{
-    QString text = message.Text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(KindIcon(message.Type));
-    box.setWindowTitle(message.Title.isEmpty() ? DefaultTitle(message.Type) : message.Title);
-    box.setTextFormat(Qt::PlainText); // file names and numbers are shown as they are
-    box.setText(text);
-
-    const int buttons = (message.Buttons & (mbYes | mbNo | mbOK | mbCancel)) ? message.Buttons : int(mbOK);
-    struct ButtonDef {
-        TMsgDlgBtn Button;
-        const char* Caption;
-        QMessageBox::ButtonRole Role;
-        TModalResult Result;
-    };
-    static const ButtonDef defs[] = {
-        {mbYes, "&Oui", QMessageBox::YesRole, mrYes},
-        {mbNo, "&Non", QMessageBox::NoRole, mrNo},
-        {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
-        {mbCancel, "Annuler", QMessageBox::RejectRole, mrCancel},
-    };
-    std::map<QAbstractButton*, int> results;
-    QPushButton* first = nullptr;
-    QPushButton* escape = nullptr;
-    const int escapeResult = EscapeResult(buttons);
-    for (const ButtonDef& def : defs) {
-        if (!(buttons & def.Button))
-            continue;
-        QPushButton* b = box.addButton(QString::fromUtf8(def.Caption), def.Role);
-        results[b] = def.Result;
-        if (!first)
-            first = b;
-        if (def.Result == escapeResult)
-            escape = b;
-    }
-    box.setDefaultButton(first);
-    box.setEscapeButton(escape);
-    box.exec();
-    const auto it = results.find(box.clickedButton());
-    return it != results.end() ? it->second : escapeResult;
 }
 
 int TScriptedMessageService::Show(const TMessage& message)

@@ -32,14 +32,16 @@ public:
 int MessageDlg(const QString& text, TMsgDlgType type, int buttons, int helpContext = 0,
                const QString& title = QString());
 
-// Installs a service (nullptr: the real message boxes). Returns the previous one.
+// Installs a service and returns the previous one. The windowed program installs the message
+// boxes of ui/WidgetMessageService.h at start-up; with none installed (nullptr), a message is
+// written to standard error and answered as a closed box would be (Cancel, else No, else OK).
 TMessageService* SetMessageService(TMessageService* service);
 
-// The real service: QMessageBox with French button texts; "\r" becomes a line break.
-class TWidgetMessageService : public TMessageService {
-public:
-    int Show(const TMessage& message) override;
-};
+// The answer of a box closed without a button: Cancel, else No, else OK.
+int EscapeResult(int buttons);
+
+// The kind's usual title ("Avertissement", "Erreur", "Confirmation", "Information").
+QString DefaultMessageTitle(TMsgDlgType type);
 
 // For tests: records every message and answers from a queue (default answer when empty:
 // the first button of mrOk, mrYes, mrCancel that the message offers).

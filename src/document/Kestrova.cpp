@@ -1,7 +1,7 @@
 #include "document/Kestrova.h"
 
 #include "base/MessageService.h"
-#include "base/ModalRunner.h"
+#include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/DocumentHost.h"
@@ -10,7 +10,7 @@
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
-#include "engine/PaintBoxRanged.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,8 +38,8 @@
 namespace {
 
 const QString AbsolutePriorityWarning = QStringLiteral(
-    "Si vous donnez la priorité absolue,\rQuorbit cessera de répondre, cela sans affecter Windows\r\r"
-    "Voulez vous continuer ?");
+    "Si vous donnez la priorité absolue,\rle calcul passera avant tous les autres programmes, "
+    "qui pourront répondre lentement jusqu'à sa fin.\r\rVoulez vous continuer ?");
 
 // Where an image rectangle with exclusive right and bottom edges lands in Qt's terms.
 QRect ToQRect(const TIntRect& r)
@@ -423,11 +423,13 @@ void TKestrova::SetPriorityItem(int level)
 {
     if (!FThreadRunning)
         return;
-    if (level == tpTimeCritical) {
-        if (MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk)
-            FThread->SetPriorityLevel(tpTimeCritical);
-    } else {
-        FThread->SetPriorityLevel(TThreadPriority(level));
+    const bool asked = level != tpTimeCritical ||
+                       MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk;
+    QString refusal;
+    // A level the system refuses leaves the worker at the one it has; the menu shows that one.
+    if (asked && !FThread->SetPriorityLevel(TThreadPriority(level), &refusal)) {
+        CheckPriorityItem();
+        MessageDlg(refusal, mtWarning, mbOK);
     }
     CheckPriorityItem();
 }

@@ -7,27 +7,6 @@
 #include <exception>
 #include <new>
 
-QThread::Priority ToQThreadPriority(TThreadPriority level)
-{
-    switch (level) {
-    case tpIdle:
-        return QThread::IdlePriority;
-    case tpLowest:
-        return QThread::LowestPriority;
-    case tpLower:
-        return QThread::LowPriority;
-    case tpNormal:
-        return QThread::NormalPriority;
-    case tpHigher:
-        return QThread::HighPriority;
-    case tpHighest:
-        return QThread::HighestPriority;
-    case tpTimeCritical:
-        return QThread::TimeCriticalPriority;
-    }
-    return QThread::NormalPriority;
-}
-
 TCalculatorThread::TCalculatorThread(TCalcDocument* document, const TCalcJob& job, QObject* parent)
     : QThread(parent), FDocument(document), FJob(job), FColorMap(job.ColorMap),
       // The kernels count down from the limit and need at least 1.
@@ -50,7 +29,7 @@ TCalculatorThread::~TCalculatorThread()
 
 void TCalculatorThread::Start()
 {
-    start(ToQThreadPriority(FPriority.load()));
+    start();
 }
 
 void TCalculatorThread::SetFreeOnTerminate(bool on)
@@ -63,7 +42,11 @@ void TCalculatorThread::SetFreeOnTerminate(bool on)
 
 void TCalculatorThread::run()
 {
+    FPriority.RegisterCurrentThread();
+    FThreadId.store(CurrentThreadId());
     Execute();
+    FThreadId.store(0);
+    FPriority.UnregisterCurrentThread();
 }
 
 void TCalculatorThread::Execute()
@@ -234,13 +217,11 @@ void TCalculatorThread::WaitWhileSuspended()
     FParked.store(false);
 }
 
-void TCalculatorThread::SetPriorityLevel(TThreadPriority level)
+bool TCalculatorThread::SetPriorityLevel(TThreadPriority level, QString* error)
 {
     if (level > tpTimeCritical)
-        return;
-    FPriority.store(level);
-    if (isRunning())
-        setPriority(ToQThreadPriority(level));
+        return false;
+    return FPriority.SetLevel(level, error);
 }
 
 bool TCalculatorThread::InWorker() const

@@ -17,6 +17,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
+#include "engine/ThreadPriority.h"
 
 #include <QString>
 #include <QThread>
@@ -62,19 +63,6 @@ struct TCalcJob {
     }
 };
 
-// The worker's priority levels, numbered as the classic thread priorities.
-enum TThreadPriority : std::uint8_t {
-    tpIdle = 0,
-    tpLowest = 1,
-    tpLower = 2,
-    tpNormal = 3,
-    tpHigher = 4,
-    tpHighest = 5,
-    tpTimeCritical = 6
-};
-
-QThread::Priority ToQThreadPriority(TThreadPriority level);
-
 class TCalculatorThread : public QThread {
 public:
     // Number of uniform squares queued before they are drawn regardless of the refresh clock.
@@ -109,8 +97,14 @@ public:
     // True while the worker is actually waiting at the gate.
     bool Parked() const { return FParked.load(); }
 
-    void SetPriorityLevel(TThreadPriority level);
-    TThreadPriority PriorityLevel() const { return FPriority.load(); }
+    // The scheduling level of the worker (see engine/ThreadPriority.h). Before Start() it is
+    // stored and given to the thread when it starts; while it runs a refused level changes
+    // nothing, returns false and puts the French reason into *error.
+    bool SetPriorityLevel(TThreadPriority level, QString* error = nullptr);
+    // The level the worker really has.
+    TThreadPriority PriorityLevel() const { return FPriority.Level(); }
+    // The kernel's id of the worker thread while run() executes (0 otherwise).
+    pid_t ThreadId() const { return FThreadId.load(); }
 
     // Stores the text and shows it: through Synchronize from the worker, directly otherwise.
     void SetStatus(const QString& text);
@@ -185,7 +179,8 @@ private:
     std::atomic<bool> FParked{false};
     std::atomic<bool> FFailed{false};
     std::atomic<bool> FInCallback{false};
-    std::atomic<TThreadPriority> FPriority{tpNormal};
+    TThreadPriorityGroup FPriority;
+    std::atomic<pid_t> FThreadId{0};
     std::mutex FGateMutex;
     std::condition_variable FGate;
     mutable std::mutex FTextMutex;

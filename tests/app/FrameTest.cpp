@@ -1,7 +1,7 @@
 // The MDI frame: start-up state, opening files, numbering, duplication, menus, buttons,
 // closing; the about box and the help window.
 #include "app/QuorbitMDIFrame.h"
-#include "base/Help.h"
+#include "ui/Help.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"

@@ -2,7 +2,7 @@
 // Shared fixture pieces: every test executable runs with a QApplication on the offscreen
 // platform, a private QUORBIT_HOME, the scripted message service and the scripted modal runner.
 #include "base/MessageService.h"
-#include "base/ModalRunner.h"
+#include "ui/ModalRunner.h"
 #include "Printers.h"
 
 #include <QByteArray>

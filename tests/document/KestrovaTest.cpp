@@ -7,7 +7,7 @@
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
-#include "engine/PaintBoxRanged.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,39 +301,65 @@ TEST_F(KestrovaTest, PauseAndResumeTwiceThenStopWhilePaused)
     EXPECT_EQ(d.StatusLineText(), "Terminé.");
 }
 
-TEST_F(KestrovaTest, PriorityItemsFollowTheWorker)
+TEST_F(KestrovaTest, PriorityItemsFollowTheLevelTheWorkerReallyHas)
 {
     TKestrova& d = MakeDocument(320, 240);
     StartLongComputation();
     TCalculatorThread* worker = d.Thread();
+    ASSERT_TRUE(WaitFor([&] { return worker->ThreadId() != 0; }));
+    const pid_t tid = worker->ThreadId();
     EXPECT_EQ(worker->PriorityLevel(), tpNormal);
     EXPECT_TRUE(d.Normale1->isChecked());
+    // The checked item is the level the system reports for the worker thread.
+    auto checked = [&]() -> TThreadPriority {
+        const std::pair<QAction*, TThreadPriority> items[] = {{d.Tchedefond1, tpIdle},
+                                                              {d.Basse1, tpLowest},
+                                                              {d.Normale1, tpNormal},
+                                                              {d.Haute1, tpHighest},
+                                                              {d.Absolue1, tpTimeCritical}};
+        for (const auto& [item, level] : items)
+            if (item->isChecked())
+                return level;
+        return TThreadPriority(99);
+    };
 
-    d.Basse1->trigger();
-    EXPECT_EQ(worker->PriorityLevel(), tpLowest);
-    EXPECT_TRUE(d.Basse1->isChecked());
+    d.Basse1->trigger(); // lowering is always allowed
+    EXPECT_EQ(ReadThreadPriority(tid), tpLowest);
+    EXPECT_EQ(checked(), tpLowest);
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
 
     // "Absolue" asks first; Cancel keeps the level and checks its item again.
     testenv::Messages().Answer(mrCancel);
     d.Absolue1->trigger();
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
     const TMessage& warning = testenv::Messages().Messages[0];
-    EXPECT_EQ(warning.Text,
-              "Si vous donnez la priorité absolue,\rQuorbit cessera de répondre, cela sans affecter "
-              "Windows\r\rVoulez vous continuer ?");
+    EXPECT_TRUE(warning.Text.startsWith("Si vous donnez la priorité absolue,\r"));
+    EXPECT_FALSE(warning.Text.contains("Windows"));
     EXPECT_EQ(warning.Type, mtWarning);
     EXPECT_EQ(warning.Buttons, mbOK | mbCancel);
-    EXPECT_EQ(worker->PriorityLevel(), tpLowest);
-    EXPECT_TRUE(d.Basse1->isChecked());
-    EXPECT_FALSE(d.Absolue1->isChecked());
+    EXPECT_EQ(ReadThreadPriority(tid), tpLowest);
+    EXPECT_EQ(checked(), tpLowest);
 
-    testenv::Messages().Answer(mrOk);
-    d.Absolue1->trigger();
-    EXPECT_EQ(worker->PriorityLevel(), tpTimeCritical);
-    EXPECT_TRUE(d.Absolue1->isChecked());
+    // Raising needs privileges: either the worker gets the level, or it keeps its own, the
+    // menu says so and the user is told why.
+    for (QAction* raise : {d.Normale1, d.Haute1}) {
+        testenv::Messages().Clear();
+        const TThreadPriority before = ReadThreadPriority(tid);
+        raise->trigger();
+        const TThreadPriority now = ReadThreadPriority(tid);
+        EXPECT_EQ(checked(), now);
+        EXPECT_EQ(worker->PriorityLevel(), now);
+        if (now == before) {
+            ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+            EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith("Impossible de changer la priorité"));
+        } else {
+            EXPECT_TRUE(testenv::Messages().Messages.empty());
+        }
+    }
 
-    d.Tchedefond1->trigger(); // back down before stopping
-    EXPECT_EQ(worker->PriorityLevel(), tpIdle);
+    d.Tchedefond1->trigger();
+    EXPECT_EQ(ReadThreadPriority(tid), tpIdle);
+    EXPECT_EQ(checked(), tpIdle);
     d.StopComputing();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_FALSE(d.Priorit1->isEnabled());

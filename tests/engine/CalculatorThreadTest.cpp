@@ -276,23 +276,14 @@ TEST(CalculatorThreadTest, SetStatusShowsDirectlyOutsideTheWorker)
     EXPECT_EQ(shown, expected);
 }
 
-TEST(CalculatorThreadTest, PriorityLevelsMapToQtPriorities)
+TEST(CalculatorThreadTest, PriorityLevelBeforeStartIsKept)
 {
-    const std::pair<TThreadPriority, QThread::Priority> table[] = {
-        {tpIdle, QThread::IdlePriority},
-        {tpLowest, QThread::LowestPriority},
-        {tpLower, QThread::LowPriority},
-        {tpNormal, QThread::NormalPriority},
-        {tpHigher, QThread::HighPriority},
-        {tpHighest, QThread::HighestPriority},
-        {tpTimeCritical, QThread::TimeCriticalPriority},
-    };
-    for (const auto& [level, qt] : table)
-        EXPECT_EQ(ToQThreadPriority(level), qt) << int(level);
     TFakeDocument doc(4, 4);
     TCalculatorThread thread(&doc, WholeSet(4, 4, 10, smDefault));
     EXPECT_EQ(thread.PriorityLevel(), tpNormal);
-    thread.SetPriorityLevel(tpLowest);
+    EXPECT_TRUE(thread.SetPriorityLevel(tpLowest));
+    EXPECT_EQ(thread.PriorityLevel(), tpLowest);
+    EXPECT_FALSE(thread.SetPriorityLevel(TThreadPriority(7)));
     EXPECT_EQ(thread.PriorityLevel(), tpLowest);
 }
 
@@ -346,9 +337,11 @@ TEST(CalculatorThreadTest, RealWorkerPausesResumesAndStopsWhileTheGuiRuns)
 
     thread->Start();
     ASSERT_TRUE(PumpUntil([&] { return doc.LineRows().size() >= 3; }));
-    thread->SetPriorityLevel(tpLower);
+    // Lowering is always allowed, and the thread itself gets the level.
+    EXPECT_TRUE(thread->SetPriorityLevel(tpLower));
     EXPECT_EQ(thread->PriorityLevel(), tpLower);
-    EXPECT_EQ(thread->priority(), QThread::LowPriority);
+    ASSERT_NE(thread->ThreadId(), 0);
+    EXPECT_EQ(ReadThreadPriority(thread->ThreadId()), tpLower);
 
     thread->Suspend();
     EXPECT_TRUE(thread->Suspended());

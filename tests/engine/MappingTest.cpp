@@ -1,5 +1,5 @@
 #include "engine/BitmapRanged.h"
-#include "engine/PaintBoxRanged.h"
+#include "ui/PaintBoxRanged.h"
 #include "engine/PlaneMapping.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "base/Help.h"
+#include "ui/Help.h"
 
 #include <QCoreApplication>
 #include <QFile>

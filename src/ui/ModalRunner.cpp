@@ -1,4 +1,4 @@
-#include "base/ModalRunner.h"
+#include "ui/ModalRunner.h"
 
 #include "base/MessageService.h"
 

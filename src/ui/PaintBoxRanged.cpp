@@ -1,4 +1,4 @@
-#include "engine/PaintBoxRanged.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QMetaMethod>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "base/MessageService.h"
+#include "ui/WidgetMessageService.h"
 
 #include "Printers.h"
-#include "base/ModalRunner.h"
+#include "ui/ModalRunner.h"
 #include "common/TestEnvironment.h"
 
 #include <QAbstractButton>

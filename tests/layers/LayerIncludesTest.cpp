@@ -1,0 +1,114 @@
+// The folders of src/ form layers: a file may include headers of its own folder and of the
+// folders below it, never of one above or beside it. The lowest layers hold no widget.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// What each folder may include besides itself.
+const std::map<QString, QStringList>& AllowedBelow()
+{
+    static const std::map<QString, QStringList> allowed = {
+        {QStringLiteral("base"), {}},
+        {QStringLiteral("engine"), {QStringLiteral("base")}},
+        {QStringLiteral("palette"), {QStringLiteral("base")}},
+        {QStringLiteral("ui"), {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")}},
+        {QStringLiteral("toolbars"), {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")}},
+        {QStringLiteral("paletteeditor"),
+         {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette"), QStringLiteral("ui")}},
+        {QStringLiteral("document"),
+         {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette"), QStringLiteral("ui"),
+          QStringLiteral("paletteeditor")}},
+        {QStringLiteral("app"),
+         {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette"), QStringLiteral("ui"),
+          QStringLiteral("paletteeditor"), QStringLiteral("document"), QStringLiteral("toolbars")}},
+    };
+    return allowed;
+}
+
+// The folders whose code must run without a widget (the render command, the workers).
+const QStringList WidgetFree = {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")};
+
+struct TInclude {
+    QString File; // relative to src/
+    int Line;
+    QString Target;
+    bool Quoted;
+};
+
+std::vector<TInclude> IncludesOf(const QString& srcDir)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
+    std::vector<TInclude> result;
+    QDirIterator it(srcDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        int line = 0;
+        while (!f.atEnd()) {
+            ++line;
+            const QString text = QString::fromUtf8(f.readLine());
+            const auto m = re.match(text);
+            if (m.hasMatch())
+                result.push_back({QDir(srcDir).relativeFilePath(path), line, m.captured(2),
+                                  m.captured(1) == QLatin1String("\"")});
+        }
+    }
+    return result;
+}
+
+QSet<QString> HeadersIn(const QString& dir)
+{
+    QSet<QString> names;
+    for (const QString& name : QDir(dir).entryList(QDir::Files))
+        names.insert(name);
+    return names;
+}
+
+TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
+{
+    const QString srcDir = QStringLiteral(QUORBIT_SOURCE_DIR "/src");
+    const auto includes = IncludesOf(srcDir);
+    ASSERT_FALSE(includes.empty());
+    for (const TInclude& inc : includes) {
+        if (!inc.Quoted)
+            continue;
+        const QString folder = inc.File.section(QLatin1Char('/'), 0, 0);
+        const QString target = inc.Target.section(QLatin1Char('/'), 0, 0);
+        if (!inc.Target.contains(QLatin1Char('/')) || target == folder)
+            continue;
+        const auto allowed = AllowedBelow().find(folder);
+        ASSERT_NE(allowed, AllowedBelow().end()) << "src/" << folder.toStdString() << " has no place in the layers";
+        EXPECT_TRUE(allowed->second.contains(target))
+            << inc.File.toStdString() << ":" << inc.Line << " includes " << inc.Target.toStdString()
+            << " from a higher or neighbouring layer";
+    }
+}
+
+TEST(Layers, LowestLayersIncludeNoWidgetHeader)
+{
+    const QSet<QString> widgets = HeadersIn(QStringLiteral(QUORBIT_QT_WIDGETS_DIR)) +
+                                  HeadersIn(QStringLiteral(QUORBIT_QT_PRINTSUPPORT_DIR));
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget")));
+    for (const TInclude& inc : IncludesOf(QStringLiteral(QUORBIT_SOURCE_DIR "/src"))) {
+        const QString folder = inc.File.section(QLatin1Char('/'), 0, 0);
+        if (inc.Quoted || !WidgetFree.contains(folder))
+            continue;
+        const QString name = inc.Target.section(QLatin1Char('/'), -1);
+        EXPECT_FALSE(widgets.contains(name) || inc.Target.startsWith(QLatin1String("QtWidgets")))
+            << inc.File.toStdString() << ":" << inc.Line << " includes the widget header " << inc.Target.toStdString();
+    }
+}
+
+} // namespace
