@@ -3,7 +3,10 @@
 #include "app/Glyphs.h"
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
+#include "app/RecentFiles.h"
 #include "ui/Help.h"
+#include "ui/HelpContexts.h"
+#include "ui/HelpKey.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -69,7 +73,7 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
 
 // ---- Creation ----------------------------------------------------------------------------------
 
-TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
+TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
 {
     InitHelpResources();
     setObjectName(QStringLiteral("QuorbitMDIFrame"));
@@ -85,12 +89,17 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : QMainWindow(parent)
     ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TQuorbitMDIFrame::SubWindowActivated);
 
+    // The top dock across the frame; the left and right docks beside the documents.
     auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    auto* layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Docks1);
-    layout->addWidget(ClientArea, 1);
+    layout->addWidget(Docks1, 0, 0, 1, 3);
+    layout->addWidget(Docks2, 1, 0);
+    layout->addWidget(ClientArea, 1, 1);
+    layout->addWidget(Docks3, 1, 2);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
     setCentralWidget(central);
 
     // Our file dialogs start in the current folder, not in the last one Qt remembers for the
@@ -147,7 +156,19 @@ void TQuorbitMDIFrame::FormCreate()
     SetPreferenceDefaults();
     PrefShowHints = true;
     LoadPreferences();
-    // The recent-files list is loaded here once it exists; so is the drop target enabled.
+    // The recent files, at the end of "&Fichier" and of every document's "&Fichier".
+    MDIRecentFiles = new TMDIRecentFiles(this);
+    MDIRecentFiles->SetMenu(Fichier);
+    MDIRecentFiles->IniFileName = QStringLiteral("quorbit.ini");
+    MDIRecentFiles->IniSection = QStringLiteral("Recent");
+    MDIRecentFiles->SetMaxRecentFiles(4);
+    MDIRecentFiles->OnFileOpenQuery = [this](QObject* sender, const QString& fileName) {
+        MDIRecentFilesFileOpenQuery(sender, fileName);
+    };
+    MDIRecentFiles->LoadFromIni();
+    // Files dropped from the desktop.
+    SetDragAccept(true);
+    OnDragNDrop = [this](QObject* sender, const QStringList& files) { FilesDropped(sender, files); };
 }
 
 namespace {
@@ -204,13 +225,9 @@ void TQuorbitMDIFrame::CreateMenus()
     connect(Apropos2, &QAction::triggered, this, [this] { Apropos2Click(); });
     connect(Fentres1, &QMenu::aboutToShow, this, &TQuorbitMDIFrame::UpdateWindowMenu);
 
-    // F1: the help topic of the frame, or of the active document.
-    auto* help = new QAction(this);
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
-    connect(help, &QAction::triggered, this,
-            [this] { ShowHelp(ActiveDocument() ? DocumentHelpContext : FrameHelpContext); });
+    // F1: the help topic of the focused control's window (the frame, a document, a dialog).
+    SetHelpContext(this, FrameHelpContext);
+    InstallHelpKey();
 
     MergeMenus();
 }
@@ -221,14 +238,22 @@ void TQuorbitMDIFrame::CreateToolbars()
     TDockControl::SetControlWidth(25);
     TDockControl::SetSpacing(2);
 
-    Docks1 = new TDocks(this);
+    // Top (with its bound line), left and right; the side docks are empty, so 0 wide.
+    Docks1 = new TDocks(this, dpTop);
     Docks1->setObjectName(QStringLiteral("Docks1"));
-    XToolBar1 = new TXToolBar(QStringLiteral("Outils fichier"), Docks1);
+    Docks1->SetBoundLines(true, false, false, false);
+    Docks2 = new TDocks(this, dpLeft);
+    Docks2->setObjectName(QStringLiteral("Docks2"));
+    Docks3 = new TDocks(this, dpRight);
+    Docks3->setObjectName(QStringLiteral("Docks3"));
+    XToolBar1 = new TXToolBar(QStringLiteral("Outils fichier"), this);
     XToolBar1->setObjectName(QStringLiteral("XToolBar1"));
-    XToolBar3 = new TXToolBar(QStringLiteral("Outils navigation"), Docks1);
+    XToolBar3 = new TXToolBar(QStringLiteral("Outils navigation"), this);
     XToolBar3->setObjectName(QStringLiteral("XToolBar3"));
-    XToolBar2 = new TXToolBar(QStringLiteral("Outils"), Docks1);
+    XToolBar2 = new TXToolBar(QStringLiteral("Outils"), this);
     XToolBar2->setObjectName(QStringLiteral("XToolBar2"));
+    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2})
+        SetHelpContext(bar, hcToolbars);
 
     LedOnImage = MakeGlyphIcon(TGlyph::LedOn);
     LedOffImage = MakeGlyphIcon(TGlyph::LedOff);
@@ -278,9 +303,11 @@ void TQuorbitMDIFrame::CreateToolbars()
     connect(PrefButton, &QToolButton::clicked, this, [this] { PrefButtonClick(); });
 
     // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
-    Docks1->InsertBar(XToolBar1);
-    Docks1->InsertBar(XToolBar3);
-    Docks1->InsertBar(XToolBar2);
+    int offset = 0;
+    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
+        Docks1->InsertBar(bar, QPoint(offset, 0));
+        offset += bar->HorzLength() + 2;
+    }
 }
 
 void TQuorbitMDIFrame::CreateStatusBar()
@@ -468,6 +495,16 @@ void TQuorbitMDIFrame::UpdateWindowMenu()
 TKestrova* TQuorbitMDIFrame::CreateDocument()
 {
     auto* doc = new TKestrova(this);
+    SetHelpContext(doc, DocumentHelpContext);
+    // The recent-files entries of its "&Fichier", for as long as it lives.
+    if (MDIRecentFiles) {
+        MDIRecentFiles->RegisterMenu(doc->Fichier);
+        QPointer<TMDIRecentFiles> recent(MDIRecentFiles);
+        connect(doc, &QObject::destroyed, this, [recent, doc] {
+            if (recent)
+                recent->UnregisterMenu(doc);
+        });
+    }
     QMdiSubWindow* sub = ClientArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, this, [this] {
@@ -525,9 +562,21 @@ void TQuorbitMDIFrame::StartUp(const QStringList& arguments)
     FOpenCommandLine = false;
 }
 
-void TQuorbitMDIFrame::AddRecentFile(const QString&)
+void TQuorbitMDIFrame::AddRecentFile(const QString& fileName)
 {
-    // The recent-files list takes the name here once it exists.
+    if (MDIRecentFiles)
+        MDIRecentFiles->AddFile(fileName);
+}
+
+void TQuorbitMDIFrame::MDIRecentFilesFileOpenQuery(QObject*, const QString& fileName)
+{
+    OpenParamFile(fileName);
+}
+
+void TQuorbitMDIFrame::FilesDropped(QObject*, const QStringList& files)
+{
+    for (const QString& file : files)
+        OpenParamFile(file);
 }
 
 // ---- Preferences ---------------------------------------------------------------------------
@@ -656,7 +705,9 @@ void TQuorbitMDIFrame::Dfaut1Click()
     doc->SetScanMode(smRecursive);
     doc->Changed();
     doc->SetModified(false);
-    // The recent-files entries of every "&Fichier" menu are rebuilt here once they exist.
+    // The recent-files entries of every "&Fichier" menu.
+    MDIRecentFiles->RebuildMenu();
+    MDIRecentFiles->RebuildChildMenus();
 }
 
 void TQuorbitMDIFrame::Prfrences1Click()
@@ -817,7 +868,10 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     }
     if (PrefSaveOnExit)
         SavePreferences();
-    // The recent-files list is saved here once it exists, whatever PrefSaveOnExit says.
+    // The recent-files list, whatever PrefSaveOnExit says.
+    if (MDIRecentFiles && !MDIRecentFiles->SaveToIni())
+        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
+                   mtError, mbOK);
     event->accept();
 }
 
@@ -825,5 +879,5 @@ bool TQuorbitMDIFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !PrefShowHints)
         return true;
-    return QMainWindow::eventFilter(watched, event);
+    return TDragNDropForm::eventFilter(watched, event);
 }

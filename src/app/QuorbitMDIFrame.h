@@ -2,6 +2,7 @@
 // The program's main window: an MDI frame holding any number of fractal documents, the main
 // menu (whose "&Fichier" gives way to the active document's menus), the three toolbars whose
 // buttons act on the active document, and the status bar the documents write into.
+#include "app/DragNDropForm.h"
 #include "document/DocumentHost.h"
 #include "engine/EngineTypes.h"
 
@@ -23,6 +24,7 @@ class QStatusBar;
 class QToolButton;
 class TDocks;
 class TKestrova;
+class TMDIRecentFiles;
 class TXToolBar;
 
 // Which history buttons are enabled for a history at position P (1-based) holding N views.
@@ -32,7 +34,7 @@ struct THistoryButtonStates {
 };
 THistoryButtonStates HistoryButtonStates(int position, int count);
 
-class TQuorbitMDIFrame : public QMainWindow, public TDocumentHost {
+class TQuorbitMDIFrame : public TDragNDropForm, public TDocumentHost {
     Q_OBJECT
 public:
     explicit TQuorbitMDIFrame(QWidget* parent = nullptr);
@@ -111,6 +113,10 @@ public:
     void PaletteButtonClick();
     void OptionButtonClick();
     void PrefButtonClick() { Prfrences1Click(); }
+    // A recent-files entry was clicked: open its file.
+    void MDIRecentFilesFileOpenQuery(QObject* sender, const QString& fileName);
+    // Files dropped on the frame: each is opened as a parameter file, in order.
+    void FilesDropped(QObject* sender, const QStringList& files);
 
     // Rebuilds the document list at the end of "Fenêtres".
     void UpdateWindowMenu();
@@ -121,7 +127,10 @@ public:
     QFileDialog* OpenDialogParam = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanels[2] = {nullptr, nullptr};
-    TDocks* Docks1 = nullptr;
+    TDocks* Docks1 = nullptr; // top
+    TDocks* Docks2 = nullptr; // left
+    TDocks* Docks3 = nullptr; // right
+    TMDIRecentFiles* MDIRecentFiles = nullptr;
     TXToolBar* XToolBar1 = nullptr; // "Outils fichier"
     TXToolBar* XToolBar3 = nullptr; // "Outils navigation"
     TXToolBar* XToolBar2 = nullptr; // "Outils"

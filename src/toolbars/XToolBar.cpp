@@ -1,178 +1,368 @@
 #include "toolbars/XToolBar.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QToolButton>
+#include <QWindow>
+#include <qdrawutil.h>
 #include <algorithm>
+#include <stdexcept>
+
+// The outline that follows the mouse while a toolbar is dragged or its floating window is
+// sized: a window of its own, masked to its frame, so it shows over every other window.
+class TDragOutlineWindow : public QWidget {
+public:
+    TDragOutlineWindow()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint)
+    {
+        setObjectName(QStringLiteral("ToolBarDragOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    void SetOutline(const QRect& screenRect, int thickness)
+    {
+        FThickness = std::max(1, thickness);
+        setGeometry(screenRect);
+        const QRect r(QPoint(0, 0), screenRect.size());
+        setMask(QRegion(r).subtracted(QRegion(r.adjusted(FThickness, FThickness, -FThickness, -FThickness))));
+        if (!isVisible())
+            show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
+    }
+
+private:
+    int FThickness = 1;
+};
 
 namespace {
-int gControlWidth = 22;
-int gControlHeight = 22;
-int gSpacing = 3;
-
-// A 1-pixel shadow line with a 1-pixel highlight line beside it.
-void EtchedHorizontal(QPainter& p, const QPalette& pal, int x0, int x1, int y)
+bool Minimized(const QWidget* w)
 {
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(x0, y, x1, y);
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(x0, y + 1, x1, y + 1);
+    return w->windowState() & Qt::WindowMinimized;
 }
 
-void EtchedVertical(QPainter& p, const QPalette& pal, int x, int y0, int y1)
+// Whether w lies inside form, across window boundaries (a floating bar's parent chain ends at
+// its form).
+bool BelongsTo(const QWidget* w, const QWidget* form)
 {
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(x, y0, x, y1);
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(x + 1, y0, x + 1, y1);
+    for (; w; w = w->parentWidget()) {
+        if (w == form)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
-TDockControl::TDockControl(QWidget* parent) : QFrame(parent) {}
+// ---- Shared metrics -------------------------------------------------------------------------
+
+TDockControl::TDockControl(QWidget* parent) : QWidget(parent) {}
 
 int TDockControl::ControlWidth()
 {
-    return gControlWidth;
+    return SharedDockMetrics().ControlWidth;
 }
 int TDockControl::ControlHeight()
 {
-    return gControlHeight;
+    return SharedDockMetrics().ControlHeight;
 }
 int TDockControl::Spacing()
 {
-    return gSpacing;
+    return SharedDockMetrics().Spacing;
 }
 void TDockControl::SetControlWidth(int width)
 {
-    gControlWidth = width;
+    SharedDockMetrics().ControlWidth = width;
 }
 void TDockControl::SetControlHeight(int height)
 {
-    gControlHeight = height;
+    SharedDockMetrics().ControlHeight = height;
 }
 void TDockControl::SetSpacing(int spacing)
 {
-    gSpacing = spacing;
+    SharedDockMetrics().Spacing = spacing;
 }
 int TDockControl::BarWidth()
 {
-    return 2 * gSpacing + gControlWidth;
+    return SharedDockMetrics().BarWidth();
 }
 int TDockControl::BarHeight()
 {
-    return 2 * gSpacing + gControlHeight;
+    return SharedDockMetrics().BarHeight();
 }
 
-// ---------------------------------------------------------------------------------------------
+// ---- Float parent ---------------------------------------------------------------------------
 
-TXToolBar::TXToolBar(const QString& caption, QWidget* parent) : TDockControl(parent)
+TFloatBarParent* TFloatBarParent::Of(QWidget* form)
 {
-    SetCaption(caption);
-    Recalc();
+    if (auto* existing = form->findChild<TFloatBarParent*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new TFloatBarParent(form);
 }
 
-void TXToolBar::SetCaption(const QString& caption)
+TFloatBarParent::TFloatBarParent(QWidget* form) : QWidget(form), FForm(form)
 {
-    FCaption = caption;
-    setWindowTitle(caption);
-    setAccessibleName(caption);
+    setObjectName(QStringLiteral("FloatBarParent"));
+    setGeometry(0, 0, 0, 0);
+    hide();
+    FShowing = ShowsFloatingBars();
+    form->installEventFilter(this);
 }
 
-QToolButton* TXToolBar::AddButton(const QString& objectName, const QString& hint, const QIcon& icon,
-                                  int width, int height)
+TFloatBarParent::~TFloatBarParent()
 {
-    auto* button = new QToolButton(this);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(width, height);
-    button->setIconSize(QSize(16, 16));
-    button->setIcon(icon);
-    button->setToolTip(hint);
-    FControls.append(button);
-    Recalc();
-    ArrangeControls();
-    return button;
+    FForm->removeEventFilter(this);
+    for (TDocks* dock : std::as_const(FDocks))
+        dock->ForgetFloatParent();
+    for (TXToolBar* bar : std::as_const(FBars))
+        bar->ForgetFloatParent();
 }
 
-void TXToolBar::Recalc()
+QList<TDocks*> TFloatBarParent::Docks() const
 {
-    int sum = 0;
-    for (const QToolButton* b : FControls)
-        sum += b->width();
-    FHorzLength = Spacing() + sum + Spacing();
-    setFixedSize(FHorzLength, BarHeight());
+    return FDocks;
 }
 
-void TXToolBar::ArrangeControls()
+QList<TXToolBar*> TFloatBarParent::Bars() const
 {
-    int x = Spacing();
-    for (QToolButton* b : FControls) {
-        b->move(x, Spacing());
-        x += b->width();
+    return FBars;
+}
+
+void TFloatBarParent::AddDock(TDocks* dock)
+{
+    if (!FDocks.contains(dock))
+        FDocks.append(dock);
+}
+
+void TFloatBarParent::RemoveDock(TDocks* dock)
+{
+    FDocks.removeAll(dock);
+}
+
+void TFloatBarParent::AddBar(TXToolBar* bar)
+{
+    if (!FBars.contains(bar))
+        FBars.append(bar);
+}
+
+void TFloatBarParent::RemoveBar(TXToolBar* bar)
+{
+    FBars.removeAll(bar);
+}
+
+TDocks* TFloatBarParent::DockAt(QPoint formPoint) const
+{
+    for (TDocks* dock : FDocks) {
+        if (!dock->isHidden() && dock->DockRect().contains(formPoint))
+            return dock;
     }
+    return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-
-TDocks::TDocks(QWidget* parent) : TDockControl(parent)
+bool TFloatBarParent::FormActive() const
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    UpdateSize();
+    const QWidget* active = QApplication::activeWindow();
+    return active && BelongsTo(active, FForm);
 }
 
-void TDocks::InsertBar(TXToolBar* bar)
+bool TFloatBarParent::ShowsFloatingBars() const
 {
-    int offset = 0;
-    if (!FBars.isEmpty())
-        offset = FBars.back()->FDockOffset + FBars.back()->HorzLength() + 2;
-    InsertBar(bar, offset);
+    return FForm->isVisible() && !Minimized(FForm);
 }
 
-void TDocks::InsertBar(TXToolBar* bar, int offset)
+void TFloatBarParent::FollowForm()
 {
-    if (FBars.contains(bar))
+    const bool showing = ShowsFloatingBars();
+    if (showing == FShowing)
         return;
-    bar->setParent(this);
-    bar->FDockOffset = offset;
-    FBars.append(bar);
-    std::stable_sort(FBars.begin(), FBars.end(),
-                     [](const TXToolBar* a, const TXToolBar* b) { return a->FDockOffset < b->FDockOffset; });
-    bar->show();
-    ArrangeBars();
-    UpdateSize();
+    FShowing = showing;
+    for (TXToolBar* bar : std::as_const(FBars)) {
+        if (bar->Floating() && bar->BarVisible())
+            bar->ShowFloatingWindow(showing);
+    }
 }
 
-void TDocks::RemoveBar(TXToolBar* bar)
+bool TFloatBarParent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FBars.removeOne(bar)) {
-        ArrangeBars();
-        UpdateSize();
+    if (watched == FForm) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            FollowForm();
+            break;
+        case QEvent::ActivationChange:
+            for (TXToolBar* bar : std::as_const(FBars)) {
+                if (bar->Floating())
+                    bar->update();
+            }
+            break;
+        default:
+            break;
+        }
     }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Docks ------------------------------------------------------------------------------------
+
+TDocks::TDocks(QWidget* form, TDockPos position, QWidget* parent)
+    : TDockControl(parent ? parent : form), FForm(form), FFloatParent(nullptr), FLayout(position)
+{
+    if (!form || !form->isWindow())
+        throw std::invalid_argument("TDocks must be owned by a form");
+    FFloatParent = TFloatBarParent::Of(form);
+    FFloatParent->AddDock(this);
+    SetPosition(position);
+}
+
+TDocks::~TDocks()
+{
+    for (TXToolBar* bar : std::as_const(FMembers))
+        bar->ForgetDock(this);
+    // Hidden bars of this dock are its children too.
+    for (TXToolBar* bar : findChildren<TXToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->ForgetDock(this);
+    if (FFloatParent) {
+        for (TXToolBar* bar : FFloatParent->Bars())
+            bar->ForgetDock(this);
+        FFloatParent->RemoveDock(this);
+    }
+}
+
+void TDocks::SetPosition(TDockPos position)
+{
+    FLayout.SetPosition(position);
+    if (Vertical()) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    for (TXToolBar* bar : Bars()) {
+        bar->ApplyPlacementSize();
+        bar->ArrangeControls();
+    }
+    UpdateSize();
+    ArrangeBars();
+}
+
+void TDocks::SetBoundLines(bool top, bool bottom, bool left, bool right)
+{
+    FLayout.SetBoundLines(top, bottom, left, right);
+    UpdateSize();
+    ArrangeBars();
+}
+
+QList<TXToolBar*> TDocks::Bars() const
+{
+    QList<TXToolBar*> bars;
+    for (const auto& row : FLayout.Rows()) {
+        for (const TDockedBar* placed : row) {
+            for (TXToolBar* bar : FMembers) {
+                if (&bar->FPlace == placed)
+                    bars.append(bar);
+            }
+        }
+    }
+    return bars;
+}
+
+int TDocks::Length() const
+{
+    return Vertical() ? height() : width();
+}
+
+void TDocks::InsertBar(TXToolBar* bar, QPoint p)
+{
+    bar->SetDockPos(p);
+    if (bar->DockedTo() == this && bar->FPlaced)
+        MoveBar(bar, p);
+    else
+        bar->SetDockedTo(this);
+}
+
+void TDocks::MoveBar(TXToolBar* bar, QPoint p)
+{
+    if (bar->DockedTo() != this) {
+        InsertBar(bar, p);
+        return;
+    }
+    bar->SetDockPos(p);
+    FLayout.MoveBar(&bar->FPlace, p);
+    UpdateSize();
+    ArrangeBars();
+}
+
+void TDocks::AddToRows(TXToolBar* bar, QPoint p)
+{
+    FLayout.InsertBar(&bar->FPlace, p);
+    if (!FMembers.contains(bar))
+        FMembers.append(bar);
+    UpdateSize();
+    ArrangeBars();
+    emit BarInserted(bar);
+}
+
+void TDocks::RemoveFromRows(TXToolBar* bar)
+{
+    if (!FLayout.Contains(&bar->FPlace))
+        return;
+    FLayout.RemoveBar(&bar->FPlace);
+    FMembers.removeAll(bar);
+    UpdateSize();
+    ArrangeBars();
+    emit BarRemoved(bar);
 }
 
 void TDocks::ArrangeBars()
 {
-    // Until the dock has its real width, pulling bars inside it would move them for good.
-    if (!isVisible())
-        return;
-    int prev = -2; // left margin - 2
-    for (TXToolBar* bar : FBars) {
-        const int rightmost = width() - bar->HorzLength() - 2;
-        if (bar->FDockOffset > rightmost)
-            bar->FDockOffset = rightmost;
-        if (bar->FDockOffset < prev)
-            bar->FDockOffset = prev;
-        bar->setGeometry(bar->FDockOffset + 2, FTopMargin, bar->HorzLength(), BarHeight());
-        prev = bar->FDockOffset + bar->HorzLength() + 2;
+    // Until the dock has its real size, pulling bars back inside it would move them for good.
+    FLayout.SetDockLength(isVisible() ? Length() : -1);
+    FLayout.ArrangeBars();
+    for (TXToolBar* bar : Bars()) {
+        if (bar->geometry() != bar->FPlace.Bounds)
+            bar->setGeometry(bar->FPlace.Bounds);
     }
     update();
 }
 
 void TDocks::UpdateSize()
 {
-    setFixedHeight(FBars.isEmpty() ? 0 : BarHeight() + 2 + FTopMargin - 2);
+    const int extent = FLayout.Extent();
+    if (Vertical())
+        setFixedWidth(extent);
+    else
+        setFixedHeight(extent);
+    const bool hasBars = !FLayout.Empty();
+    if (hasBars != FHasBars) {
+        FHasBars = hasBars;
+        emit VisibleChanged(hasBars);
+    }
+}
+
+QRect TDocks::DockRect() const
+{
+    if (!FForm->isAncestorOf(this) && parentWidget() != FForm)
+        return QRect();
+    return FLayout.DropZone(QRect(mapTo(FForm, QPoint(0, 0)), size()));
 }
 
 void TDocks::showEvent(QShowEvent* event)
@@ -191,14 +381,488 @@ void TDocks::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette& pal = palette();
-    EtchedHorizontal(p, pal, 0, width() - 1, 0);
-    int x = 2;
-    for (const TXToolBar* bar : FBars) {
-        const int top = FTopMargin - 2, bottom = FTopMargin + BarHeight() - 1;
-        if (x < bar->FDockOffset)
-            EtchedVertical(p, pal, bar->FDockOffset, top + 2, bottom);
-        if (bar->FDockOffset + bar->width() + 6 < width())
-            EtchedVertical(p, pal, bar->FDockOffset + bar->width() + 2, top + 2, bottom);
-        x = bar->FDockOffset + bar->width() + 4;
+    for (const QLine& line : FLayout.EtchLines(size())) {
+        const bool horizontal = line.y1() == line.y2();
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawLine(line);
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(line.translated(horizontal ? QPoint(0, 1) : QPoint(1, 0)));
     }
+}
+
+// ---- Toolbars --------------------------------------------------------------------------------
+
+TXToolBar::TXToolBar(const QString& caption, QWidget* form) : TDockControl(nullptr), FForm(form), FFloatParent(nullptr)
+{
+    if (!form || !form->isWindow())
+        throw std::invalid_argument((objectName() + QStringLiteral(" XXToolBar must be owned by a form")).toStdString());
+    FFloatParent = TFloatBarParent::Of(form);
+    // Placed nowhere yet: a hidden child of the float parent.
+    setParent(FFloatParent);
+    FFloatParent->AddBar(this);
+    SetCaption(caption);
+    Recalc();
+}
+
+TXToolBar::~TXToolBar()
+{
+    if (FOutline)
+        FOutline->hide();
+    if (FDockedTo)
+        FDockedTo->RemoveFromRows(this);
+    if (FFloatParent)
+        FFloatParent->RemoveBar(this);
+}
+
+void TXToolBar::SetCaption(const QString& caption)
+{
+    FCaption = caption;
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    update();
+}
+
+QToolButton* TXToolBar::AddButton(const QString& objectName, const QString& hint, const QIcon& icon, int width,
+                                  int height, bool newGroup)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(width, height);
+    button->setIconSize(QSize(16, 16));
+    button->setIcon(icon);
+    button->setToolTip(hint);
+    int x = 0;
+    if (!FDesign.empty())
+        x = FDesign.back().left() + FDesign.back().width() + (newGroup ? Spacing() + 1 : 0);
+    FControls.append(button);
+    FDesign.push_back(QRect(x, 0, width, height));
+    Recalc();
+    if (FDockedTo) {
+        FDockedTo->UpdateSize();
+        FDockedTo->ArrangeBars();
+    }
+    button->show();
+    return button;
+}
+
+void TXToolBar::Recalc()
+{
+    FOrder = ControlOrder(FDesign);
+    std::vector<QRect> ordered;
+    for (int i : FOrder)
+        ordered.push_back(FDesign[i]);
+    FGroups = BuildGroups(ordered);
+    FShapes = ComputeSizes(ordered, FGroups, SharedDockMetrics());
+    FSizeIndex = int(FShapes.Sizes.size()) - 1;
+    FFloatRect.setSize(FShapes.Sizes[FSizeIndex]);
+    FPlace.HorzLength = FShapes.HorzLength;
+    FPlace.VertLength = FShapes.VertLength;
+    ApplyPlacementSize();
+    ArrangeControls();
+}
+
+void TXToolBar::ApplyPlacementSize()
+{
+    if (Floating())
+        resize(FFloatRect.size());
+    else if (FDockedTo && FDockedTo->Vertical())
+        resize(BarWidth(), FShapes.VertLength);
+    else
+        resize(FShapes.HorzLength, BarHeight());
+}
+
+QPoint TXToolBar::ClientOrigin() const
+{
+    return Floating() ? QPoint(FloatFrame, FloatCaption) : QPoint(0, 0);
+}
+
+void TXToolBar::ArrangeControls()
+{
+    int limit = FShapes.HorzLength;
+    if (Floating())
+        limit = FFloatRect.width() - FloatExtra.width();
+    else if (FDockedTo && FDockedTo->Vertical())
+        limit = BarWidth();
+    std::vector<QRect> ordered;
+    for (int i : FOrder)
+        ordered.push_back(FDesign[i]);
+    std::vector<QPoint> places;
+    MeasureControls(ordered, FGroups, limit, SharedDockMetrics(), &places);
+    const QPoint origin = ClientOrigin();
+    for (int k = 0; k < int(FOrder.size()); ++k)
+        FControls[FOrder[k]]->move(origin + places[k]);
+}
+
+void TXToolBar::SetFloatPos(QPoint topLeft)
+{
+    FFloatRect.moveTopLeft(topLeft);
+    FFloatRectSet = true;
+    if (Floating())
+        move(topLeft);
+}
+
+bool TXToolBar::Active() const
+{
+    return FFloatParent && FFloatParent->FormActive();
+}
+
+void TXToolBar::SetDockedTo(TDocks* dock)
+{
+    if (FPlaced && dock == FDockedTo)
+        return;
+    const bool wasPlaced = FPlaced;
+    TDocks* old = FDockedTo;
+    const bool oldVertical = old && old->Vertical();
+    const bool newVertical = dock && dock->Vertical();
+    const bool floatChange = wasPlaced && ((old == nullptr) != (dock == nullptr));
+    if (!dock && !FFloatRectSet) {
+        // First time afloat: where the bar stands, or near the top-left of its window.
+        const QPoint here = (wasPlaced && isVisible()) ? mapToGlobal(QPoint(0, 0))
+                                                       : FForm->mapToGlobal(QPoint(40, 40));
+        FFloatRect.moveTopLeft(here);
+        FFloatRectSet = true;
+    }
+    EndDrag();
+    FDocking = true;
+    if (old)
+        old->RemoveFromRows(this);
+    FDockedTo = dock;
+    FNewDock = dock;
+    FPlaced = true;
+    if (dock) {
+        setParent(dock, Qt::Widget);
+        setMouseTracking(false);
+        unsetCursor();
+        ApplyPlacementSize();
+        ArrangeControls();
+        if (FVisible) {
+            dock->AddToRows(this, FDockPos);
+            TDockControl::setVisible(true);
+        }
+    } else {
+        setParent(FFloatParent ? static_cast<QWidget*>(FFloatParent) : FForm,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setMouseTracking(true);
+        setGeometry(FFloatRect);
+        ArrangeControls();
+        if (FVisible && FFloatParent && FFloatParent->ShowsFloatingBars())
+            TDockControl::setVisible(true);
+    }
+    FDocking = false;
+    if (!wasPlaced)
+        FLastDock = dock; // where the bar was designed
+    else if (floatChange)
+        FLastDock = old;
+    if (wasPlaced && oldVertical != newVertical)
+        emit VerticalDock(this, newVertical);
+    emit DockChanged(this);
+    update();
+}
+
+void TXToolBar::ForgetDock(TDocks* dock)
+{
+    if (FDockedTo == dock) {
+        FDockedTo = nullptr;
+        FPlaced = false;
+    }
+    if (FNewDock == dock)
+        FNewDock = nullptr;
+    if (FLastDock == dock)
+        FLastDock = nullptr;
+}
+
+void TXToolBar::setVisible(bool visible)
+{
+    if (FDocking || FSystemShow) {
+        TDockControl::setVisible(visible);
+        return;
+    }
+    const bool changed = FVisible != visible;
+    FVisible = visible;
+    if (!FPlaced) {
+        TDockControl::setVisible(visible);
+    } else if (FDockedTo) {
+        if (visible && !FDockedTo->Layout().Contains(&FPlace))
+            FDockedTo->AddToRows(this, FDockPos);
+        TDockControl::setVisible(visible);
+        if (!visible)
+            FDockedTo->RemoveFromRows(this);
+    } else {
+        if (!visible)
+            EndDrag();
+        TDockControl::setVisible(visible && FFloatParent && FFloatParent->ShowsFloatingBars());
+    }
+    if (changed)
+        emit VisibleChanged(this, visible);
+}
+
+void TXToolBar::ShowFloatingWindow(bool show)
+{
+    FSystemShow = true;
+    if (show) {
+        // Hidden and shown again, so that it comes back above its window.
+        TDockControl::setVisible(false);
+        TDockControl::setVisible(true);
+    } else {
+        TDockControl::setVisible(false);
+    }
+    FSystemShow = false;
+}
+
+QRect TXToolBar::CloseButtonRect() const
+{
+    if (!Floating())
+        return QRect();
+    return QRect(width() - FloatFrame - 14, FloatFrame + 2, 12, 12);
+}
+
+void TXToolBar::DrawOutline(const QRect& screenRect, int thickness)
+{
+    if (!FOutline)
+        FOutline = std::make_unique<TDragOutlineWindow>();
+    FOutline->SetOutline(screenRect, thickness);
+}
+
+void TXToolBar::EndDrag()
+{
+    if (FOutline)
+        FOutline->hide();
+    FDragging = false;
+}
+
+void TXToolBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        TDockControl::mousePressEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (Floating()) {
+        // The window does not take the activation: its form does.
+        raise();
+        if (!FFloatParent || !FFloatParent->FormActive())
+            FForm->activateWindow();
+        if (CloseButtonRect().contains(pos)) {
+            FClosePressed = true;
+            return;
+        }
+        const TFloatEdge edge = FloatEdgeAt(size(), pos);
+        if (edge != feNone) {
+            FSizingEdge = edge;
+            FSizeOutline = rect();
+            FSizeChoice = FSizeIndex;
+            DrawOutline(QRect(mapToGlobal(QPoint(0, 0)), size()), 3);
+            return;
+        }
+    }
+    FMouseDown = true;
+    FDragging = false;
+    FAnchor = pos;
+    FOutlineSize = size();
+    FNewDock = FDockedTo;
+}
+
+void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        TDockControl::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (Floating() && (CloseButtonRect().contains(pos) || FloatEdgeAt(size(), pos) != feNone)) {
+        mousePressEvent(event);
+        return;
+    }
+    EndDrag();
+    FMouseDown = false;
+    if (FLastDock.data() != FDockedTo.data()) {
+        // Once the event is over: the bar changes windows.
+        QPointer<TDocks> target(FLastDock);
+        const bool toFloat = !FLastDock;
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, toFloat] {
+                if (toFloat || target)
+                    SetDockedTo(target);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TXToolBar::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
+    if (FSizingEdge != feNone) {
+        const int bottom = FSizeOutline.top() + FSizeOutline.height();
+        const int right = FSizeOutline.left() + FSizeOutline.width();
+        int choice = FSizeChoice;
+        switch (FSizingEdge) {
+        case feTop:
+            choice = LayoutForHeight(FShapes.Sizes, bottom - pos.y() + 3);
+            break;
+        case feBottom:
+            choice = LayoutForHeight(FShapes.Sizes, pos.y() + 3);
+            break;
+        case feLeft:
+            choice = LayoutForWidth(FShapes.Sizes, right - pos.x() + 3);
+            break;
+        case feRight:
+            choice = LayoutForWidth(FShapes.Sizes, pos.x() + 3);
+            break;
+        case feNone:
+            break;
+        }
+        if (choice != FSizeChoice) {
+            FSizeChoice = choice;
+            const QSize s = FShapes.Sizes[choice];
+            // Anchored at the opposite edge.
+            const int left = FSizingEdge == feLeft ? right - s.width() : FSizeOutline.left();
+            const int top = FSizingEdge == feTop ? bottom - s.height() : FSizeOutline.top();
+            FSizeOutline = QRect(QPoint(left, top), s);
+            DrawOutline(FSizeOutline.translated(mapToGlobal(QPoint(0, 0))), 3);
+        }
+        return;
+    }
+    if (!FMouseDown) {
+        if (Floating()) {
+            switch (FloatEdgeAt(size(), pos)) {
+            case feLeft:
+            case feRight:
+                setCursor(Qt::SizeHorCursor);
+                break;
+            case feTop:
+            case feBottom:
+                setCursor(Qt::SizeVerCursor);
+                break;
+            case feNone:
+                unsetCursor();
+                break;
+            }
+        }
+        TDockControl::mouseMoveEvent(event);
+        return;
+    }
+    if (!FDragging) {
+        const QPoint d = pos - FAnchor;
+        // Afloat, the drag starts at the first move; docked, beyond one pixel.
+        if (!Floating() && std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1)
+            return;
+        FDragging = true;
+    }
+    TDocks* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
+    if (target != FNewDock) {
+        const TDropKind kind = !target ? dkFloating : target->Vertical() ? dkVertical : dkHorizontal;
+        const TDragOutline o =
+            DragOutlineFor(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength, SharedDockMetrics());
+        FOutlineSize = o.Size;
+        FAnchor = o.Grab;
+        FNewDock = target;
+    }
+    DrawOutline(QRect(global - FAnchor, FOutlineSize), FNewDock ? 1 : 3);
+}
+
+void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        TDockControl::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (FClosePressed) {
+        FClosePressed = false;
+        if (CloseButtonRect().contains(pos))
+            hide();
+        return;
+    }
+    if (FSizingEdge != feNone) {
+        EndDrag();
+        FSizingEdge = feNone;
+        FSizeIndex = FSizeChoice;
+        FFloatRect = FSizeOutline.translated(mapToGlobal(QPoint(0, 0)));
+        FFloatRectSet = true;
+        setGeometry(FFloatRect);
+        ArrangeControls();
+        return;
+    }
+    FMouseDown = false;
+    if (!FDragging)
+        return;
+    EndDrag();
+    const QPoint drop = event->globalPosition().toPoint() - FAnchor;
+    QPointer<TDocks> target(FNewDock);
+    if (!target) {
+        FFloatRect.moveTopLeft(drop);
+        FFloatRectSet = true;
+    } else {
+        FDockPos = target->mapFromGlobal(drop);
+    }
+    // Once the event is over: the bar may change windows.
+    const bool toFloat = !target;
+    QMetaObject::invokeMethod(
+        this,
+        [this, target, toFloat] {
+            if (!toFloat && !target)
+                return;
+            if (target.data() != FDockedTo.data())
+                SetDockedTo(target);
+            else if (target)
+                target->MoveBar(this, FDockPos);
+            else
+                setGeometry(FFloatRect);
+        },
+        Qt::QueuedConnection);
+}
+
+void TXToolBar::resizeEvent(QResizeEvent* event)
+{
+    TDockControl::resizeEvent(event);
+    if (Floating() && !FDocking) {
+        FFloatRect.setSize(size());
+        for (int i = 0; i < int(FShapes.Sizes.size()); ++i) {
+            if (FShapes.Sizes[i] == size())
+                FSizeIndex = i;
+        }
+        ArrangeControls();
+    }
+}
+
+void TXToolBar::changeEvent(QEvent* event)
+{
+    TDockControl::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && Floating()) {
+        if (isActiveWindow() && FForm && !FForm->isActiveWindow())
+            FForm->activateWindow();
+        update();
+    }
+}
+
+void TXToolBar::paintEvent(QPaintEvent*)
+{
+    if (!Floating())
+        return;
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    qDrawWinPanel(&p, rect(), pal, false);
+    const QRect caption(FloatFrame, FloatFrame, width() - 2 * FloatFrame, FloatCaption - FloatFrame);
+    const bool active = Active();
+    p.fillRect(caption, active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Dark));
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    p.setFont(font);
+    p.setPen(active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light));
+    const QRect close = CloseButtonRect();
+    const QRect text = caption.adjusted(3, 0, -(caption.right() - close.left() + 4), 0);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(FCaption, Qt::ElideRight, text.width()));
+    qDrawWinButton(&p, close, pal, FClosePressed);
+    p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cross = QRectF(close).adjusted(3.5, 3.5, -3.5, -3.5);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.topRight(), cross.bottomLeft());
 }

@@ -1,24 +1,46 @@
 #pragma once
-// Toolbars and the dock strip that holds them along an edge of a window. A toolbar is a
-// container of speed buttons laid out in one row; the dock arranges its toolbars side by side
-// and takes the height of its row. The buttons live in the toolbar, so moving a toolbar to
-// another dock (or letting it float) never touches them.
-#include <QFrame>
+// Toolbars that the user drags between dock areas along the edges of a window, or lets float
+// in small tool windows of their own.
+//
+//  - TDocks is a dock area: a strip along one edge of its window (top, bottom, left or right)
+//    that keeps its toolbars in rows (columns for a vertical dock) and grows and shrinks with
+//    them; empty, it is 0 deep but still takes a toolbar dropped within 20 pixels of it.
+//  - TXToolBar is a toolbar of buttons: in one row docked horizontally, in one column docked
+//    vertically, and in a choice of shapes while floating (its window is resized by its edges
+//    in steps, from one shape to the next). Pressing on the bar (not on a button) and dragging
+//    moves an outline; releasing over a dock docks the bar there, elsewhere it floats. A
+//    double-click moves it back to where it was before its last change between docked and
+//    floating. The close button of a floating bar hides it; showing it again floats it again.
+//  - TFloatBarParent is the hidden parent of one window's floating toolbars; the floating
+//    windows are hidden while their window is hidden or minimised, and their captions look
+//    active while it is active.
+//
+// The arithmetic (rows, offsets, shapes, drop zones) is in DockLayout.h; these widgets move
+// and paint. Metrics are shared by every dock and toolbar of the program.
+#include "toolbars/DockLayout.h"
+
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
 
 class QIcon;
 class QToolButton;
+class TDocks;
+class TXToolBar;
+class TDragOutlineWindow;
 
-// Metrics shared by every dock and toolbar of the program: setting one changes it for all.
-class TDockControl : public QFrame {
+// The common base of docks and toolbars: the shared metrics.
+class TDockControl : public QWidget {
     Q_OBJECT
 public:
     explicit TDockControl(QWidget* parent = nullptr);
 
-    static int ControlWidth();  // width of a button cell
-    static int ControlHeight(); // height of a button cell
-    static int Spacing();       // gap around and between groups of buttons
+    static int ControlWidth();  // CW, width of a button cell
+    static int ControlHeight(); // CH, height of a button cell
+    static int Spacing();       // S, gap around and between groups of buttons
     static void SetControlWidth(int width);
     static void SetControlHeight(int height);
     static void SetSpacing(int spacing);
@@ -27,52 +49,79 @@ public:
     static int BarHeight();
 };
 
-class TXToolBar : public TDockControl {
+class TFloatBarParent : public QWidget {
     Q_OBJECT
 public:
-    explicit TXToolBar(const QString& caption, QWidget* parent = nullptr);
+    // The float parent of a window, created at the first call.
+    static TFloatBarParent* Of(QWidget* form);
+    ~TFloatBarParent() override;
 
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& caption);
+    QWidget* Form() const { return FForm; }
+    // The window's docks in creation order (the drop targets) and its toolbars.
+    QList<TDocks*> Docks() const;
+    QList<TXToolBar*> Bars() const;
+    // The first dock whose drop zone holds the point (window coordinates), or nullptr.
+    TDocks* DockAt(QPoint formPoint) const;
+    // The window and its floating bars are drawn active together.
+    bool FormActive() const;
+    // Floating bars show their windows only while the window is shown and not minimised.
+    bool ShowsFloatingBars() const;
 
-    // Appends a speed button (flat, 25 x 25 by default) with its hint; it is named objectName.
-    QToolButton* AddButton(const QString& objectName, const QString& hint, const QIcon& icon, int width = 25,
-                           int height = 25);
-    const QList<QToolButton*>& Buttons() const { return FControls; }
-
-    // Length of the bar docked horizontally: S, the buttons side by side, S.
-    int HorzLength() const { return FHorzLength; }
-    // Offset along its dock's row, in pixels.
-    int FDockOffset = 0;
-
-    void Recalc();
-    void ArrangeControls();
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString FCaption;
-    QList<QToolButton*> FControls;
-    int FHorzLength = 0;
+    friend class TDocks;
+    friend class TXToolBar;
+    explicit TFloatBarParent(QWidget* form);
+    void AddDock(TDocks* dock);
+    void RemoveDock(TDocks* dock);
+    void AddBar(TXToolBar* bar);
+    void RemoveBar(TXToolBar* bar);
+    void FollowForm();
+
+    QWidget* FForm;
+    QList<TDocks*> FDocks;
+    QList<TXToolBar*> FBars;
+    bool FShowing = false;
 };
 
-// A horizontal dock strip with one row of toolbars and an etched bound line at its top edge.
 class TDocks : public TDockControl {
     Q_OBJECT
 public:
-    explicit TDocks(QWidget* parent = nullptr);
+    // form: the window along whose edge the dock lies (it must be a window: otherwise
+    // std::invalid_argument "TDocks must be owned by a form"). The widget parent may be any
+    // widget inside that window (a layout may take the dock).
+    explicit TDocks(QWidget* form, TDockPos position = dpTop, QWidget* parent = nullptr);
+    ~TDocks() override;
 
-    // Puts the bar at the end of the row (or at the given offset) and rearranges.
-    void InsertBar(TXToolBar* bar);
-    void InsertBar(TXToolBar* bar, int offset);
-    void RemoveBar(TXToolBar* bar);
-    const QList<TXToolBar*>& Bars() const { return FBars; }
+    QWidget* Form() const { return FForm; }
+    TDockPos Position() const { return FLayout.Position(); }
+    void SetPosition(TDockPos position);
+    bool Vertical() const { return FLayout.Vertical(); }
+    // Edges with an etched bound line (each also gets a 2-pixel margin).
+    void SetBoundLines(bool top, bool bottom, bool left, bool right);
+    const TDockLayout& Layout() const { return FLayout; }
 
-    // Places the bars of the row by their offsets: pulled back inside on the right, never
-    // overlapping, 2 pixels apart.
+    // The docked toolbars, row by row in offset order.
+    QList<TXToolBar*> Bars() const;
+    int RowCount() const { return int(FLayout.Rows().size()); }
+
+    // Docks the bar here with its top-left corner at p (dock coordinates), or moves it to p
+    // when it is docked here already.
+    void InsertBar(TXToolBar* bar, QPoint p);
+    void MoveBar(TXToolBar* bar, QPoint p);
+    // Places the bars along the rows; sizes the dock for its rows (0 when empty).
     void ArrangeBars();
-    // Height: one row of bars with the margins, or 0 when empty.
     void UpdateSize();
+    // The drop zone, in the window's coordinates.
+    QRect DockRect() const;
 
-    int FTopMargin = 2;
+signals:
+    void BarInserted(TXToolBar* bar);
+    void BarRemoved(TXToolBar* bar);
+    // The dock changed between empty and holding bars.
+    void VisibleChanged(bool hasBars);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,5 +129,129 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QList<TXToolBar*> FBars;
+    friend class TXToolBar;
+    friend class TFloatBarParent;
+    void AddToRows(TXToolBar* bar, QPoint p);
+    void RemoveFromRows(TXToolBar* bar);
+    void ForgetFloatParent() { FFloatParent = nullptr; }
+    int Length() const;
+
+    QWidget* FForm;
+    TFloatBarParent* FFloatParent;
+    TDockLayout FLayout;
+    QList<TXToolBar*> FMembers; // the bars in the rows
+    bool FHasBars = false;
+};
+
+class TXToolBar : public TDockControl {
+    Q_OBJECT
+public:
+    // form: the window whose docks the bar uses (it must be a window: otherwise
+    // std::invalid_argument " XXToolBar must be owned by a form"). The bar is placed nowhere
+    // until it is docked (TDocks::InsertBar or SetDockedTo); that first placement counts as
+    // where it was designed, so a double-click does nothing until the bar has changed between
+    // docked and floating.
+    TXToolBar(const QString& caption, QWidget* form);
+    ~TXToolBar() override;
+
+    QWidget* Form() const { return FForm; }
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
+
+    // Appends a speed button (flat, 25 x 25 by default) with its hint, touching the previous
+    // control (one group); newGroup leaves a gap before it instead. It is named objectName.
+    QToolButton* AddButton(const QString& objectName, const QString& hint, const QIcon& icon, int width = 25,
+                           int height = 25, bool newGroup = false);
+    const QList<QToolButton*>& Buttons() const { return FControls; }
+
+    // The dock the bar sits in; nullptr while it floats. Setting it moves the bar: into the
+    // dock at DockPos(), or into its floating window at FloatGeometry().
+    TDocks* DockedTo() const { return FDockedTo; }
+    void SetDockedTo(TDocks* dock);
+    bool Floating() const { return FPlaced && !FDockedTo; }
+    // Where a double-click sends the bar (nullptr: floating).
+    TDocks* LastDock() const { return FLastDock; }
+    // Top-left of the bar where it was last dropped, in its dock's coordinates.
+    QPoint DockPos() const { return FDockPos; }
+    void SetDockPos(QPoint p) { FDockPos = p; }
+    int DockRow() const { return FPlace.DockRow; }
+    int DockOffset() const { return FPlace.DockOffset; }
+
+    int HorzLength() const { return FShapes.HorzLength; }
+    int VertLength() const { return FShapes.VertLength; }
+    // The floating shapes (outer window sizes, narrowest first) and the one in use.
+    const std::vector<QSize>& FloatSizes() const { return FShapes.Sizes; }
+    int SizeIndex() const { return FSizeIndex; }
+    // The floating window's place and size on the screen.
+    QRect FloatGeometry() const { return FFloatRect; }
+    void SetFloatPos(QPoint topLeft);
+
+    // The bar's own visibility: a floating bar may be visible while its window is hidden with
+    // its window's (hidden or minimised) frame.
+    bool BarVisible() const { return FVisible; }
+    void setVisible(bool visible) override;
+
+    // Whether the floating caption is drawn active.
+    bool Active() const;
+    // Recomputes the groups and shapes from the controls; lays the controls out in the bar.
+    void Recalc();
+    void ArrangeControls();
+    // The close button of the floating caption, in window coordinates.
+    QRect CloseButtonRect() const;
+
+signals:
+    void DockChanged(TXToolBar* bar);
+    // After a change between a vertical placement and any other.
+    void VerticalDock(TXToolBar* bar, bool vertical);
+    void VisibleChanged(TXToolBar* bar, bool visible);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TDocks;
+    friend class TFloatBarParent;
+    void ApplyPlacementSize();
+    void ShowFloatingWindow(bool show);
+    void ForgetDock(TDocks* dock);
+    void ForgetFloatParent() { FFloatParent = nullptr; }
+    void EndDrag();
+    void DrawOutline(const QRect& screenRect, int thickness);
+    QPoint ClientOrigin() const;
+
+    QWidget* FForm;
+    TFloatBarParent* FFloatParent;
+    QString FCaption;
+    QList<QToolButton*> FControls;
+    std::vector<QRect> FDesign; // the controls' design rectangles, in FControls order
+    std::vector<TControlGroup> FGroups;
+    std::vector<int> FOrder; // FControls indices sorted by top, then left
+    TBarShapes FShapes;
+    int FSizeIndex = 0;
+    QRect FFloatRect;
+    bool FFloatRectSet = false;
+    TDockedBar FPlace;
+    QPoint FDockPos;
+    QPointer<TDocks> FDockedTo;
+    QPointer<TDocks> FNewDock;
+    QPointer<TDocks> FLastDock;
+    bool FPlaced = false;
+    bool FVisible = true;
+    bool FDocking = false;   // a re-parenting is in progress
+    bool FSystemShow = false; // the float parent shows or hides the window
+    // Dragging and sizing.
+    bool FMouseDown = false, FDragging = false;
+    TFloatEdge FSizingEdge = feNone;
+    bool FClosePressed = false;
+    QPoint FAnchor;       // where the outline is held, from its top-left corner
+    QSize FOutlineSize;   // the outline's size while dragging
+    QRect FSizeOutline;   // the outline while sizing, window coordinates
+    int FSizeChoice = 0;
+    std::unique_ptr<TDragOutlineWindow> FOutline;
 };

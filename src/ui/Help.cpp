@@ -1,5 +1,7 @@
 #include "ui/Help.h"
 
+#include "ui/HelpContexts.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -8,15 +10,98 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <utility>
+#include <algorithm>
 
 namespace {
 const QString ContentsTopic = QStringLiteral(":/help/index.html");
 
-// Context numbers that have a topic of their own.
-const std::pair<int, const char*> Topics[] = {
-    {1, "index.html"},
+// Context numbers that have a topic of their own: the page, and the place in it of a control.
+struct TTopic {
+    int Context;
+    const char* File;
+    const char* Anchor;
 };
+const TTopic Topics[] = {
+    {hcContents, "index.html", ""},
+    {hcPreferences, "preferences.html", ""},
+    {hcPaletteEditor, "palette.html", ""},
+    {hcRGBEdit, "curseur.html", ""},
+    {hcHistoryView, "historique.html", ""},
+    {hcJPEGQuality, "jpeg.html", ""},
+    {hcPageSetup, "miseenpage.html", ""},
+    {hcRandomPalette, "aleatoire.html", ""},
+    {hcStatistics, "statistiques.html", ""},
+    {hcOpenParamFile, "ouvrir.html", ""},
+    {hcSaveParamFile, "enregistrer.html", ""},
+    {hcSaveImage, "image.html", ""},
+    {hcToolbars, "barres.html", ""},
+    {hcParamDialog, "parametres.html", ""},
+    {hcRGBEditHelpButton, "curseur.html", "aide"},
+    {hcRenderCommand, "rendu.html", ""},
+    {hcDocument, "fractale.html", ""},
+    {hcParamEpsilon, "parametres.html", "epsilon"},
+    {hcParamMaxIter, "parametres.html", "iterations"},
+    {hcParamWindow, "parametres.html", "fenetre"},
+    {hcParamOrtho, "parametres.html", "ortho"},
+    {hcParamMagnification, "parametres.html", "grossissement"},
+    {hcParamWindowResolution, "parametres.html", "resolution-fenetre"},
+    {hcParamUserResolution, "parametres.html", "resolution-fixe"},
+    {hcPrefBeep, "preferences.html", "beep"},
+    {hcPrefShowStatistics, "preferences.html", "statistiques"},
+    {hcPrefDefaultsFile, "preferences.html", "defaut"},
+    {hcPrefBrowse, "preferences.html", "parcourir"},
+    {hcPrefSaveOnExit, "preferences.html", "sauver-en-quittant"},
+    {hcPrefSave, "preferences.html", "sauver"},
+    {hcPrefShowRGB, "preferences.html", "rvb"},
+    {hcPrefColorBarWidth, "preferences.html", "largeur-curseurs"},
+    {hcPrefRefreshPalette, "preferences.html", "rafraichir"},
+    {hcPrefHistorySize, "preferences.html", "historique"},
+    {hcPrefWindowSize, "preferences.html", "taille"},
+    {hcPrefShowHints, "preferences.html", "bulles"},
+    {hcPrefToolBar, "preferences.html", "barre-outils"},
+    {hcPalettePatternCombo, "palette.html", "palettes"},
+    {hcPaletteColorField, "palette.html", "couleurs"},
+    {hcPaletteScaleSpin, "palette.html", "echelle"},
+    {hcPaletteScaleZero, "palette.html", "echelle-0"},
+    {hcPaletteScaleOne, "palette.html", "echelle-1"},
+    {hcPaletteStrip, "palette.html", "bande"},
+    {hcRGBEditChannels, "curseur.html", "canaux"},
+    {hcRGBEditSurprise, "curseur.html", "surprise"},
+    {hcRGBEditColor, "curseur.html", "couleur"},
+    {hcHistoryPreview, "historique.html", "apercu"},
+    {hcHistorySpin, "historique.html", "fleches"},
+    {hcPageSetupImage, "miseenpage.html", "image"},
+    {hcPageSetupScale, "miseenpage.html", "echelle"},
+    {hcPageSetupMaximum, "miseenpage.html", "maximum"},
+    {hcPageSetupCenterH, "miseenpage.html", "centrer-h"},
+    {hcPageSetupCenterV, "miseenpage.html", "centrer-v"},
+    {hcStatIterations, "statistiques.html", "iterations"},
+    {hcStatPixels, "statistiques.html", "pixels"},
+    {hcStatIterationsPerPixel, "statistiques.html", "moyenne"},
+    {hcStatMaxIter, "statistiques.html", "limite"},
+    {hcStatPixelsInM, "statistiques.html", "dans-m"},
+    {hcStatTotalTime, "statistiques.html", "temps"},
+    {hcStatPixelsPerSecond, "statistiques.html", "pixels-seconde"},
+    {hcStatIterationsPerSecond, "statistiques.html", "iterations-seconde"},
+    {hcStatUniformSquares, "statistiques.html", "carres"},
+    {hcStatUniformShare, "statistiques.html", "part-carres"},
+    {hcStatIterationsSaved, "statistiques.html", "economisees"},
+    {hcStatTimeSaved, "statistiques.html", "temps-economise"},
+    {hcZoom, "zoom.html", ""},
+    {hcStorePalette, "memoriser.html", ""},
+};
+
+const TTopic* FindTopic(int context)
+{
+    for (const TTopic& topic : Topics) {
+        if (topic.Context == context) {
+            if (QFile::exists(QStringLiteral(":/help/") + QLatin1String(topic.File)))
+                return &topic;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
 
 QPointer<THelpWindow> gHelpWindow;
 
@@ -28,14 +113,27 @@ void DeleteHelpWindow()
 
 QString HelpTopicPath(int context)
 {
-    for (const auto& [number, file] : Topics) {
-        if (number == context) {
-            const QString path = QStringLiteral(":/help/") + QLatin1String(file);
-            if (QFile::exists(path))
-                return path;
-        }
-    }
+    if (const TTopic* topic = FindTopic(context))
+        return QStringLiteral(":/help/") + QLatin1String(topic->File);
     return ContentsTopic;
+}
+
+QUrl HelpTopicUrl(int context)
+{
+    QUrl url(QStringLiteral("qrc") + HelpTopicPath(context));
+    const TTopic* topic = FindTopic(context);
+    if (topic && *topic->Anchor)
+        url.setFragment(QLatin1String(topic->Anchor));
+    return url;
+}
+
+QList<int> HelpContextNumbers()
+{
+    QList<int> numbers;
+    for (const TTopic& topic : Topics)
+        numbers << topic.Context;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -66,7 +164,7 @@ void THelpWindow::ShowTopic(int context)
 {
     const QString path = HelpTopicPath(context);
     if (QFile::exists(path)) {
-        FBrowser->setSource(QUrl(QStringLiteral("qrc") + path));
+        FBrowser->setSource(HelpTopicUrl(context));
     } else {
         FBrowser->setHtml(QStringLiteral("<h1>Aide de Quorbit</h1>"
                                          "<p>Les pages d'aide ne sont pas disponibles.</p>"));

@@ -1,0 +1,88 @@
+#include "ui/HelpKey.h"
+
+#include "ui/Help.h"
+#include "ui/HelpContexts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+const char* const ContextProperty = "quorbitHelpContext";
+
+class THelpKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::ShortcutOverride) {
+            if (!watched->isWidgetType())
+                return QObject::eventFilter(watched, event);
+            // Claims the key, so that no shortcut takes it; the key press follows.
+            event->accept();
+            return true;
+        }
+        // The window object sees the key first and hands it to its focused widget: act there.
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat())
+            ShowHelp(CurrentHelpContext());
+        return true;
+    }
+};
+
+QPointer<THelpKeyFilter> gFilter;
+} // namespace
+
+void SetHelpContext(QWidget* widget, int context)
+{
+    if (!widget)
+        return;
+    widget->setProperty(ContextProperty, context > 0 ? QVariant(context) : QVariant());
+}
+
+int OwnHelpContext(const QWidget* widget)
+{
+    if (!widget)
+        return 0;
+    bool ok = false;
+    const int context = widget->property(ContextProperty).toInt(&ok);
+    return ok && context > 0 ? context : 0;
+}
+
+int HelpContextOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const int context = OwnHelpContext(w))
+            return context;
+    }
+    return 0;
+}
+
+int CurrentHelpContext()
+{
+    const QWidget* start = QApplication::focusWidget();
+    if (!start)
+        start = QApplication::activeModalWidget();
+    if (!start)
+        start = QApplication::activeWindow();
+    const int context = HelpContextOf(start);
+    return context ? context : hcContents;
+}
+
+void InstallHelpKey()
+{
+    if (gFilter || !qApp)
+        return;
+    gFilter = new THelpKeyFilter(qApp);
+    qApp->installEventFilter(gFilter);
+}

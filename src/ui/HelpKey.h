@@ -1,0 +1,27 @@
+#pragma once
+// F1 on the focused control opens the help at the nearest help context:
+//
+//   SetHelpContext(widget, hcPreferences);   // a window, a dialog or a single control
+//   InstallHelpKey();                        // once, for the whole program (idempotent)
+//
+// On F1 the handler starts at the focused widget (else the active window, else the active
+// modal dialog), walks up through its parents, across windows too (a dialog's parent is the
+// frame), to the first widget that has a help context, and calls ShowHelp with it; with none
+// found it shows the contents page. F1 is taken before any shortcut, so it works the same in
+// the frame, in its documents, in modal dialogs and in open menus.
+//
+// A dialog's "&Aide" button calls ShowHelp(context) itself; giving the button its own context
+// with SetHelpContext only matters for F1 while the button has the focus.
+class QWidget;
+
+// Gives the widget a help context (0 removes it).
+void SetHelpContext(QWidget* widget, int context);
+// The widget's own help context, 0 when it has none.
+int OwnHelpContext(const QWidget* widget);
+// The first help context from the widget up through its parents; 0 when none has one.
+int HelpContextOf(const QWidget* widget);
+// The context F1 would open now (hcContents when nothing has one).
+int CurrentHelpContext();
+
+// Installs the application-wide F1 handler (once; later calls do nothing).
+void InstallHelpKey();
