@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -307,6 +308,25 @@ void TQuorbitMDIFrame::CreateToolbars()
     for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
         Docks1->InsertBar(bar, QPoint(offset, 0));
         offset += bar->HorzLength() + 2;
+    }
+
+    // A right click on a toolbar or a dock lists the toolbars: a closed one comes back.
+    auto* barsMenu = new QMenu(this);
+    barsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
+    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
+        QAction* shown = barsMenu->addAction(bar->Caption());
+        shown->setCheckable(true);
+        shown->setChecked(bar->BarVisible());
+        connect(shown, &QAction::toggled, bar, [bar](bool on) { bar->setVisible(on); });
+        connect(bar, &TXToolBar::VisibleChanged, shown, [shown](TXToolBar*, bool on) {
+            const QSignalBlocker block(shown);
+            shown->setChecked(on);
+        });
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Docks1, Docks2, Docks3, XToolBar1, XToolBar3, XToolBar2}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, barsMenu,
+                [barsMenu, w](const QPoint& p) { barsMenu->popup(w->mapToGlobal(p)); });
     }
 }
 

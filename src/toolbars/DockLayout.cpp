@@ -207,7 +207,7 @@ int TDockLayout::FindRow(QPoint p)
     const int k = ((Across(p) - margin) * 2 + (3 * depth) / 2) / depth;
     const int i = k / 2;
     if (i < 0) { // far above the first row (out of any drop zone): a new first row
-        FRows.insert(FRows.begin(), {});
+        FRows.insert(FRows.begin(), std::vector<TDockedBar*>());
         Renumber();
         return 0;
     }
@@ -216,7 +216,7 @@ int TDockLayout::FindRow(QPoint p)
         return int(FRows.size()) - 1;
     }
     if (k % 2 == 0) {
-        FRows.insert(FRows.begin() + i, {});
+        FRows.insert(FRows.begin() + i, std::vector<TDockedBar*>());
         Renumber();
     }
     return i;

@@ -30,10 +30,10 @@ inline bool IsVerticalDock(TDockPos pos)
 }
 
 // The outer frame of a floating toolbar's window around its controls: 3 pixels on each side,
-// and 19 above (caption and frame).
+// 19 above (caption and frame) and 2 below; the controls start at (3, 19).
 constexpr int FloatFrame = 3;
 constexpr int FloatCaption = 19;
-constexpr QSize FloatExtra{2 * FloatFrame, FloatCaption + FloatFrame};
+constexpr QSize FloatExtra{2 * FloatFrame, FloatCaption + 2};
 
 // ---- A toolbar's controls ---------------------------------------------------------------------
 

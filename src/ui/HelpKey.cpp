@@ -9,7 +9,8 @@
 #include <QWidget>
 
 namespace {
-const char* const ContextProperty = "quorbitHelpContext";
+// The same property name as the dialogs that already keep their numbers in it.
+const char* const ContextProperty = "HelpContext";
 
 class THelpKeyFilter : public QObject {
 public:
