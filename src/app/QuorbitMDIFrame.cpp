@@ -4,6 +4,7 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
+#include "ui/AppIcon.h"
 #include "ui/Help.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
@@ -78,7 +79,7 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
 {
     InitHelpResources();
     setObjectName(QStringLiteral("QuorbitMDIFrame"));
-    setWindowIcon(MakeGlyphIcon(TGlyph::NewFractal));
+    setWindowIcon(AppIcon());
 
     CreateMenus();
     CreateToolbars();
