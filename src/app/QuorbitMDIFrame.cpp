@@ -115,6 +115,7 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
     // (The dialog trims the blank in front of the second filter's name.)
     OpenDialogParam->setNameFilters(
         {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")});
+    SetHelpContext(OpenDialogParam, hcOpenParamFile);
 
     // A client area of 600 x 400 below the menu, centred on the screen.
     resize(600, 400 + menuBar()->sizeHint().height());

@@ -603,6 +603,9 @@ void TXToolBar::ShowFloatingWindow(bool show)
 {
     FSystemShow = true;
     if (show) {
+        // A window manager that minimised it with its window leaves it marked minimised:
+        // shown so, it would take its window down again.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
         // Hidden and shown again, so that it comes back above its window.
         TDockControl::setVisible(false);
         TDockControl::setVisible(true);

@@ -246,9 +246,13 @@ TEST_F(ToolbarWindow, FloatingWindowsFollowTheirWindow)
     form->showMinimized();
     Settle();
     EXPECT_FALSE(bar->isVisible());
+    // A window manager minimises a tool window with its window; shown again still marked so,
+    // it would take its window down again.
+    bar->setWindowState(Qt::WindowMinimized);
     form->showNormal();
     Settle();
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(ToolbarWindow, ResizingByAnEdgeStepsThroughTheShapes)
