@@ -4,6 +4,7 @@
 #include "base/DateTime.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/Computation.h"
 #include "document/ParamFile.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/CalculatorThread.h"
@@ -472,47 +473,34 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     const int height = options.Height;
     const int maxIter = options.MaxIter > 0 ? options.MaxIter : int(params.MaxIter);
 
-    // The palette, fitted to the limit as a document fits it when the two differ.
-    TColorBarsData palette =
+    // The computation of the view, as a document prepares its own: the palette fitted to the
+    // limit, the plane window equalised to the image. A document opened from a file starts in
+    // 80-bit floating point; the automatic choice then picks the arithmetic from the
+    // magnification.
+    TComputationRequest request;
+    request.Window = params.Window;
+    request.Width = width;
+    request.Height = height;
+    request.MaxIter = maxIter;
+    request.Palette =
         options.PaletteFile.isEmpty() ? params.Palette : ReadPaletteFile(options.PaletteFile).Data;
-    if (palette.MaxIter != maxIter)
-        FitColorBarsData(palette, maxIter, true);
-    palette.MaxIter = maxIter;
-
-    // The plane window equalised to the image, then the image's mapping from it.
-    TPlaneWindow window = params.Window;
-    TPlaneMapping::EqualizeScales(window, width, height);
-    TPlaneMapping mapping;
-    mapping.FWindow = window;
-    mapping.UpdateMapping(width, height);
-    if (!IsUsableWindow(window) || !UsableMapping(mapping)) {
+    const bool automatic = options.Arithmetic == arAutomatic;
+    request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
+    request.AutomaticArithmetic = automatic;
+    request.ScanMode = options.ScanMode;
+    TComputation computation = BuildComputation(request);
+    if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
                           .arg(options.ParamFile)
                           .arg(width)
                           .arg(height));
         return RenderFailed;
     }
-
-    // A document opened from a file starts in 80-bit floating point; the automatic choice
-    // then picks the arithmetic from the magnification.
-    TArithmetic arithmetic = options.Arithmetic;
-    if (arithmetic == arAutomatic) {
-        const TArithmeticCheck check = CheckArithmetic(mapping.FXScale, mapping.FYScale, arFloat80, true);
-        if (check.Advice == aaWarning)
-            Complain(err, check.Message);
-        arithmetic = check.Arithmetic;
-    }
-
-    auto job = std::make_unique<TCalcJob>();
-    job->Width = width;
-    job->Height = height;
-    job->MaxIter = maxIter;
-    BuildColorMap(palette, job->ColorMap);
-    job->Arithmetic = arithmetic;
-    job->ScanMode = options.ScanMode;
-    job->Preview = false;
-    job->SetMapping(mapping);
-    job->ColorShiftLimit = 0;
+    if (automatic && computation.Check.Advice == aaWarning)
+        Complain(err, computation.Check.Message);
+    const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
+    computation.SetArithmetic(arithmetic);
+    const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the
     // progress is written between two of them. A short refresh interval hands the uniform
@@ -521,7 +509,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
     TRenderDocument document(width, height, &progress);
-    auto worker = std::make_unique<TCalculatorThread>(&document, *job);
+    auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     worker->Execute();
     PrefRefreshInterval = refreshInterval;

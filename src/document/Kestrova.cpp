@@ -4,6 +4,7 @@
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/Computation.h"
 #include "document/DocumentHost.h"
 #include "document/ParamFile.h"
 #include "engine/ArithmeticChoice.h"
@@ -304,8 +305,10 @@ void TKestrova::Compute()
         return;
     }
 
-    // The plane window gets equal scales on the paint box.
-    PaintBox->EqualizeWindow();
+    // The computation of the document's parameters: the plane window gets equal scales on
+    // the paint box, the image its mapping of that window.
+    TComputation computation = BuildComputation(ComputationRequest(imageRect));
+    PaintBox->SetWindow(computation.Window);
     // The old picture, stretched to the paint box, shows until the worker overwrites it.
     const QImage previous = FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
                                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -315,31 +318,20 @@ void TKestrova::Compute()
         MessageDlg(sizeMessage, mtError, mbOK);
         return;
     }
-    FImage->Window() = PaintBox->Window();
+    FImage->Window() = computation.Window;
     FImage->UpdateMapping();
-    PaintBox->UpdateMapping();
     {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
 
-    const TPlaneMapping& mapping = FImage->Mapping();
-    FArithmetic = ApplyArithmeticCheck(mapping.FXScale, mapping.FYScale, FArithmetic);
+    FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
+    computation.SetArithmetic(FArithmetic);
 
     FComputing = true;
     FThreadRunning = true;
 
-    TCalcJob job;
-    job.Width = FImage->Image().width();
-    job.Height = FImage->Image().height();
-    job.MaxIter = FMaxIter;
-    job.ColorMap = *FColorMap;
-    job.Arithmetic = FArithmetic;
-    job.ScanMode = FScanMode;
-    job.Preview = FPreview;
-    job.SetMapping(mapping);
-    job.ColorShiftLimit = FColorShift;
-    FThread = new TCalculatorThread(this, job);
+    FThread = new TCalculatorThread(this, *computation.Job);
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
     FThread->Start();
@@ -348,6 +340,25 @@ void TKestrova::Compute()
     CheckPriorityItem();
     if (FHost)
         FHost->UpdateButtons();
+}
+
+TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const
+{
+    TComputationRequest r;
+    r.Window = PaintBox->Window();
+    r.ViewWidth = PaintBox->width();
+    r.ViewHeight = PaintBox->height();
+    r.Width = imageRect.Right;
+    r.Height = imageRect.Bottom;
+    r.MaxIter = FMaxIter;
+    r.Palette = FPalette;
+    r.ColorMap = FColorMap.get();
+    r.Arithmetic = FArithmetic;
+    r.AutomaticArithmetic = PrefAutoArithmetic;
+    r.ScanMode = FScanMode;
+    r.Preview = FPreview;
+    r.ColorShift = FColorShift;
+    return r;
 }
 
 void TKestrova::ThreadDone()

@@ -31,6 +31,7 @@ class TBitmapRanged;
 class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
+struct TComputationRequest;
 
 // A rectangle of integers with the classic Left, Top, Right, Bottom corners.
 struct TIntRect {
@@ -210,6 +211,8 @@ protected:
 
 private:
     void CreateMenus();
+    // The document's parameters as a computation of an image of that size.
+    TComputationRequest ComputationRequest(const TIntRect& imageRect) const;
     void ThreadDone();
     void AttachToSubWindow(QMdiSubWindow* sub);
     void SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);

@@ -1,6 +1,7 @@
 // The render command run as a process, as a user or a script runs it.
 #include "base/IniFile.h"
 #include "common/TestEnvironment.h"
+#include "document/Computation.h"
 #include "document/ParamFile.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
@@ -75,24 +76,17 @@ struct TReference {
 TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, TColorBarsData palette,
                        TArithmetic arithmetic, TScanMode scan)
 {
-    if (palette.MaxIter != maxIter)
-        FitColorBarsData(palette, maxIter, true);
-    palette.MaxIter = maxIter;
-    TPlaneMapping::EqualizeScales(window, width, height);
-    TPlaneMapping mapping;
-    mapping.FWindow = window;
-    mapping.UpdateMapping(width, height);
-
-    auto job = std::make_unique<TCalcJob>();
-    job->Width = width;
-    job->Height = height;
-    job->MaxIter = maxIter;
-    BuildColorMap(palette, job->ColorMap);
-    job->Arithmetic = arithmetic;
-    job->ScanMode = scan;
-    job->SetMapping(mapping);
+    TComputationRequest request;
+    request.Window = window;
+    request.Width = width;
+    request.Height = height;
+    request.MaxIter = maxIter;
+    request.Palette = palette;
+    request.Arithmetic = arithmetic;
+    request.ScanMode = scan;
+    const TComputation computation = BuildComputation(request);
     TImageCalcDocument doc(width, height);
-    auto worker = std::make_unique<TCalculatorThread>(&doc, *job);
+    auto worker = std::make_unique<TCalculatorThread>(&doc, *computation.Job);
     worker->Execute();
     return {doc.Image(), doc.Statistics()};
 }

@@ -3,6 +3,7 @@
 #include "FakeDocumentHost.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
+#include "document/Computation.h"
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
@@ -240,21 +241,25 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     EXPECT_EQ(d.Statistics().PixelCount, std::int64_t(image.width()) * image.height());
     EXPECT_GT(d.Statistics().TotalIterations, 0);
 
-    // The same job computed on its own gives the same picture, pixel for pixel.
-    TCalcJob job;
-    job.Width = image.width();
-    job.Height = image.height();
-    job.MaxIter = d.MaxIter();
-    job.ColorMap = d.ColorMap();
-    job.Arithmetic = d.Arithmetic();
-    job.ScanMode = d.ScanMode();
-    const TPlaneMapping& m = d.Image().Mapping();
-    job.FXScale = m.FXScale;
-    job.FXOffset = m.FXOffset;
-    job.FYScale = m.FYScale;
-    job.FYOffset = m.FYOffset;
-    TImageCalcDocument reference(job.Width, job.Height);
-    TCalculatorThread worker(&reference, job);
+    // The computation of the document's parameters, run on its own, gives the same mapping and
+    // the same picture, pixel for pixel.
+    TComputationRequest request;
+    request.Window = d.Window();
+    request.ViewWidth = d.PaintBox->width();
+    request.ViewHeight = d.PaintBox->height();
+    request.Width = image.width();
+    request.Height = image.height();
+    request.MaxIter = d.MaxIter();
+    request.Palette = d.Palette();
+    request.Arithmetic = d.Arithmetic();
+    request.ScanMode = d.ScanMode();
+    const TComputation computation = BuildComputation(request);
+    EXPECT_EQ(computation.Window, d.Image().Window());
+    EXPECT_EQ(computation.Job->FXScale, d.Image().Mapping().FXScale);
+    EXPECT_EQ(computation.Job->FYOffset, d.Image().Mapping().FYOffset);
+    EXPECT_TRUE(computation.Job->ColorMap == d.ColorMap());
+    TImageCalcDocument reference(image.width(), image.height());
+    TCalculatorThread worker(&reference, *computation.Job);
     worker.Execute();
     EXPECT_TRUE(image == reference.Image().convertToFormat(image.format()));
 }
