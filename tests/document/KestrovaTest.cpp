@@ -169,7 +169,7 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Normale1, "Normale", {}, true},
         {d.Haute1, "Haute", {}, true},
         {d.Absolue1, "Absolue", {}, true},
-        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), false},
+        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), true},
         {d.Statistiques1, "Statistiques...", QKeySequence("F9"), false},
         {d.Zoom1->menuAction(), "Zoom", {}, true},
         {d.Zoom111, "Zoom 1:1", {}, false},
