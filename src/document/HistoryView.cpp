@@ -251,6 +251,7 @@ void THistoryView::FormActivate()
 {
     FShownIndex = FHistory.OpeningIndex();
     ShowView();
+    OKBtn->setFocus(Qt::OtherFocusReason);
 }
 
 void THistoryView::FormClose()
@@ -286,7 +287,15 @@ void THistoryView::PaintBoxPaint(QPainter& painter)
 
 TPlaneWindow THistoryView::EditedWindow() const
 {
-    return {LeftEdit->Value(), TopEdit->Value(), RightEdit->Value(), BottomEdit->Value()};
+    const TViewEntry* entry = Shown();
+    auto bound = [](const TDoubleEdit* edit, const Extended* shown) {
+        if (shown && edit->text() == NumberText::FormatScientific15(*shown))
+            return *shown;
+        return edit->Value();
+    };
+    return {bound(LeftEdit, entry ? &entry->Window.Left : nullptr), bound(TopEdit, entry ? &entry->Window.Top : nullptr),
+            bound(RightEdit, entry ? &entry->Window.Right : nullptr),
+            bound(BottomEdit, entry ? &entry->Window.Bottom : nullptr)};
 }
 
 void THistoryView::SpinButton1UpClick()

@@ -61,7 +61,9 @@ public:
     int Execute();
     // Shows the entry at FShownIndex: thumbnail, window in the edit boxes, number and time.
     void ShowView();
-    // The window the four edit boxes hold.
+    // The window the four edit boxes hold. A bound whose text is still the one written for the
+    // shown view is that view's bound itself, not its 15-digit text: going back to a view
+    // gives the very same window, however deep the view.
     TPlaneWindow EditedWindow() const;
 
     void FormActivate();

@@ -573,29 +573,44 @@ void TKestrova::DrawZoomRect()
     PaintBox->update();
 }
 
+namespace {
+// A maximised or minimised window is put back to its normal state, and laid out at once, before
+// its sizes are read for a resize.
+void ShowNormalLaidOut(QWidget* outer, QWidget* doc)
+{
+    if (!outer->isMaximized() && !outer->isMinimized())
+        return;
+    outer->showNormal();
+    if (doc->layout())
+        doc->layout()->activate();
+}
+} // namespace
+
 void TKestrova::ResizeWindowTo(int w, int h)
 {
     QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
-    if (outer->isMaximized() || outer->isMinimized())
-        outer->showNormal();
+    ShowNormalLaidOut(outer, this);
     outer->resize(w, h);
     PaintBox->UpdateMapping();
 }
 
 void TKestrova::ResizeWindow(int dw, int dh)
 {
-    const QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    ShowNormalLaidOut(outer, this);
     ResizeWindowTo(outer->width() + dw, outer->height() + dh);
 }
 
 void TKestrova::zoom11Click()
 {
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
     const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
 
 void TKestrova::NotSqueezed()
 {
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
     const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
@@ -628,10 +643,7 @@ void TKestrova::EditOptions()
     // 2.
     dialog->MaxIterSpinEdit->setValue(FMaxIter);
     dialog->EpsilonEdit->SetValue(FEpsilon);
-    dialog->LeftEdit->SetValue(saved.Left);
-    dialog->RightEdit->SetValue(saved.Right);
-    dialog->TopEdit->SetValue(saved.Top);
-    dialog->BottomEdit->SetValue(saved.Bottom);
+    dialog->SetEdgeWindow(saved);
     dialog->NormalResolutionRadio->setChecked(FWindowResolution);
     dialog->UserResolutionRadio->setChecked(!FWindowResolution);
     dialog->WidthEdit->SetValue(FImageRect.Right);
@@ -647,8 +659,7 @@ void TKestrova::EditOptions()
         return;
     }
     // 4.
-    PaintBox->SetWindow(dialog->LeftEdit->Value(), dialog->TopEdit->Value(), dialog->RightEdit->Value(),
-                        dialog->BottomEdit->Value());
+    PaintBox->SetWindow(dialog->EdgeWindow());
     FEpsilon = dialog->EpsilonEdit->Value();
     FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
     if (dialog->WidthEdit->IsValid())

@@ -1,6 +1,7 @@
 #include "document/ParamDialog2.h"
 
 #include "base/MessageService.h"
+#include "base/NumberText.h"
 #include "document/ViewGeometry.h"
 #include "ui/DoubleEdit.h"
 #include "ui/Help.h"
@@ -57,6 +58,8 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ParamDialog2"));
     setWindowTitle(QStringLiteral("Paramètres du calcul"));
+    // A dialog frame: no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setProperty(HelpContextProperty, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
@@ -105,10 +108,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     LeftEdit = RealEdit(WindowPanel, "LeftEdit", QStringLiteral("Gauche"));
     RightEdit = RealEdit(WindowPanel, "RightEdit", QStringLiteral("Droite"));
     BottomEdit = RealEdit(WindowPanel, "BottomEdit", QStringLiteral("Bas"));
-    TopEdit->SetValue(1);
-    LeftEdit->SetValue(-2);
-    RightEdit->SetValue(1);
-    BottomEdit->SetValue(-1);
+    SetEdgeWindow(DefaultPlaneWindow);
     SetSquareButton = Named(new QPushButton(QStringLiteral("Ortho."), WindowPanel), "SetSquareButton", 1006);
     SetSquareButton->setAutoDefault(false);
     QFont small = SetSquareButton->font();
@@ -330,7 +330,7 @@ bool TParamDialog2::ReadWindow(bool report)
             return false;
         }
     }
-    const TPlaneWindow w{LeftEdit->Value(), TopEdit->Value(), RightEdit->Value(), BottomEdit->Value()};
+    const TPlaneWindow w = EdgeWindow();
     if (!IsUsableView(w, FPaintBox->width(), FPaintBox->height())) {
         if (report) {
             MessageDlg(WindowWithoutExtentMessage(), mtWarning, mbOK);
@@ -345,11 +345,25 @@ bool TParamDialog2::ReadWindow(bool report)
 
 void TParamDialog2::WriteWindow()
 {
-    const TPlaneWindow& w = FPaintBox->Window();
-    LeftEdit->SetValue(w.Left);
-    TopEdit->SetValue(w.Top);
-    RightEdit->SetValue(w.Right);
-    BottomEdit->SetValue(w.Bottom);
+    SetEdgeWindow(FPaintBox->Window());
+}
+
+void TParamDialog2::SetEdgeWindow(const TPlaneWindow& window)
+{
+    FEdgeWindow = window;
+    LeftEdit->SetValue(window.Left);
+    TopEdit->SetValue(window.Top);
+    RightEdit->SetValue(window.Right);
+    BottomEdit->SetValue(window.Bottom);
+}
+
+TPlaneWindow TParamDialog2::EdgeWindow() const
+{
+    auto bound = [](const TDoubleEdit* edit, Extended written) {
+        return edit->text() == NumberText::FormatEdit16(written) ? written : edit->Value();
+    };
+    return {bound(LeftEdit, FEdgeWindow.Left), bound(TopEdit, FEdgeWindow.Top), bound(RightEdit, FEdgeWindow.Right),
+            bound(BottomEdit, FEdgeWindow.Bottom)};
 }
 
 void TParamDialog2::WindowToMagn()
@@ -386,10 +400,7 @@ bool TParamDialog2::MagnToEdges(bool report)
         }
         return false;
     }
-    LeftEdit->SetValue(window->Left);
-    RightEdit->SetValue(window->Right);
-    TopEdit->SetValue(window->Top);
-    BottomEdit->SetValue(window->Bottom);
+    SetEdgeWindow(*window);
     return true;
 }
 

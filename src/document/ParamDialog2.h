@@ -5,6 +5,8 @@
 // saved images. The document fills the controls, runs Execute and reads them back; while the
 // dialog is open it works on the document's paint box (FPaintBox), which holds the window and
 // the pixel size the magnifications refer to.
+#include "engine/PlaneMapping.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -74,6 +76,13 @@ public:
     void HelpBtnClick();
     void CheckViewType();
 
+    // Writes a window into the four edge edits (16 decimals shown).
+    void SetEdgeWindow(const TPlaneWindow& window);
+    // The window of the four edge edits. A bound whose text is still the one written for it is
+    // the exact value written, not its 16-decimal text: OK without a change keeps the window,
+    // however narrow. The edits must hold reals (ReadWindow checks them).
+    TPlaneWindow EdgeWindow() const;
+
     // Which view of the window is showing.
     bool ShowsWindowPanel() const;
     bool ShowsMagnPanel() const;
@@ -97,6 +106,8 @@ private:
     bool MagnToEdges(bool report);
     // Focuses an edit whose text is not a number (on its tab) and tells the user.
     bool CheckNumber(TNumberEdit* edit);
+
+    TPlaneWindow FEdgeWindow; // the window last written into the edge edits
 };
 
 // The parameters dialog of the running program, created at start-up.

@@ -1,7 +1,5 @@
 #include "document/ViewHistory.h"
 
-#include "base/NumberText.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -25,16 +23,6 @@ TViewEntry MakeViewEntry(TDateTime time, const QImage& image, const TViewParams&
     entry.MaxIter = params.MaxIter;
     entry.Palette = params.Palette;
     return entry;
-}
-
-TPlaneWindow ThroughHistoryText(const TPlaneWindow& window)
-{
-    auto pass = [](Extended v) {
-        int errorPos = 0;
-        const Extended back = NumberText::ParseStrictReal(NumberText::FormatScientific15(v), &errorPos);
-        return errorPos == 0 ? back : v;
-    };
-    return {pass(window.Left), pass(window.Top), pass(window.Right), pass(window.Bottom)};
 }
 
 void TViewHistory::AddView(TViewEntry entry, int capacity)

@@ -32,10 +32,6 @@ struct TViewEntry {
 QImage MakeThumbnail(const QImage& image, QSize size);
 TViewEntry MakeViewEntry(TDateTime time, const QImage& image, const TViewParams& params, QSize thumbnailSize);
 
-// A window as it comes back from the history dialog's edit boxes: each bound written in the
-// 23-character scientific form (15 significant digits) and read back.
-TPlaneWindow ThroughHistoryText(const TPlaneWindow& window);
-
 class TViewHistory {
 public:
     int Count() const { return int(FViews.size()); }

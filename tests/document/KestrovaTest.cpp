@@ -398,7 +398,8 @@ TEST_F(KestrovaTest, ComputeRefusesAnImageTooLargeAndChangesNothing)
     EXPECT_FALSE(d.Computing());
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
     EXPECT_EQ(testenv::Messages().Messages[0].Type, mtError);
-    EXPECT_FALSE(testenv::Messages().Messages[0].Text.isEmpty());
+    EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith("Image trop grande (200000 x 200000 pixels)"))
+        << testenv::Messages().Messages[0].Text.toStdString();
     EXPECT_EQ(d.Window(), skewed);
     EXPECT_TRUE(d.Image().Image() == before);
     EXPECT_EQ(host.UpdateButtonsCount, 0);
