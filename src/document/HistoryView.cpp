@@ -100,8 +100,8 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("HistoryView"));
     setWindowTitle(QStringLiteral("Historique des vues"));
     setProperty("HelpContext", HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 
     Label1 = new QLabel(QStringLiteral("Vue n°"), this);
     NumberLabel = new QLabel(QStringLiteral("1"), this);
@@ -164,11 +164,12 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
 
     // The bounds as a cross: top above, left and right on one row, bottom below.
     auto* cross = new QGridLayout;
-    cross->addWidget(TopEdit, 0, 0, 1, 2, Qt::AlignHCenter);
-    cross->addWidget(LeftEdit, 1, 0);
-    cross->addWidget(RightEdit, 1, 1);
-    cross->addWidget(BottomEdit, 2, 0, 1, 2, Qt::AlignHCenter);
-    cross->setRowStretch(3, 1);
+    cross->setRowStretch(0, 1);
+    cross->addWidget(TopEdit, 1, 0, 1, 2, Qt::AlignHCenter);
+    cross->addWidget(LeftEdit, 2, 0);
+    cross->addWidget(RightEdit, 2, 1);
+    cross->addWidget(BottomEdit, 3, 0, 1, 2, Qt::AlignHCenter);
+    cross->setRowStretch(4, 1);
 
     auto* top = new QHBoxLayout;
     top->addLayout(left);

@@ -44,7 +44,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace {
 

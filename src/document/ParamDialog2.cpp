@@ -59,7 +59,8 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ParamDialog2"));
     setWindowTitle(QStringLiteral("Paramètres du calcul"));
     // A dialog frame: no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setProperty(HelpContextProperty, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");

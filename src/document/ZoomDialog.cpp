@@ -15,7 +15,8 @@ TZoomDialog::TZoomDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ZoomDialog"));
     setWindowTitle(QStringLiteral("Zoom"));
     // A dialog frame: no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setProperty("HelpContext", HelpContext);
 
     ZoomSquareCheckBox = new QCheckBox(QStringLiteral("Zoom carré"), this);
