@@ -9,8 +9,11 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
+#include "document/HistoryView.h"
 #include "document/Kestrova.h"
+#include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
+#include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "ui/PaintBoxRanged.h"
 #include "toolbars/XToolBar.h"
@@ -61,10 +64,16 @@ THistoryButtonStates HistoryButtonStates(int position, int count)
 
 void CreateApplicationForms(TQuorbitMDIFrame* frame)
 {
+    if (!ParamDialog2)
+        ParamDialog2 = new TParamDialog2(frame);
     if (!AboutDialog)
         AboutDialog = new TAboutDialog(frame);
+    if (!ZoomDialog)
+        ZoomDialog = new TZoomDialog(frame);
     if (!PreferencesForm)
         PreferencesForm = new TPreferencesForm(frame);
+    if (!HistoryView)
+        HistoryView = new THistoryView(frame);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -367,9 +376,8 @@ void TQuorbitMDIFrame::UpdateButtons()
 
 void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
-    // The shared view history comes with zooming; until then it is empty.
-    const int position = 0, count = 0;
-    const THistoryButtonStates s = HistoryButtonStates(position, count);
+    const TViewHistory& history = HistoryViewForm()->History();
+    const THistoryButtonStates s = HistoryButtonStates(history.Position(), history.Count());
     SetButtonEnabled(BackButton, s.Back);
     SetButtonEnabled(NextButton, s.Next);
     SetButtonEnabled(ViewButton, s.View);
@@ -767,7 +775,8 @@ void TQuorbitMDIFrame::SaveParamButtonClick()
 
 void TQuorbitMDIFrame::BackButtonClick()
 {
-    // The view history's step back comes with zooming.
+    if (TKestrova* doc = ActiveDocument())
+        HistoryViewForm()->GoBack(doc);
 }
 
 void TQuorbitMDIFrame::CalcButtonClick()
@@ -783,13 +792,16 @@ void TQuorbitMDIFrame::CalcButtonClick()
 
 void TQuorbitMDIFrame::NextButtonClick()
 {
-    // The view history's step forward comes with zooming.
+    if (TKestrova* doc = ActiveDocument())
+        HistoryViewForm()->GoForward(doc);
 }
 
 void TQuorbitMDIFrame::ViewButtonClick()
 {
+    // The history is shared: the button serves a document that has not computed a view of its
+    // own yet (whose menu item is still disabled) as well.
     if (TKestrova* doc = ActiveDocument())
-        doc->Slectionner1->trigger();
+        doc->ShowHistory();
 }
 
 void TQuorbitMDIFrame::PaletteButtonClick()

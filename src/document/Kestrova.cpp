@@ -4,19 +4,28 @@
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/ChangePlan.h"
 #include "document/Computation.h"
 #include "document/DocumentHost.h"
+#include "document/HistoryView.h"
+#include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
+#include "document/ViewGeometry.h"
+#include "document/ZoomDialog.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "ui/DoubleEdit.h"
+#include "ui/IntegerEdit.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,11 +39,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -130,12 +140,30 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
         painter.drawImage(ToQRect(FDrawRect), FImage->Image());
+        if (FZoomBandShown) {
+            // The band in white under black dashes: visible over any colour of the image.
+            TIntRect band = FZoomRect;
+            NormalizeRect(band);
+            const QRect r(QPoint(band.Left, band.Top), QPoint(band.Right, band.Bottom));
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+            painter.drawRect(r);
+            painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            painter.drawRect(r);
+        }
     };
     connect(PaintBox, &TPaintBoxRanged::MouseMove, this, [this](QMouseEvent* e) {
         ShowMousePos(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
     });
-    connect(PaintBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(PaintBox->mapToGlobal(pos)); });
+    connect(PaintBox, &TPaintBoxRanged::MouseDown, this, [this](QMouseEvent* e) {
+        PaintBoxMouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+    });
+    connect(PaintBox, &TPaintBoxRanged::MouseUp, this, [this](QMouseEvent*) { PaintBoxMouseUp(); });
+    connect(PaintBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // During a band the right button's release ends the band; no menu comes in between.
+        if (!FDragging)
+            PopupMenu1->popup(PaintBox->mapToGlobal(pos));
+    });
     PaintBox->installEventFilter(this);
 }
 
@@ -203,7 +231,7 @@ void TKestrova::CreateMenus()
     }
     Normale1->setChecked(true);
     Calculer1->addSeparator(); // N2
-    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6), false);
+    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6));
     Statistiques1 = AddItem(Calculer1, QStringLiteral("Statistiques..."), QKeySequence(Qt::Key_F9), false);
 
     Vue1 = new QMenu(QStringLiteral("&Image"), this);
@@ -252,6 +280,10 @@ void TKestrova::CreateMenus()
     connect(Pause1, &QAction::triggered, this, [this] { PauseResume(); });
     connect(PauseUnpause1, &QAction::triggered, this, [this] { PauseResume(); });
     connect(Aperuavantcalcul1, &QAction::triggered, this, [this] { aperu1Click(); });
+    connect(ParamtresCalcul, &QAction::triggered, this, [this] { EditOptions(); });
+    connect(Zoom111, &QAction::triggered, this, [this] { zoom11Click(); });
+    connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
+    connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -306,18 +338,19 @@ void TKestrova::Compute()
     }
 
     // The computation of the document's parameters: the plane window gets equal scales on
-    // the paint box, the image its mapping of that window.
+    // the paint box, the image its mapping of that window (the window is kept for a refusal).
+    const TPlaneWindow window = PaintBox->Window();
     TComputation computation = BuildComputation(ComputationRequest(imageRect));
     PaintBox->SetWindow(computation.Window);
     // The old picture, stretched to the paint box, shows until the worker overwrites it.
     const QImage previous = FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
                                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    FImageRect = imageRect;
-    if (!FImage->SetSize(FImageRect.Right, FImageRect.Bottom)) {
-        CheckImageSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &sizeMessage);
-        MessageDlg(sizeMessage, mtError, mbOK);
+    if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
+        PaintBox->SetWindow(window);
+        MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
         return;
     }
+    FImageRect = imageRect;
     FImage->Window() = computation.Window;
     FImage->UpdateMapping();
     {
@@ -331,6 +364,7 @@ void TKestrova::Compute()
     FComputing = true;
     FThreadRunning = true;
 
+    FComputedView = {FImage->Window(), FMaxIter, FPalette};
     FThread = new TCalculatorThread(this, *computation.Job);
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
@@ -368,8 +402,9 @@ void TKestrova::ThreadDone()
     Priorit1->setEnabled(false);
     FThreadRunning = false;
     RepaintDocument();
-    FEndTime = DateTime::Time();
-    // The view history records the view here when FStoreView is set (it comes with zooming).
+    FStatistics.EndTime = DateTime::Time();
+    if (FStoreView)
+        HistoryViewForm()->AddView(this);
     EnableResultCommands();
     FStoreView = true;
     Status(QStringLiteral("Terminé."));
@@ -476,7 +511,7 @@ void TKestrova::EnableResultCommands()
     // The commands that need a finished image: the report, zoom 1:1, undistort, view
     // selection, page setup and printing. Each joins this list when it is built; until then it
     // stays disabled.
-    const QList<QAction*> built;
+    const QList<QAction*> built{Zoom111, Nondforme1, Slectionner1};
     for (QAction* action : built)
         action->setEnabled(true);
 }
@@ -492,9 +527,12 @@ void TKestrova::HasFinished()
 void TKestrova::Changed()
 {
     BuildColorMap(FPalette, *FColorMap);
-    if (PrefNormalize)
+    const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
+    if (plan.Equalize)
         PaintBox->EqualizeWindow();
-    if (PrefAutoCompute)
+    if (plan.StopComputation)
+        StopComputing();
+    else if (plan.StartComputation)
         Compute();
     FModified = true;
 }
@@ -505,6 +543,156 @@ void TKestrova::SetPreferences()
         FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
     else
         resize(PrefWindowWidth, PrefWindowHeight);
+}
+
+// ---- Exploring -------------------------------------------------------------------------------
+
+void TKestrova::PaintBoxMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (!StartsZoomBand(button) || FDragging)
+        return;
+    FDragging = true;
+    const int px = ClampToBox(x, PaintBox->width()), py = ClampToBox(y, PaintBox->height());
+    FZoomRect = {px, py, px, py};
+    DrawZoomRect();
+}
+
+void TKestrova::PaintBoxMouseUp()
+{
+    if (!FDragging)
+        return;
+    DrawZoomRect(); // erases the band
+    // Mapped with the mapping in force before the change; a band without width or height
+    // (a click) has no window and asks nothing.
+    const std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    if (!window || RunModal(ZoomDialogForm()) != mrOk) {
+        FDragging = false;
+        RepaintDocument();
+        return;
+    }
+    NormalizeRect(FZoomRect);
+    PaintBox->SetWindow(*window);
+    FDragging = false;
+    FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
+    Changed();
+}
+
+void TKestrova::DrawZoomRect()
+{
+    FZoomBandShown = !FZoomBandShown;
+    PaintBox->update();
+}
+
+namespace {
+// A maximised or minimised window is put back to its normal state, and laid out at once, before
+// its sizes are read for a resize.
+void ShowNormalLaidOut(QWidget* outer, QWidget* doc)
+{
+    if (!outer->isMaximized() && !outer->isMinimized())
+        return;
+    outer->showNormal();
+    if (doc->layout())
+        doc->layout()->activate();
+}
+} // namespace
+
+void TKestrova::ResizeWindowTo(int w, int h)
+{
+    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    ShowNormalLaidOut(outer, this);
+    outer->resize(w, h);
+    PaintBox->UpdateMapping();
+}
+
+void TKestrova::ResizeWindow(int dw, int dh)
+{
+    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    ShowNormalLaidOut(outer, this);
+    ResizeWindowTo(outer->width() + dw, outer->height() + dh);
+}
+
+void TKestrova::zoom11Click()
+{
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
+    ResizeWindow(d.DW, d.DH);
+}
+
+void TKestrova::NotSqueezed()
+{
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
+    ResizeWindow(d.DW, d.DH);
+}
+
+void TKestrova::ShowHistory()
+{
+    THistoryView* view = HistoryViewForm();
+    if (view->History().Count() == 0)
+        return;
+    const int result = view->Execute();
+    // Closing may have moved the history's position.
+    if (FHost)
+        FHost->UpdateButtons();
+    const TViewEntry* entry = view->Shown();
+    if (result != mrOk || !entry)
+        return;
+    PaintBox->SetWindow(view->EditedWindow());
+    FPalette = entry->Palette;
+    FMaxIter = std::uint16_t(std::clamp(entry->MaxIter, 1, 65535));
+    FStoreView = false;
+    Changed();
+}
+
+void TKestrova::EditOptions()
+{
+    TParamDialog2* dialog = ParamDialog2Form();
+    // 1. The window is restored from this copy when the dialog is cancelled.
+    const TPlaneWindow saved = PaintBox->Window();
+    dialog->FPaintBox = PaintBox;
+    // 2.
+    dialog->MaxIterSpinEdit->setValue(FMaxIter);
+    dialog->EpsilonEdit->SetValue(FEpsilon);
+    dialog->SetEdgeWindow(saved);
+    dialog->NormalResolutionRadio->setChecked(FWindowResolution);
+    dialog->UserResolutionRadio->setChecked(!FWindowResolution);
+    dialog->WidthEdit->SetValue(FImageRect.Right);
+    dialog->HeightEdit->SetValue(FImageRect.Bottom);
+    dialog->CalcModeCombo->setCurrentIndex(FArithmetic);
+    dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
+    dialog->ScanModeCombo->setCurrentIndex(FScanMode);
+    // 3.
+    const int result = dialog->Execute();
+    dialog->FPaintBox = nullptr;
+    if (result != mrOk) {
+        PaintBox->SetWindow(saved);
+        return;
+    }
+    // 4.
+    PaintBox->SetWindow(dialog->EdgeWindow());
+    FEpsilon = dialog->EpsilonEdit->Value();
+    FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
+    if (dialog->WidthEdit->IsValid())
+        FImageRect.Right = dialog->WidthEdit->Value();
+    if (dialog->HeightEdit->IsValid())
+        FImageRect.Bottom = dialog->HeightEdit->Value();
+    FWindowResolution = dialog->NormalResolutionRadio->isChecked();
+    const int arithmetic = dialog->CalcModeCombo->currentIndex();
+    if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
+        FArithmetic = TArithmetic(arithmetic);
+    const int scan = dialog->ScanModeCombo->currentIndex();
+    if (scan >= smDefault && scan <= smProgressive)
+        FScanMode = TScanMode(scan);
+    // 5.
+    if (FMaxIter != FPalette.MaxIter) {
+        FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
+        FPalette.MaxIter = FMaxIter;
+        BuildColorMap(FPalette, *FColorMap);
+        FStoreView = true;
+    }
+    // 6.
+    if (!FWindowResolution)
+        NotSqueezed();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
@@ -647,6 +835,12 @@ void TKestrova::ShowMousePos(Qt::KeyboardModifiers, int x, int y)
         QStringLiteral("  y=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneY(py), separator);
     if (FHost)
         FHost->SetFramePanelText(0, text);
+    if (FDragging) {
+        DrawZoomRect();
+        FZoomRect.Right = ClampToBox(x, PaintBox->width());
+        FZoomRect.Bottom = ClampToBox(y, PaintBox->height());
+        DrawZoomRect();
+    }
 }
 
 void TKestrova::Copier1Click()
@@ -759,12 +953,4 @@ std::int64_t TKestrova::PixelCount() const
 void TKestrova::PublishStatistics(const TCalcStatistics& statistics)
 {
     FStatistics = statistics;
-    FTotalIterations = statistics.TotalIterations;
-    FPixelCount = statistics.PixelCount;
-    FSquarePixels = statistics.SquarePixels;
-    FIterationsSaved = statistics.SquareIterations;
-    FSquareCount = statistics.UniformSquares;
-    FEndTime = statistics.EndTime;
-    FStartTime = statistics.StartTime;
-    FInsideCount = statistics.InsideCount;
 }

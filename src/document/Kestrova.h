@@ -7,6 +7,8 @@
 // answers the sub-window's close through its close query (closeEvent, or CanClose()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "document/IntRect.h"
+#include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
 #include "engine/PlaneMapping.h"
@@ -32,12 +34,6 @@ class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TComputationRequest;
-
-// A rectangle of integers with the classic Left, Top, Right, Bottom corners.
-struct TIntRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TIntRect&) const = default;
-};
 
 class TKestrova : public QWidget, public TCalcDocument {
     Q_OBJECT
@@ -87,6 +83,33 @@ public:
     // The document became the active child: tells the frame.
     void FormActivate();
 
+    // Exploring: the zoom band, the window's shape, the view history, the parameters dialog.
+    // A left press starts a band; any release ends it and asks TZoomDialog (a band without
+    // width or height is a click: it asks nothing and changes nothing).
+    void PaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void PaintBoxMouseUp();
+    // Shows the band, or hides it when it shows (drawing it twice erases it).
+    void DrawZoomRect();
+    const TIntRect& ZoomRect() const { return FZoomRect; }
+    bool Dragging() const { return FDragging; }
+    bool ZoomBandShown() const { return FZoomBandShown; }
+    // "Zoom 1:1": the paint box gets the image's size.
+    void zoom11Click();
+    // "Sans déformation".
+    void SansDeformationClick() { NotSqueezed(); }
+    // The window takes the proportions of the image size (FImageRect).
+    void NotSqueezed();
+    // The window's outer size (the MDI sub-window's when there is one) grows by DW x DH, or
+    // becomes W x H; the paint box's mapping follows.
+    void ResizeWindow(int dw, int dh);
+    void ResizeWindowTo(int w, int h);
+    // "Sélectionner vue...": the history dialog; OK applies the view it shows.
+    void ShowHistory();
+    // "Options...": the calculation parameters dialog on this document.
+    void EditOptions();
+    // What the last computation started was computed for (recorded in the view history).
+    const TViewParams& ComputedView() const { return FComputedView; }
+
     // ---- State read and written by the frame and by tests ------------------------------------
     QString Caption() const;
     void SetCaption(const QString& caption);
@@ -125,10 +148,10 @@ public:
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
 
-    // Statistics of the last computation.
+    // Statistics of the last computation; its end time is the time its end was handled.
     const TCalcStatistics& Statistics() const { return FStatistics; }
-    TDateTime StartTime() const { return FStartTime; }
-    TDateTime EndTime() const { return FEndTime; }
+    TDateTime StartTime() const { return FStatistics.StartTime; }
+    TDateTime EndTime() const { return FStatistics.EndTime; }
     // Whether a computation has ended at least once (the result commands are available).
     bool HasResult() const { return FHasResult; }
 
@@ -234,7 +257,6 @@ private:
     TColorBarsData FPalette;
     Extended FEpsilon = 0;
     TArithmetic FArithmetic = arFixed32;
-    std::int64_t FSquarePixels = 0, FIterationsSaved = 0, FSquareCount = 0;
     TScanMode FScanMode = smDefault;
     std::uint16_t FMaxIter = 0;
     std::uint16_t FSkipStep = 0;
@@ -242,11 +264,13 @@ private:
     bool FWindowResolution = false;
     std::unique_ptr<TColorMap> FColorMap;
     int FColorShift = 0;
-    TDateTime FStartTime = 0, FEndTime = 0;
-    std::int64_t FPixelCount = 0, FTotalIterations = 0, FInsideCount = 0;
     bool FPreview = false;
 
+    // The figures of the last computation, as its worker published them, with the end time
+    // of the document.
     TCalcStatistics FStatistics;
+    bool FZoomBandShown = false;
+    TViewParams FComputedView;
     bool FHasResult = false;
     bool FSizeApplied = false;     // the preferred size was given to the first sub-window
     unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)

@@ -5,6 +5,7 @@
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
+#include "document/HistoryView.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
@@ -12,6 +13,7 @@
 #include "toolbars/XToolBar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -584,6 +586,57 @@ TEST(FrameHistoryButtons, FollowThePositionInTheSharedHistory)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryButtonStates(c.position, c.count), c.expected) << c.position << "/" << c.count;
+}
+
+TEST_F(FrameTest, HistoryButtonsMoveThroughTheViewsAllDocumentsShare)
+{
+    frame->DefaultButton->click();
+    TKestrova* doc = frame->ActiveDocument();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    const TViewHistory& history = HistoryView->History();
+    ASSERT_EQ(history.Count(), 1);
+    EXPECT_TRUE(frame->ViewButton->isEnabled());
+    EXPECT_FALSE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+
+    doc->SetWindow({-1.5L, 0.5L, 0.5L, -0.5L});
+    frame->CalcButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    ASSERT_EQ(history.Count(), 2);
+    EXPECT_TRUE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+
+    frame->BackButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(0).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_EQ(history.Position(), 0);
+    EXPECT_FALSE(frame->BackButton->isEnabled());
+    EXPECT_TRUE(frame->NextButton->isEnabled());
+
+    frame->NextButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(1).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_EQ(history.Position(), 1);
+    EXPECT_EQ(history.Count(), 2); // navigation records nothing
+
+    // A new document that has computed nothing yet reaches the shared history through the
+    // button; closing the dialog on the last view returns the history to its end.
+    PrefAutoCompute = false;
+    TKestrova* other = frame->NewChild();
+    Settle();
+    EXPECT_FALSE(other->Slectionner1->isEnabled());
+    EXPECT_TRUE(frame->ViewButton->isEnabled());
+    QString number;
+    SetModalHook([&](QDialog* dialog) {
+        EXPECT_EQ(dialog, HistoryView.data());
+        number = HistoryView->NumberLabel->text();
+        return int(mrOk);
+    });
+    frame->ViewButton->click();
+    EXPECT_EQ(number, "2");
+    EXPECT_EQ(other->Window(), history.Entry(1).Window);
+    EXPECT_EQ(history.Position(), 2);
+    EXPECT_TRUE(frame->BackButton->isEnabled());
 }
 
 TEST_F(FrameTest, AboutBoxIsModalAndItsLogoComesToRestAtTheCentre)

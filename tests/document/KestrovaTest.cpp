@@ -170,7 +170,7 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Normale1, "Normale", {}, true},
         {d.Haute1, "Haute", {}, true},
         {d.Absolue1, "Absolue", {}, true},
-        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), false},
+        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), true},
         {d.Statistiques1, "Statistiques...", QKeySequence("F9"), false},
         {d.Zoom1->menuAction(), "Zoom", {}, true},
         {d.Zoom111, "Zoom 1:1", {}, false},
@@ -403,7 +403,8 @@ TEST_F(KestrovaTest, ComputeRefusesAnImageTooLargeAndChangesNothing)
     EXPECT_FALSE(d.Computing());
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
     EXPECT_EQ(testenv::Messages().Messages[0].Type, mtError);
-    EXPECT_FALSE(testenv::Messages().Messages[0].Text.isEmpty());
+    EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith("Image trop grande (200000 x 200000 pixels)"))
+        << testenv::Messages().Messages[0].Text.toStdString();
     EXPECT_EQ(d.Window(), skewed);
     EXPECT_TRUE(d.Image().Image() == before);
     EXPECT_EQ(host.UpdateButtonsCount, 0);
