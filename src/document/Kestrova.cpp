@@ -11,6 +11,7 @@
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "ui/FileDialogs.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
@@ -81,8 +82,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox = new TPaintBoxRanged(Panel1);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setCursor(Qt::CrossCursor);
-    // The image is one pixel smaller than the box on each axis and needs two pixels on each to
-    // have a scale.
+    // The image fills the box and needs two pixels on each axis to have a scale.
     PaintBox->setMinimumSize(3, 3);
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     panelLayout->addWidget(PaintBox);
@@ -112,8 +112,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     FImage = std::make_unique<TBitmapRanged>();
     FImage->SetSize(PaintBox->width(), PaintBox->height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
-    // 5.
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    // 5. The whole box (right and bottom exclusive): an image at the window's resolution is
+    // shown pixel for pixel, up to the last column and row.
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     FSkipStep = 20;
     FWindowResolution = true;
     FImageRect = FDrawRect;
@@ -501,10 +502,16 @@ void TKestrova::Changed()
 
 void TKestrova::SetPreferences()
 {
-    if (FSubWindow)
-        FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
-    else
+    if (!FSubWindow) {
         resize(PrefWindowWidth, PrefWindowHeight);
+        return;
+    }
+    // A maximised or minimised window keeps its shape: resizing it would leave it frameless at
+    // the new size while it still counts as maximised. It takes the size when first shown normal.
+    if (FSubWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
+    FSizeApplied = true;
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
@@ -561,7 +568,11 @@ bool TKestrova::SaveParamAs(const QString& fileName)
 
 void TKestrova::ReadParam(const QString& fileName)
 {
-    const TParamFileData data = ReadParamFile(fileName);
+    SetParams(ReadParamFile(fileName));
+}
+
+void TKestrova::SetParams(const TParamFileData& data)
+{
     FMaxIter = data.MaxIter;
     // The mapping follows at the caller's Changed or Compute. A window without extent on an
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
@@ -582,6 +593,7 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         SaveDialogParam->setNameFilters(
             {QStringLiteral("Fichiers texte (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
         SaveDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+        PrepareFileDialog(SaveDialogParam);
     }
     SaveDialogParam->selectFile(Caption());
     if (RunModal(SaveDialogParam) != mrOk)
@@ -626,7 +638,7 @@ void TKestrova::Status(const QString& text)
 void TKestrova::FormResize()
 {
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
 }
 
@@ -671,10 +683,8 @@ bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
-    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied) {
-        FSizeApplied = true;
+    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied)
         SetPreferences();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -702,8 +712,12 @@ void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowState
     if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
         FormActivate();
     const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-    if ((oldState & shape) != (newState & shape))
+    if ((oldState & shape) != (newState & shape)) {
+        // A window first shown maximised takes its preferred size when it is first restored.
+        if (!FSizeApplied && !(newState & shape))
+            SetPreferences();
         FormResize();
+    }
 }
 
 // ---- The worker's callbacks ---------------------------------------------------------------

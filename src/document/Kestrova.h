@@ -32,6 +32,7 @@ class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TComputationRequest;
+struct TParamFileData;
 
 // A rectangle of integers with the classic Left, Top, Right, Bottom corners.
 struct TIntRect {
@@ -76,6 +77,8 @@ public:
     // Parameter files.
     bool SaveParamAs(const QString& fileName);
     void ReadParam(const QString& fileName);
+    // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
+    void SetParams(const TParamFileData& data);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
 

@@ -558,7 +558,8 @@ TEST_F(PreferencesDialogTest, ClosingTheFrameSavesOnlyWhenAsked)
         PrefSaveOnExit = saveOnExit;
         PrefHistorySize = 33;
         EXPECT_TRUE(frame->close());
-        EXPECT_EQ(QFile::exists(PreferencesFileName()), saveOnExit);
+        // (The file exists either way: the frame keeps its own place in it.)
+        EXPECT_EQ(Ini().ValueExists("Images/Couleurs", "Taille Historique"), saveOnExit);
     }
     EXPECT_EQ(Ini().ReadInteger("Images/Couleurs", "Taille Historique", 0), 33);
 
