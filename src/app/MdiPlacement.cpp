@@ -12,12 +12,19 @@ bool FitsAt(const QSize& area, const QSize& window, int offset)
 QPoint NewWindowPosition(const QSize& area, const QSize& window, int step, const QList<QPoint>& taken)
 {
     step = std::max(step, 1);
-    for (int offset = 0; FitsAt(area, window, offset); offset += step) {
+    // The steps where the window fits whole (the top left always counts), and the first of
+    // those that the fewest windows hold: a free one, else the cascade goes round again.
+    QPoint best(0, 0);
+    qsizetype fewest = taken.count(best);
+    for (int offset = step; fewest > 0 && FitsAt(area, window, offset); offset += step) {
         const QPoint place(offset, offset);
-        if (!taken.contains(place))
-            return place;
+        const qsizetype holding = taken.count(place);
+        if (holding < fewest) {
+            best = place;
+            fewest = holding;
+        }
     }
-    return QPoint(0, 0);
+    return best;
 }
 
 QList<QRect> CascadeGeometries(const QSize& area, const QList<QSize>& windows, int step)
@@ -26,9 +33,19 @@ QList<QRect> CascadeGeometries(const QSize& area, const QList<QSize>& windows, i
     QList<QRect> places;
     int offset = 0;
     for (const QSize& own : windows) {
-        const QSize size = own.boundedTo(area).expandedTo(QSize(1, 1));
-        if (offset > 0 && !FitsAt(area, size, offset))
-            offset = 0;
+        const QSize whole = own.boundedTo(area).expandedTo(QSize(1, 1));
+        QSize size = whole;
+        if (offset > 0 && !FitsAt(area, whole, offset)) {
+            // Shrunk to the room left at this step, as long as it keeps half the area (or its
+            // own size, when smaller) on each axis; else the cascade starts again.
+            const QSize room(area.width() - offset, area.height() - offset);
+            const QSize least = whole.boundedTo(QSize(area.width() / 2, area.height() / 2));
+            size = whole.boundedTo(room);
+            if (size.width() < least.width() || size.height() < least.height()) {
+                offset = 0;
+                size = whole;
+            }
+        }
         places.append(QRect(QPoint(offset, offset), size));
         offset += step;
     }

@@ -779,7 +779,7 @@ void TQuorbitMDIFrame::Dfaut1Click()
                                  ? QStringLiteral("(aucun fichier choisi)")
                                  : QDir::toNativeSeparators(QFileInfo(PrefDefaultsFile).absoluteFilePath());
         MessageDlg(QStringLiteral("Le fichier des paramètres par défaut est introuvable :\r%1\r\r"
-                                  "La fenêtre montre la vue par défaut. Un autre fichier se choisit "
+                                  "La fenêtre montre la vue par défaut.\rUn autre fichier se choisit "
                                   "dans les préférences (onglet « Calcul »).")
                        .arg(name),
                    mtWarning, mbOK);

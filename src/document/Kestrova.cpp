@@ -624,6 +624,7 @@ Qt::WindowStates TKestrova::DisplayState() const
 
 void TKestrova::Status(const QString& text)
 {
+    FLastStatus = text;
     const Qt::WindowStates state = DisplayState();
     if (state & Qt::WindowMinimized)
         return;
@@ -717,6 +718,12 @@ void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowState
         if (!FSizeApplied && !(newState & shape))
             SetPreferences();
         FormResize();
+        // The last status moves to where the new state shows it; the frame's panel keeps no
+        // text of a document that is no longer maximised there.
+        if ((oldState & Qt::WindowMaximized) && !(newState & Qt::WindowMaximized) && FHost)
+            FHost->SetFramePanelText(1, QString());
+        if (!(newState & Qt::WindowMinimized))
+            Status(FLastStatus);
     }
 }
 

@@ -256,4 +256,5 @@ private:
     bool FInsideClose = false;     // guards the close query against re-entry
     Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
+    QString FLastStatus;           // the last status text, shown again when the window state changes
 };

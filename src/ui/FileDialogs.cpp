@@ -46,7 +46,7 @@ void ClearFileName(QFileDialog* dialog)
     // then the box and the lists, which selectFile() leaves as they were.
     dialog->selectFile(QString());
     if (QLineEdit* edit = FileNameEdit(dialog))
-        edit->clear();
+        edit->setText(QString()); // (clear() would leave the old name in its undo history)
     for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
         if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
             view->clearSelection();

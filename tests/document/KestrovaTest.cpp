@@ -469,18 +469,27 @@ TEST_F(KestrovaTest, StatusFollowsTheWindowState)
     EXPECT_EQ(d->StatusLineText(), "normal");
     EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width()); // the rectangle follows the box
 
+    // Leaving the maximised state takes the document's text out of the frame's panel.
     sub->showMinimized();
     QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "");
     d->Status("minimised");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
     EXPECT_EQ(d->StatusLineText(), "normal");
 
+    // Shown again, the window shows its last status, given while it was minimised.
     sub->showNormal();
     QCoreApplication::processEvents();
     EXPECT_FALSE(d->StatusBar1->isHidden());
+    EXPECT_EQ(d->StatusLineText(), "minimised");
     d->Status("back");
     EXPECT_EQ(d->StatusLineText(), "back");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
+
+    // Maximised again, its last status goes to the frame's panel at once.
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "back");
 }
 
 TEST_F(KestrovaTest, MouseReadoutUsesTheLocaleSeparator)
