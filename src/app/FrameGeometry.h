@@ -9,7 +9,7 @@
 #include <optional>
 
 struct TFrameGeometry {
-    QRect Normal;          // where the frame is when it is neither maximised nor minimised
+    QRect Normal; // where the frame is when it is neither maximised nor minimised
     bool Maximized = false;
     bool operator==(const TFrameGeometry&) const = default;
 };

@@ -64,7 +64,10 @@ class TStatusPanel : public QLabel {
 public:
     TStatusPanel(int preferredWidth, QWidget* parent) : QLabel(parent), FPreferredWidth(preferredWidth) {}
     QSize sizeHint() const override { return {FPreferredWidth, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {std::min(FPreferredWidth, 40), QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(FPreferredWidth, 40), QLabel::minimumSizeHint().height()};
+    }
 
 private:
     int FPreferredWidth;
@@ -372,7 +375,8 @@ void TQuorbitMDIFrame::CreateStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     // Panel 0 is wide enough for a whole mouse readout in this font (two 18-decimal numbers).
     const QString widestReadout = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
-    const int widths[2] = {std::max(320, StatusBar1->fontMetrics().horizontalAdvance(widestReadout) + 12), 50};
+    const int widths[2] = {std::max(320, StatusBar1->fontMetrics().horizontalAdvance(widestReadout) + 12),
+                           50};
     for (int i = 0; i < 2; ++i) {
         auto* panel = new TStatusPanel(widths[i], StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));

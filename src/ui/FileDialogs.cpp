@@ -2,8 +2,8 @@
 
 #include "ui/Help.h"
 
-#include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -48,7 +48,8 @@ void ClearFileName(QFileDialog* dialog)
     if (QLineEdit* edit = FileNameEdit(dialog))
         edit->setText(QString()); // (clear() would leave the old name in its undo history)
     for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
-        if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
+        if (view->objectName() == QLatin1String("listView") ||
+            view->objectName() == QLatin1String("treeView"))
             view->clearSelection();
     }
 }

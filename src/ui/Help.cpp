@@ -111,9 +111,11 @@ void THelpWindow::SetOwner(QWidget* owner)
 
 bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Hide) {
-        // The dialog the window belonged to has closed (and may be destroyed at once): the
-        // window stands alone for a moment, then passes to whichever window now owns help.
+    // A modal dialog the window belongs to has closed (a dialog that is minimised, or the
+    // main window, keeps it). The dialog may be destroyed at once: the window stands alone
+    // for a moment, then passes to whichever window now owns help.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous() &&
+        parentWidget()->isModal()) {
         SetOwner(nullptr);
         QTimer::singleShot(0, this, [this] {
             if (QWidget* owner = HelpOwner(); owner != this)

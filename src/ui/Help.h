@@ -28,8 +28,9 @@ public:
     // The context number of the topic shown last.
     int Context() const { return FContext; }
 
-    // The window the help window belongs to (it stays above it); when that window closes, the
-    // help window stays on the screen and passes to the next modal dialog or the main window.
+    // The window the help window belongs to (it stays above it); when a modal dialog it belongs
+    // to closes, the help window stays on the screen and passes to the next modal dialog or the
+    // main window.
     void SetOwner(QWidget* owner);
     QWidget* Owner() const { return parentWidget(); }
     // Centres the window over the owner (over the screen without one), inside the screen's

@@ -44,11 +44,13 @@ TEST(CascadeGeometries, StacksWindowsAtTheirOwnSizeDownTheDiagonal)
               (QList<QRect>{QRect(0, 0, 480, 360), QRect(28, 28, 480, 360), QRect(56, 56, 300, 200)}));
 
     // Full-width strips (after "Mosaïque"): each one shrunk to the room left at its step.
-    EXPECT_EQ(CascadeGeometries(QSize(1200, 800), {QSize(1200, 266), QSize(1200, 266), QSize(1200, 268)}, step),
-              (QList<QRect>{QRect(0, 0, 1200, 266), QRect(28, 28, 1172, 266), QRect(56, 56, 1144, 268)}));
+    EXPECT_EQ(
+        CascadeGeometries(QSize(1200, 800), {QSize(1200, 266), QSize(1200, 266), QSize(1200, 268)}, step),
+        (QList<QRect>{QRect(0, 0, 1200, 266), QRect(28, 28, 1172, 266), QRect(56, 56, 1144, 268)}));
 
     // A window larger than the area takes the area.
-    EXPECT_EQ(CascadeGeometries(QSize(400, 300), {QSize(2000, 1000)}, step), QList<QRect>{QRect(0, 0, 400, 300)});
+    EXPECT_EQ(CascadeGeometries(QSize(400, 300), {QSize(2000, 1000)}, step),
+              QList<QRect>{QRect(0, 0, 400, 300)});
 
     // In a small area the cascade starts again once less than half of it would be left.
     const QList<QRect> many = CascadeGeometries(QSize(600, 460), QList<QSize>(12, QSize(480, 360)), step);
@@ -92,9 +94,10 @@ TEST(FrameGeometry, IsWrittenIntoItsOwnSectionAndReadBack)
     EXPECT_EQ(ReadFrameGeometry(ini), (TFrameGeometry{QRect(-30, 10, 700, 500), false}));
 
     // Incomplete or unusable: no geometry (the frame then takes its first size).
-    for (const char* text : {"[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=300\r\n",
-                             "[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=0\r\nHauteur=200\r\n",
-                             "[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=grand\r\nHauteur=200\r\n"}) {
+    for (const char* text :
+         {"[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=300\r\n",
+          "[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=0\r\nHauteur=200\r\n",
+          "[Fenêtre principale]\r\nGauche=1\r\nHaut=2\r\nLargeur=grand\r\nHauteur=200\r\n"}) {
         testenv::WriteBytes(ini, QString::fromUtf8(text).toLatin1());
         EXPECT_EQ(ReadFrameGeometry(ini), std::nullopt) << text;
     }
@@ -107,10 +110,10 @@ TEST(FrameGeometry, FitInsideMovesThenShrinks)
         QRect wanted, expected;
     };
     const Case cases[] = {
-        {QRect(100, 100, 600, 400), QRect(100, 100, 600, 400)},     // inside: unchanged
-        {QRect(3000, 2000, 600, 400), QRect(680, 500, 600, 400)},   // off a screen that is gone
-        {QRect(-500, 0, 600, 400), QRect(0, 30, 600, 400)},         // title bar above the area
-        {QRect(10, 40, 2000, 1500), QRect(0, 30, 1280, 870)},       // larger than the area
+        {QRect(100, 100, 600, 400), QRect(100, 100, 600, 400)},   // inside: unchanged
+        {QRect(3000, 2000, 600, 400), QRect(680, 500, 600, 400)}, // off a screen that is gone
+        {QRect(-500, 0, 600, 400), QRect(0, 30, 600, 400)},       // title bar above the area
+        {QRect(10, 40, 2000, 1500), QRect(0, 30, 1280, 870)},     // larger than the area
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitInside(c.wanted, area), c.expected) << c.wanted.x() << "," << c.wanted.y();

@@ -245,8 +245,8 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     // Shown pixel for pixel up to the last column and row: no strip of the panel's colour.
     const QImage shown = d.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), image.size());
-    for (const QPoint p : {QPoint(image.width() - 1, image.height() / 2), QPoint(image.width() / 2, image.height() - 1),
-                           QPoint(image.width() - 1, image.height() - 1)})
+    const int w = image.width(), h = image.height();
+    for (const QPoint p : {QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1)})
         EXPECT_EQ(shown.pixel(p), image.pixel(p)) << p.x() << "," << p.y();
 
     // The computation of the document's parameters, run on its own, gives the same mapping and

@@ -2,9 +2,8 @@
 // dialog waits), opens over the dialog at the dialog's topic, and stays when the dialog closes.
 // Mouse events go through the window system layer, where a modal dialog blocks other windows.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "ui/Help.h"
-
 #include "common/TestEnvironment.h"
+#include "ui/Help.h"
 
 #include <QApplication>
 #include <QDialog>

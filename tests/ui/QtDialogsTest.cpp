@@ -1,10 +1,9 @@
 // Qt's own dialogs as the program shows them: their texts in French once Qt's French catalogue
 // is installed (skipped where it is missing), and the file dialogs' name box and completion
 // list.
+#include "common/TestEnvironment.h"
 #include "ui/FileDialogs.h"
 #include "ui/Translations.h"
-
-#include "common/TestEnvironment.h"
 
 #include <QAbstractItemView>
 #include <QAction>
