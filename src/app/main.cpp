@@ -1,5 +1,6 @@
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "ui/Translations.h"
 #include "ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    // Qt's own dialogs and menus speak French, as the rest of the program does.
+    InstallQtTranslations();
     InstallWidgetMessageService();
 
     // The frame comes first: its creation sets the preferences every dialog relies on.

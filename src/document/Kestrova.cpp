@@ -18,6 +18,7 @@
 #include "engine/ImageDrawing.h"
 #include "ui/DoubleEdit.h"
 #include "ui/IntegerEdit.h"
+#include "ui/FileDialogs.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
@@ -91,8 +92,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox = new TPaintBoxRanged(Panel1);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setCursor(Qt::CrossCursor);
-    // The image is one pixel smaller than the box on each axis and needs two pixels on each to
-    // have a scale.
+    // The image fills the box and needs two pixels on each axis to have a scale.
     PaintBox->setMinimumSize(3, 3);
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     panelLayout->addWidget(PaintBox);
@@ -122,8 +122,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     FImage = std::make_unique<TBitmapRanged>();
     FImage->SetSize(PaintBox->width(), PaintBox->height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
-    // 5.
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    // 5. The whole box (right and bottom exclusive): an image at the window's resolution is
+    // shown pixel for pixel, up to the last column and row.
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     FSkipStep = 20;
     FWindowResolution = true;
     FImageRect = FDrawRect;
@@ -539,10 +540,16 @@ void TKestrova::Changed()
 
 void TKestrova::SetPreferences()
 {
-    if (FSubWindow)
-        FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
-    else
+    if (!FSubWindow) {
         resize(PrefWindowWidth, PrefWindowHeight);
+        return;
+    }
+    // A maximised or minimised window keeps its shape: resizing it would leave it frameless at
+    // the new size while it still counts as maximised. It takes the size when first shown normal.
+    if (FSubWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
+    FSizeApplied = true;
 }
 
 // ---- Exploring -------------------------------------------------------------------------------
@@ -749,7 +756,11 @@ bool TKestrova::SaveParamAs(const QString& fileName)
 
 void TKestrova::ReadParam(const QString& fileName)
 {
-    const TParamFileData data = ReadParamFile(fileName);
+    SetParams(ReadParamFile(fileName));
+}
+
+void TKestrova::SetParams(const TParamFileData& data)
+{
     FMaxIter = data.MaxIter;
     // The mapping follows at the caller's Changed or Compute. A window without extent on an
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
@@ -770,6 +781,7 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         SaveDialogParam->setNameFilters(
             {QStringLiteral("Fichiers texte (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
         SaveDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+        PrepareFileDialog(SaveDialogParam);
     }
     SaveDialogParam->selectFile(Caption());
     if (RunModal(SaveDialogParam) != mrOk)
@@ -800,6 +812,7 @@ Qt::WindowStates TKestrova::DisplayState() const
 
 void TKestrova::Status(const QString& text)
 {
+    FLastStatus = text;
     const Qt::WindowStates state = DisplayState();
     if (state & Qt::WindowMinimized)
         return;
@@ -814,7 +827,7 @@ void TKestrova::Status(const QString& text)
 void TKestrova::FormResize()
 {
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
 }
 
@@ -865,10 +878,8 @@ bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
-    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied) {
-        FSizeApplied = true;
+    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied)
         SetPreferences();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -896,8 +907,18 @@ void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowState
     if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
         FormActivate();
     const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-    if ((oldState & shape) != (newState & shape))
+    if ((oldState & shape) != (newState & shape)) {
+        // A window first shown maximised takes its preferred size when it is first restored.
+        if (!FSizeApplied && !(newState & shape))
+            SetPreferences();
         FormResize();
+        // The last status moves to where the new state shows it; the frame's panel keeps no
+        // text of a document that is no longer maximised there.
+        if ((oldState & Qt::WindowMaximized) && !(newState & Qt::WindowMaximized) && FHost)
+            FHost->SetFramePanelText(1, QString());
+        if (!(newState & Qt::WindowMinimized))
+            Status(FLastStatus);
+    }
 }
 
 // ---- The worker's callbacks ---------------------------------------------------------------

@@ -34,6 +34,7 @@ class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TComputationRequest;
+struct TParamFileData;
 
 class TKestrova : public QWidget, public TCalcDocument {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
     // Parameter files.
     bool SaveParamAs(const QString& fileName);
     void ReadParam(const QString& fileName);
+    // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
+    void SetParams(const TParamFileData& data);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
 
@@ -277,4 +280,5 @@ private:
     bool FInsideClose = false;     // guards the close query against re-entry
     Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
+    QString FLastStatus;           // the last status text, shown again when the window state changes
 };

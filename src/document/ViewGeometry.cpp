@@ -33,7 +33,7 @@ std::optional<TPlaneWindow> ZoomWindow(const TPlaneMapping& mapping, TIntRect ba
 
 TSizeDelta OneToOneDelta(int imageWidth, int imageHeight, int boxWidth, int boxHeight)
 {
-    return {imageWidth + 1 - boxWidth, imageHeight + 1 - boxHeight};
+    return {imageWidth - boxWidth, imageHeight - boxHeight};
 }
 
 namespace {

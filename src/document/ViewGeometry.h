@@ -33,8 +33,8 @@ struct TSizeDelta {
     bool operator==(const TSizeDelta&) const = default;
 };
 
-// "Zoom 1:1": the paint box shows the image in a draw rectangle one pixel smaller than itself
-// on each axis, so the box must be one pixel larger than the image.
+// "Zoom 1:1": the paint box shows the image stretched over the whole box, so the box gets the
+// image's pixel size.
 TSizeDelta OneToOneDelta(int imageWidth, int imageHeight, int boxWidth, int boxHeight);
 
 // "Sans déformation": with r = (image width + 1) / (image height + 1) (imageRect's Right and

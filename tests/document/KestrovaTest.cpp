@@ -111,9 +111,9 @@ TEST_F(KestrovaTest, NewDocumentState)
     EXPECT_FALSE(d.HasResult());
     EXPECT_FALSE(d.Priorit1->isEnabled());
 
-    // The draw rectangle and the next image size follow the paint box; the empty image has the
-    // panel's colour.
-    const TIntRect expected{0, 0, d.PaintBox->width() - 1, d.PaintBox->height() - 1};
+    // The draw rectangle (right and bottom exclusive) and the next image size are the whole
+    // paint box; the empty image has the panel's colour.
+    const TIntRect expected{0, 0, d.PaintBox->width(), d.PaintBox->height()};
     EXPECT_EQ(d.DrawRect(), expected);
     EXPECT_EQ(d.Image().Image().pixel(0, 0), d.Panel1->palette().color(QPalette::Window).rgb());
     // The paint box maps its window: column 0 is Left, the last column Right.
@@ -231,15 +231,23 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     EXPECT_EQ(d.Thread(), nullptr);
     EXPECT_EQ(d.Arithmetic(), arFixed32); // the automatic choice at this magnification
 
-    // The image has the window-resolution size and the paint box's equalised window.
+    // The image has the window-resolution size, the whole paint box, and the paint box's
+    // equalised window: the two mappings are the same.
     const QImage& image = d.Image().Image();
-    EXPECT_EQ(image.width(), d.PaintBox->width() - 1);
-    EXPECT_EQ(image.height(), d.PaintBox->height() - 1);
+    EXPECT_EQ(image.width(), d.PaintBox->width());
+    EXPECT_EQ(image.height(), d.PaintBox->height());
     EXPECT_EQ(d.Image().Window(), d.Window());
     const TPlaneMapping& pb = d.PaintBox->Mapping();
     EXPECT_NEAR(double(std::fabs(pb.FXScale)), double(std::fabs(pb.FYScale)), 1e-9);
     EXPECT_EQ(d.Statistics().PixelCount, std::int64_t(image.width()) * image.height());
     EXPECT_GT(d.Statistics().TotalIterations, 0);
+    EXPECT_EQ(d.Image().Mapping().FXScale, pb.FXScale);
+    // Shown pixel for pixel up to the last column and row: no strip of the panel's colour.
+    const QImage shown = d.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), image.size());
+    const int w = image.width(), h = image.height();
+    for (const QPoint p : {QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(shown.pixel(p), image.pixel(p)) << p.x() << "," << p.y();
 
     // The computation of the document's parameters, run on its own, gives the same mapping and
     // the same picture, pixel for pixel.
@@ -460,20 +468,29 @@ TEST_F(KestrovaTest, StatusFollowsTheWindowState)
     d->ShowStatus("worker"); // the worker's texts follow the same rule
     EXPECT_EQ(host.Panels[1], "worker");
     EXPECT_EQ(d->StatusLineText(), "normal");
-    EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width() - 1); // the rectangle follows the box
+    EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width()); // the rectangle follows the box
 
+    // Leaving the maximised state takes the document's text out of the frame's panel.
     sub->showMinimized();
     QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "");
     d->Status("minimised");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
     EXPECT_EQ(d->StatusLineText(), "normal");
 
+    // Shown again, the window shows its last status, given while it was minimised.
     sub->showNormal();
     QCoreApplication::processEvents();
     EXPECT_FALSE(d->StatusBar1->isHidden());
+    EXPECT_EQ(d->StatusLineText(), "minimised");
     d->Status("back");
     EXPECT_EQ(d->StatusLineText(), "back");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
+
+    // Maximised again, its last status goes to the frame's panel at once.
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "back");
 }
 
 TEST_F(KestrovaTest, MouseReadoutUsesTheLocaleSeparator)

@@ -80,8 +80,8 @@ TEST(WindowShape, SansDeformationKeepsOneSideAndRoundsHalvesToEven)
 TEST(WindowShape, OneToOneMakesTheDrawRectangleTheImageSize)
 {
     // The image is drawn one pixel smaller than the box on each axis.
-    EXPECT_EQ(OneToOneDelta(57, 33, 100, 100), (TSizeDelta{-42, -66}));
-    EXPECT_EQ(OneToOneDelta(99, 99, 100, 100), (TSizeDelta{0, 0})); // a window-sized image
+    EXPECT_EQ(OneToOneDelta(57, 33, 100, 100), (TSizeDelta{-43, -67}));
+    EXPECT_EQ(OneToOneDelta(100, 100, 100, 100), (TSizeDelta{0, 0})); // a window-sized image
 }
 
 TEST(CenterMagnification, RoundTripWidensByWOverWMinusOne)
