@@ -15,9 +15,12 @@
 #include "document/AboutDialog.h"
 #include "document/HistoryView.h"
 #include "document/DefaultView.h"
+#include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
+#include "document/PageSetupForm.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
+#include "document/Statistics.h"
 #include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "ui/PaintBoxRanged.h"
@@ -40,6 +43,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -104,6 +110,12 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
         PreferencesForm = new TPreferencesForm(frame);
     if (!HistoryView)
         HistoryView = new THistoryView(frame);
+    if (!StatisticsForm)
+        StatisticsForm = new TStatistics(frame);
+    if (!PageSetupForm)
+        PageSetupForm = new TPageSetupForm(frame);
+    if (!JPEGQualityDialog)
+        JPEGQualityDialog = new TJPEGQualityDialog(frame);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -168,6 +180,10 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
         disconnect(sub, nullptr, this, nullptr);
     FNoChild = true;
     qDeleteAll(subs);
+    // The printer's dialogs refer to it: they go first.
+    delete PrintDialog1;
+    delete PrinterSetupDialog1;
+    delete FPrinter;
 }
 
 QRect TQuorbitMDIFrame::ScreenFreeArea() const
@@ -653,6 +669,39 @@ void TQuorbitMDIFrame::StartUp(const QStringList& arguments)
 void TQuorbitMDIFrame::AddRecentFile(const QString&)
 {
     // The recent-files list takes the name here once it exists.
+}
+
+// ---- Printer ---------------------------------------------------------------------------------
+
+QPrinter* TQuorbitMDIFrame::Printer()
+{
+    // The system's default printer; a machine without any prints into a PDF file.
+    if (!FPrinter)
+        FPrinter = new QPrinter(QPrinter::HighResolution);
+    return FPrinter;
+}
+
+bool TQuorbitMDIFrame::RunPrintDialog()
+{
+    if (!PrintDialog1) {
+        PrintDialog1 = new QPrintDialog(Printer(), this);
+        PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+        // One picture on one page: no page range, selection or copies to collate.
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintSelection, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintToFile, true);
+    }
+    return RunModal(PrintDialog1) == mrOk;
+}
+
+void TQuorbitMDIFrame::RunPrinterSetupDialog()
+{
+    if (!PrinterSetupDialog1) {
+        PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
+        PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    }
+    RunModal(PrinterSetupDialog1);
 }
 
 // ---- Preferences ---------------------------------------------------------------------------

@@ -19,6 +19,9 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPageSetupDialog;
+class QPrintDialog;
+class QPrinter;
 class QStatusBar;
 class QToolButton;
 class TDocks;
@@ -89,6 +92,9 @@ public:
     void QuitCommand() override { Quitter1Click(); }
     void DuplicateCommand() override { Dupliquerfentre1Click(); }
     void AddRecentFile(const QString& fileName) override;
+    QPrinter* Printer() override;
+    bool RunPrintDialog() override;
+    void RunPrinterSetupDialog() override;
 
     // ---- Menu and button handlers -----------------------------------------------------------
     void Ouvrirunfichierparamtre1Click();
@@ -139,6 +145,9 @@ public:
     QToolButton* OptionButton = nullptr;
     QToolButton* PrefButton = nullptr;
     QIcon LedOnImage, LedOffImage;
+    // The printer's dialogs, made at their first use.
+    QPrintDialog* PrintDialog1 = nullptr;
+    QPageSetupDialog* PrinterSetupDialog1 = nullptr;
 
     QMenu* Fichier = nullptr;
     QAction* Ouvrirunfichierparamtre1 = nullptr;
@@ -195,6 +204,7 @@ private:
     QList<QPoint> NormalPlaces(const QMdiSubWindow* except) const;
 
     QPointer<TKestrova> FActiveDocument;
+    QPrinter* FPrinter = nullptr; // the application's printer (owned)
     QString FApplicationTitle;
     QString FFrameCaption;
     bool FFittedToScreen = false;

@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/Computation.h"
+#include "document/ComputationReport.h"
 #include "document/ParamFile.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/CalculatorThread.h"
@@ -210,24 +211,6 @@ bool UsableMapping(const TPlaneMapping& m)
            m.FXScale != 0 && m.FYScale != 0;
 }
 
-QString ArithmeticName(TArithmetic arithmetic)
-{
-    switch (arithmetic) {
-    case arFloat80:
-    case arAutomatic:
-        break;
-    case arFloat64:
-        return QStringLiteral("Virgule flottante (64 bits)");
-    case arFloat32:
-        return QStringLiteral("Virgule flottante (32 bits)");
-    case arFixed32:
-        return QStringLiteral("Virgule fixe (32 bits)");
-    case arFixed16:
-        return QStringLiteral("Virgule fixe (16 bits)");
-    }
-    return QStringLiteral("Virgule flottante (80 bits)");
-}
-
 } // namespace
 
 bool IsRenderInvocation(const QStringList& args)
@@ -394,40 +377,13 @@ QString RenderHelpText()
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
                               const TCalcStatistics& statistics)
 {
-    const TCalcStatistics& s = statistics;
-    // Times of day: a computation that ran across midnight ends "before" it started.
-    TDateTime elapsed = s.EndTime - s.StartTime;
-    if (elapsed < 0)
-        elapsed += 1.0;
-    double dt = elapsed * SecondsPerDay;
-    if (dt == 0)
-        dt = 1;
-    auto ratio = [](double a, double b) { return b != 0 ? a / b : 0.0; };
-    auto R = [](double x) { return NumberText::FormatReport(x); };
-    const double pixels = double(s.PixelCount);
-    const double iterations = double(s.TotalIterations);
-
-    constexpr int LabelWidth = 34;
-    auto line = [](const QString& label, const QString& value) {
-        return label.leftJustified(LabelWidth) + value;
-    };
-    return {
-        caption + QStringLiteral(": ") + ArithmeticName(arithmetic) + QLatin1Char('.'),
-        line(QStringLiteral("Itérations effectuées:"), QString::number(s.TotalIterations)),
-        line(QStringLiteral("Pixels calculés:"), QString::number(s.PixelCount)),
-        line(QStringLiteral("Itérations par pixels ...moyenne"), R(ratio(iterations, pixels))),
-        line(QStringLiteral("...limite fixée:"), QString::number(maxIter)),
-        line(QStringLiteral("Pixels dans M:"), QString::number(s.InsideCount)),
-        line(QString(), R(ratio(double(s.InsideCount) * 100, pixels)) + QLatin1Char('%')),
-        line(QStringLiteral("Temps Total:"), DateTime::FormatTimeOfDay(elapsed)),
-        line(QStringLiteral("Pixels par seconde:"), R(pixels / dt)),
-        line(QStringLiteral("Itérations par seconde"), R(iterations / dt)),
-        line(QStringLiteral("Carrés uniformes:"), QString::number(s.UniformSquares)),
-        line(QString(), R(ratio(double(s.SquarePixels) * 100, pixels)) + QLatin1Char('%')),
-        line(QStringLiteral("Itérations économisées:"), QString::number(s.SquareIterations)),
-        line(QStringLiteral("Temps économisé:"),
-             R(ratio(double(s.SquareIterations) * dt, iterations)) + QStringLiteral(" s")),
-    };
+    const TComputationReport report =
+        MakeComputationReport(caption, arithmetic, maxIter, statistics, statistics.StartTime, statistics.EndTime);
+    constexpr int CaptionWidth = 34;
+    QStringList lines = {report.Title};
+    for (const TReportLine& line : report.Lines())
+        lines << line.Caption.leftJustified(CaptionWidth) + line.Value;
+    return lines;
 }
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)

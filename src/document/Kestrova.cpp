@@ -190,11 +190,11 @@ void TKestrova::CreateMenus()
     Nouvellefentre1 = AddItem(Fichier, QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     Fichier->addSeparator(); // N1
     Enregistrerlesparamtressous1 = AddItem(Fichier, QStringLiteral("Enregistrer les paramètres sous..."));
-    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."), {}, false);
+    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."));
     Fichier->addSeparator(); // N8
     Prferences1 = AddItem(Fichier, QStringLiteral("Préferences..."));
     Miseenpage1 = AddItem(Fichier, QStringLiteral("Mise en page..."), {}, false);
-    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."), {}, false);
+    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."));
     Imprimer1 = AddItem(Fichier, QStringLiteral("Imprimer..."), {}, false);
     Fichier->addSeparator(); // N9
     Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -274,6 +274,11 @@ void TKestrova::CreateMenus()
     // The document's own commands.
     connect(Enregistrerlesparamtressous1, &QAction::triggered, this,
             [this] { Enregistrerlesparamtressous1Click(); });
+    connect(Enregistrerlimagesous1, &QAction::triggered, this, [this] { Enregistrerlimagesous1Click(); });
+    connect(Miseenpage1, &QAction::triggered, this, [this] { PageSetup(); });
+    connect(Configurerlimpression1, &QAction::triggered, this, [this] { Configurerlimpression1Click(); });
+    connect(Imprimer1, &QAction::triggered, this, [this] { Imprimer1Click(); });
+    connect(Statistiques1, &QAction::triggered, this, [this] { ShowStatistics(); });
     connect(Copier1, &QAction::triggered, this, [this] { Copier1Click(); });
     connect(Copierlimage1, &QAction::triggered, this, [this] { Copier1Click(); });
     connect(Lancerlecalcul1, &QAction::triggered, this, [this] { Compute(); });
@@ -512,7 +517,7 @@ void TKestrova::EnableResultCommands()
     // The commands that need a finished image: the report, zoom 1:1, undistort, view
     // selection, page setup and printing. Each joins this list when it is built; until then it
     // stays disabled.
-    const QList<QAction*> built{Zoom111, Nondforme1, Slectionner1};
+    const QList<QAction*> built{Zoom111, Nondforme1, Slectionner1, Statistiques1, Miseenpage1, Imprimer1};
     for (QAction* action : built)
         action->setEnabled(true);
 }
@@ -521,8 +526,8 @@ void TKestrova::HasFinished()
 {
     if (PrefBeep)
         QApplication::beep();
-    // The computation report opens here when PrefShowStatistics is set (it comes with the
-    // report dialog).
+    if (PrefShowStatistics)
+        ShowStatistics();
 }
 
 void TKestrova::Changed()

@@ -78,6 +78,27 @@ public:
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
 
+    // Output: image export, computation report, page setup and printing (KestrovaOutput.cpp).
+    // "Enregistrer l'image sous...": true when a file was written.
+    bool Enregistrerlimagesous1Click();
+    // Writes the image in the format of the name's extension; false (after its message) when
+    // nothing was written.
+    bool SaveImageAs(const QString& fileName);
+    // Fills the report from the last computation and shows it; nothing while computing.
+    void ShowStatistics();
+    // "Mise en page...": true when the page setup was confirmed.
+    bool PageSetup();
+    // "Imprimer...": asks for a page setup when none was made, then the print dialog.
+    void Imprimer1Click();
+    // Prints the image with the document's layout; false (after its message) on failure.
+    bool PrintImage();
+    // "Configurer l'impression...".
+    void Configurerlimpression1Click();
+    double PrintScale() const { return FPrintScale; }
+    int PrintLeft() const { return FPrintLeft; }
+    int PrintTop() const { return FPrintTop; }
+    bool PageSetupDone() const { return FPageSetupDone; }
+
     // Display commands.
     void Copier1Click();
     void aperu1Click();
@@ -174,6 +195,7 @@ public:
     QFrame* Panel1 = nullptr;
     TPaintBoxRanged* PaintBox = nullptr;
     QFileDialog* SaveDialogParam = nullptr;
+    QFileDialog* SaveDialogImage = nullptr;
 
     // Main menu.
     QMenu* Fichier = nullptr;
@@ -267,6 +289,9 @@ private:
     bool FWindowResolution = false;
     std::unique_ptr<TColorMap> FColorMap;
     int FColorShift = 0;
+    double FPrintScale = 1.0;
+    bool FPageSetupDone = false;
+    int FPrintLeft = 0, FPrintTop = 0;
     bool FPreview = false;
 
     // The figures of the last computation, as its worker published them, with the end time

@@ -6,6 +6,9 @@
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
 #include "document/HistoryView.h"
+#include "document/JPEGQualityDialog.h"
+#include "document/PageSetupForm.h"
+#include "document/Statistics.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
@@ -17,11 +20,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -367,7 +375,7 @@ TEST_F(FrameTest, ComputationThroughTheFrameDrivesTheButtons)
     // Commands that the document does not offer yet keep their buttons disabled.
     EXPECT_EQ(frame->PaletteButton->isEnabled(), doc->Couleurs1->isEnabled());
     EXPECT_EQ(frame->OptionButton->isEnabled(), doc->ParamtresCalcul->isEnabled());
-    EXPECT_EQ(frame->SaveImageButton->isEnabled(), doc->Enregistrerlimagesous1->isEnabled());
+    EXPECT_TRUE(frame->SaveImageButton->isEnabled());
     // With an empty view history the navigation buttons stay off.
     EXPECT_FALSE(frame->BackButton->isEnabled());
     EXPECT_FALSE(frame->NextButton->isEnabled());
@@ -720,4 +728,55 @@ TEST_F(FrameTest, MaximisedDocumentWritesItsStatusIntoTheFramePanel)
     Settle();
     EXPECT_TRUE(doc->StatusBar1->isVisible());
 }
+TEST_F(FrameTest, OutputCommandsUseTheFramesDialogsAndPrinter)
+{
+    // The output dialogs exist once, made with the others at start-up.
+    EXPECT_EQ(StatisticsForm->parent(), frame.get());
+    EXPECT_EQ(PageSetupForm->parent(), frame.get());
+    EXPECT_EQ(JPEGQualityDialog->parent(), frame.get());
+
+    frame->DefaultButton->click();
+    TKestrova* doc = frame->ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_TRUE(doc->Miseenpage1->isEnabled());
+    EXPECT_TRUE(doc->Imprimer1->isEnabled());
+    EXPECT_TRUE(doc->Statistiques1->isEnabled());
+
+    // The image button runs the document's export.
+    QList<QDialog*> seen;
+    SetModalHook([&](QDialog* dialog) {
+        seen << dialog;
+        if (auto* fd = qobject_cast<QFileDialog*>(dialog)) {
+            fd->selectFile(dir + QStringLiteral("/vue.bmp"));
+            return int(mrOk);
+        }
+        return int(mrOk);
+    });
+    frame->SaveImageButton->click();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], doc->SaveDialogImage);
+    EXPECT_EQ(QImage(dir + QStringLiteral("/vue.bmp")).size(), doc->Image().Image().size());
+
+    // The printer set-up and the print dialogs are the frame's, on its one printer; without any
+    // printer the output goes to a PDF file.
+    seen.clear();
+    doc->Configurerlimpression1->trigger();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], frame->PrinterSetupDialog1);
+    EXPECT_EQ(frame->PrinterSetupDialog1->printer(), frame->Printer());
+
+    frame->Printer()->setOutputFormat(QPrinter::PdfFormat);
+    frame->Printer()->setOutputFileName(dir + QStringLiteral("/page.pdf"));
+    seen.clear();
+    doc->Miseenpage1->trigger();
+    doc->Imprimer1->trigger();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], PageSetupForm.data());
+    EXPECT_EQ(seen[1], frame->PrintDialog1);
+    EXPECT_EQ(frame->PrintDialog1->printer(), frame->Printer());
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/page.pdf")).size(), 0);
+}
+
 } // namespace
