@@ -1,12 +1,14 @@
 #include "app/RenderCommand.h"
 
 #include "app/RenderDocument.h"
+#include "app/RenderImage.h"
 #include "base/DateTime.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
 #include "document/ParamFile.h"
+#include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
@@ -48,7 +50,7 @@ void Complain(std::FILE* err, const QString& message)
 const QStringList ValuedOptions = {
     QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-    QStringLiteral("--maxiter"), QStringLiteral("--quality"),
+    QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
 
@@ -270,8 +272,9 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             return usage(QStringLiteral("l'option %1 attend une valeur").arg(name));
 
         if (name == QLatin1String("--render")) {
-            if (!HasParamFileExtension(value))
-                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx)")
+            if (!HasParamFileExtension(value) && !IsParamImageName(value))
+                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx, ou "
+                                            "une image .png ou .jpg écrite par quorbit)")
                                  .arg(value));
             options.ParamFile = value;
         } else if (name == QLatin1String("--output")) {
@@ -318,6 +321,9 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             if (!ParseIntInRange(value, 1, 100, &options.Quality))
                 return usage(
                     QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
+        } else if (name == QLatin1String("--supersample")) {
+            if (!ParseIntInRange(value, 2, 4, &options.Supersample))
+                return usage(QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
         }
     }
 
@@ -341,7 +347,9 @@ QString RenderHelpText()
         "avant de calculer. Le décalage des couleurs est nul, comme pour un nouveau document.\n"
         "\n"
         "Options :\n"
-        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire)\n"
+        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire) ; une image .png\n"
+        "                         ou .jpg écrite par cette commande en tient lieu : elle porte\n"
+        "                         les paramètres de sa vue\n"
         "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
         "                         .bmp, .jpg (ou .jpeg) ou .png\n"
         "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
@@ -357,9 +365,14 @@ QString RenderHelpText()
         "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
         "                         (défaut : default) ; l'image obtenue est la même\n"
         "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
+        "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
+        "                         couleurs : des bords sans escalier, pour les affiches\n"
         "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
         "  --quiet                n'affiche pas la progression du calcul\n"
         "  --help                 affiche cette aide\n"
+        "\n"
+        "Une image .png ou .jpg porte les paramètres de sa vue (le contenu du fichier .qbx, avec\n"
+        "le nombre d'itérations et la palette utilisés) sous la clé de texte \"Quorbit\".\n"
         "\n"
         "Les options s'écrivent aussi --option=valeur. La progression s'affiche sur la sortie\n"
         "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
@@ -371,7 +384,8 @@ QString RenderHelpText()
         "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé.\n"
         "\n"
         "Exemple :\n"
-        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n");
+        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
+        "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n");
 }
 
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
@@ -400,10 +414,14 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderOk;
     }
 
-    // Everything that can be refused is refused before the computation.
+    // Everything that can be refused is refused before the computation. With supersampling the
+    // computed image is n times larger on each axis.
+    const int n = options.Supersample;
+    const bool fitsInt = options.Width <= INT_MAX / n && options.Height <= INT_MAX / n;
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
-        !CheckImageSize(options.Width, options.Height, &error)) {
+        !CheckImageSize(options.Width, options.Height, &error) ||
+        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -417,7 +435,13 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
 
-    const TParamFileData params = ReadParamFile(options.ParamFile);
+    TParamFileData params;
+    if (!IsParamImageName(options.ParamFile))
+        params = ReadParamFile(options.ParamFile);
+    else if (!ReadImageParams(options.ParamFile, &params, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
     if (!IsUsableWindow(params.Window)) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
@@ -425,8 +449,8 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
 
-    const int width = options.Width;
-    const int height = options.Height;
+    const int width = options.Width * n;
+    const int height = options.Height * n;
     const int maxIter = options.MaxIter > 0 ? options.MaxIter : int(params.MaxIter);
 
     // The computation of the view, as a document prepares its own: the palette fitted to the
@@ -476,7 +500,11 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     }
     progress.Finish(QStringLiteral("Terminé."));
 
-    if (!WriteImage(document.Image(), options, &error)) {
+    // The output: the average of each n x n block, with the view's parameters as text.
+    QImage image = AverageBlocks(document.Image(), n);
+    if (options.Format != rfBmp)
+        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+    if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
