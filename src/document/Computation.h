@@ -34,10 +34,10 @@ struct TComputationRequest {
 };
 
 struct TComputation {
-    TPlaneWindow Window{};   // the view's window, equalised on the view's grid
-    TPlaneMapping Mapping;   // the image's mapping of that window (FWindow = Window)
-    TColorBarsData Palette;  // the palette as fitted to the limit
-    TArithmeticCheck Check;  // what to ask or tell before computing, and what to switch to
+    TPlaneWindow Window{};         // the view's window, equalised on the view's grid
+    TPlaneMapping Mapping;         // the image's mapping of that window (FWindow = Window)
+    TColorBarsData Palette;        // the palette as fitted to the limit
+    TArithmeticCheck Check;        // what to ask or tell before computing, and what to switch to
     std::unique_ptr<TCalcJob> Job; // the worker's job, with the request's arithmetic
 
     // Settles the arithmetic of the job.

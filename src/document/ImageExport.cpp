@@ -60,9 +60,10 @@ bool WriteImageFile(const QImage& image, const QString& fileName, TImageExportFo
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = Failure(fileName, QFileInfo(info.absolutePath()).isWritable()
-                                       ? QStringLiteral("Le fichier ne peut être créé (%1).").arg(file.errorString())
-                                       : QStringLiteral("Le dossier est protégé en écriture."));
+        *error = Failure(fileName,
+                         QFileInfo(info.absolutePath()).isWritable()
+                             ? QStringLiteral("Le fichier ne peut être créé (%1).").arg(file.errorString())
+                             : QStringLiteral("Le dossier est protégé en écriture."));
         return false;
     }
     QImageWriter writer(&file, writerFormat);
@@ -70,9 +71,10 @@ bool WriteImageFile(const QImage& image, const QString& fileName, TImageExportFo
         writer.setQuality(quality);
     if (!writer.write(image)) {
         file.cancelWriting();
-        *error = Failure(fileName, writer.error() == QImageWriter::UnsupportedFormatError
-                                       ? QStringLiteral("Ce format d'image n'est pas disponible.")
-                                       : QStringLiteral("L'écriture a échoué (%1).").arg(writer.errorString()));
+        *error =
+            Failure(fileName, writer.error() == QImageWriter::UnsupportedFormatError
+                                  ? QStringLiteral("Ce format d'image n'est pas disponible.")
+                                  : QStringLiteral("L'écriture a échoué (%1).").arg(writer.errorString()));
         return false;
     }
     if (!file.commit()) {

@@ -1,13 +1,12 @@
 // The document's output commands: image export, the computation report, page setup and
 // printing. The logic lives in plain functions (ImageExport, ComputationReport, PrintLayout);
 // this file ties them to the document's state and dialogs.
-#include "document/Kestrova.h"
-
 #include "base/MessageService.h"
 #include "document/ComputationReport.h"
 #include "document/DocumentHost.h"
 #include "document/ImageExport.h"
 #include "document/JPEGQualityDialog.h"
+#include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
 #include "document/Statistics.h"
 #include "engine/BitmapRanged.h"
@@ -46,14 +45,17 @@ bool TKestrova::Enregistrerlimagesous1Click()
         SaveDialogImage->setNameFilters({BitmapFilter, JpegFilter, AllFilesFilter});
         // A name typed without extension gets the one of the chosen kind ("bmp" otherwise).
         SaveDialogImage->setDefaultSuffix(QStringLiteral("bmp"));
-        connect(SaveDialogImage, &QFileDialog::filterSelected, SaveDialogImage, [dialog = SaveDialogImage](const QString& filter) {
-            dialog->setDefaultSuffix(filter == JpegFilter ? QStringLiteral("jpg") : QStringLiteral("bmp"));
-        });
+        connect(SaveDialogImage, &QFileDialog::filterSelected, SaveDialogImage,
+                [dialog = SaveDialogImage](const QString& filter) {
+                    dialog->setDefaultSuffix(filter == JpegFilter ? QStringLiteral("jpg")
+                                                                  : QStringLiteral("bmp"));
+                });
         // The overwrite question is the dialog's own (not switched off).
         if (auto* box = SaveDialogImage->findChild<QDialogButtonBox*>()) {
             QPushButton* help = box->addButton(QDialogButtonBox::Help);
             help->setText(QStringLiteral("&Aide"));
-            connect(box, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(TJPEGQualityDialog::HelpContext); });
+            connect(box, &QDialogButtonBox::helpRequested, this,
+                    [] { ShowHelp(TJPEGQualityDialog::HelpContext); });
         }
         SaveDialogImage->selectFile(QStringLiteral("*.bmp"));
     }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -130,9 +131,8 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
 
-    // FormCreate: the page of the printer at hand, 100 %.
-    QPrinter printer(QPrinter::HighResolution);
-    FPageSize = PageSize(&printer);
+    // FormCreate: an A4 page at 1200 dots per inch until a printer's page is given, 100 %.
+    FPageSize = QPageSize(QPageSize::A4).sizePixels(1200);
     LayoutPage();
     const QSignalBlocker blocker(ScaleSpinEdit);
     ScaleSpinEdit->setValue(100);

@@ -60,10 +60,10 @@ public:
     // The image's place on the page in printer pixels, from the miniature's place.
     QPoint PrintPosition() const;
 
-    QLabel* Label4;       // the printer's name
-    QFrame* BoundPanel;   // 320 x 321
-    QFrame* PagePanel;    // the page, white
-    QFrame* ImagePanel;   // the image's place on the page
+    QLabel* Label4;     // the printer's name
+    QFrame* BoundPanel; // 320 x 321
+    QFrame* PagePanel;  // the page, white
+    QFrame* ImagePanel; // the image's place on the page
     TCatchPanel* CatchPanel1;
     TPreviewImage* Image;
     QFrame* Panel1;

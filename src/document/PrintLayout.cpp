@@ -63,7 +63,8 @@ QPoint PrintOffset(QPoint miniaturePosition, double previewRatio)
 
 QRect PrintTargetRect(QSize image, double printScale, QPoint offset)
 {
-    return QRect(offset, QSize(RoundHalfEven(image.width() * printScale), RoundHalfEven(image.height() * printScale)));
+    return QRect(
+        offset, QSize(RoundHalfEven(image.width() * printScale), RoundHalfEven(image.height() * printScale)));
 }
 
 QString PrintJobTitle(QSize image)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QPointer<TStatistics> StatisticsForm;
 
@@ -49,13 +50,15 @@ QLabel* ValueLabel(QWidget* parent, const char* name, int helpContext)
 }
 
 // Caption and value side by side; a second value (a share) goes under the first.
-void AddRow(QGridLayout* grid, const QString& caption, QLabel* value, QLabel* below = nullptr)
+QLabel* AddRow(QGridLayout* grid, const QString& caption, QLabel* value, QLabel* below = nullptr)
 {
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(caption, value->parentWidget()), row, 0);
+    auto* label = new QLabel(caption, value->parentWidget());
+    grid->addWidget(label, row, 0);
     grid->addWidget(value, row, 1);
     if (below)
         grid->addWidget(below, row + 1, 1);
+    return label;
 }
 } // namespace
 
@@ -89,11 +92,12 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", 9005);
     PercPixelsInMLabel = ValueLabel(GroupBox2, "PercPixelsInMLabel", 0);
     auto* calcGrid = new QGridLayout(GroupBox2);
-    AddRow(calcGrid, C::IterationsPerformed, IterationsPerformedLabel);
-    AddRow(calcGrid, C::PixelsTested, PixelsTestedLabel);
-    AddRow(calcGrid, C::IterationsPerPixel, IterationsPerPixelLabel);
-    AddRow(calcGrid, C::MaxIter, MaxIterLabel);
-    AddRow(calcGrid, C::PixelsInM, PixelsInMLabel, PercPixelsInMLabel);
+    QList<QLabel*> captions;
+    captions << AddRow(calcGrid, C::IterationsPerformed, IterationsPerformedLabel);
+    captions << AddRow(calcGrid, C::PixelsTested, PixelsTestedLabel);
+    captions << AddRow(calcGrid, C::IterationsPerPixel, IterationsPerPixelLabel);
+    captions << AddRow(calcGrid, C::MaxIter, MaxIterLabel);
+    captions << AddRow(calcGrid, C::PixelsInM, PixelsInMLabel, PercPixelsInMLabel);
 
     GroupBox1 = new QGroupBox(C::PerformanceGroup, TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -101,9 +105,15 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", 9007);
     IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", 9008);
     auto* perfGrid = new QGridLayout(GroupBox1);
-    AddRow(perfGrid, C::TotalTime, TotalTimeLabel);
-    AddRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
-    AddRow(perfGrid, C::IterationsPerSecond, IterationsPerSecondLabel);
+    captions << AddRow(perfGrid, C::TotalTime, TotalTimeLabel);
+    captions << AddRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
+    captions << AddRow(perfGrid, C::IterationsPerSecond, IterationsPerSecondLabel);
+    // The two groups' figures stand in one column.
+    int captionWidth = 0;
+    for (QLabel* caption : captions)
+        captionWidth = std::max(captionWidth, caption->sizeHint().width());
+    for (QLabel* caption : captions)
+        caption->setMinimumWidth(captionWidth);
 
     auto* general = new QVBoxLayout(TabSheet1);
     general->addWidget(TitleLabel);

@@ -34,10 +34,9 @@ TCalcStatistics Figures()
 
 TEST(ComputationReport, TextsOfAKnownComputation)
 {
-    const TDateTime start = 0.5;                 // noon
-    const TDateTime end = start + 4 * Second;    // four seconds later
-    const TComputationReport r =
-        MakeComputationReport("Sans titre1", arFixed32, 256, Figures(), start, end);
+    const TDateTime start = 0.5;              // noon
+    const TDateTime end = start + 4 * Second; // four seconds later
+    const TComputationReport r = MakeComputationReport("Sans titre1", arFixed32, 256, Figures(), start, end);
     EXPECT_EQ(r.Title, "Sans titre1: Virgule fixe (32 bits).");
     EXPECT_EQ(r.IterationsPerformed, "2500000");
     EXPECT_EQ(r.PixelsTested, "100000");

@@ -250,8 +250,8 @@ TEST_F(ImageExportTest, SaveDialogThenTheFileAtTheComputedSize)
             return int(mrCancel);
         EXPECT_EQ(fd->windowTitle(), "Enregistrer l'image");
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(fd->nameFilters(), QStringList({"Images Bitmap (*.bmp)", "Images JPEG (*.jpg)",
-                                                   "Tous fichiers (*.*)"}));
+        EXPECT_EQ(fd->nameFilters(),
+                  QStringList({"Images Bitmap (*.bmp)", "Images JPEG (*.jpg)", "Tous fichiers (*.*)"}));
         EXPECT_EQ(fd->defaultSuffix(), "bmp");
         EXPECT_FALSE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         auto* box = fd->findChild<QDialogButtonBox*>();

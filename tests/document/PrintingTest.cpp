@@ -1,11 +1,10 @@
 // Page setup and printing: the layout arithmetic, the page setup dialog, the print command,
 // and a printed PDF page.
-#include "document/PrintLayout.h"
-
 #include "FakeDocumentHost.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
+#include "document/PrintLayout.h"
 #include "engine/BitmapRanged.h"
 #include "ui/CatchPanel.h"
 
@@ -111,8 +110,9 @@ TEST_F(PrintingTest, PageSetupTakesScaleAndPlace)
         EXPECT_EQ(form->ImagePanel->size(), mini);
         form->CenterHButton->click();
         form->CenterVButton->click();
-        EXPECT_EQ(form->ImagePanel->pos(), QPoint(CenteredOffset(expected.PagePanel.width(), mini.width()),
-                                                  CenteredOffset(expected.PagePanel.height(), mini.height())));
+        EXPECT_EQ(form->ImagePanel->pos(),
+                  QPoint(CenteredOffset(expected.PagePanel.width(), mini.width()),
+                         CenteredOffset(expected.PagePanel.height(), mini.height())));
         // Dragging the miniature by (-30, 12) through the panel that catches the mouse.
         const QPoint before = form->ImagePanel->pos();
         QTest::mousePress(form->CatchPanel1, Qt::LeftButton, {}, QPoint(2, 2));
@@ -232,8 +232,8 @@ TEST_F(PrintingTest, PrintedPageHoldsTheImageAtItsPlaceAndSize)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the page is not looked at";
     constexpr int RenderDpi = 144;
     QProcess render;
-    render.start(pdftoppm, {"-png", "-r", QString::number(RenderDpi), "-singlefile", dir + "/page.pdf",
-                            dir + "/page"});
+    render.start(pdftoppm,
+                 {"-png", "-r", QString::number(RenderDpi), "-singlefile", dir + "/page.pdf", dir + "/page"});
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0);
     const QImage page(dir + "/page.png");
@@ -243,8 +243,9 @@ TEST_F(PrintingTest, PrintedPageHoldsTheImageAtItsPlaceAndSize)
     const QRectF paint = host.Printer()->pageLayout().paintRect(QPageLayout::Inch);
     EXPECT_NEAR(page.width(), 8.27 * RenderDpi, 2);
     const double scale = double(RenderDpi) / dpi;
-    const QRectF expected((paint.left() * dpi + target.left()) * scale, (paint.top() * dpi + target.top()) * scale,
-                          target.width() * scale, target.height() * scale);
+    const QRectF expected((paint.left() * dpi + target.left()) * scale,
+                          (paint.top() * dpi + target.top()) * scale, target.width() * scale,
+                          target.height() * scale);
     const QRect ink = InkBox(page);
     EXPECT_NEAR(ink.left(), expected.left(), 1.5);
     EXPECT_NEAR(ink.top(), expected.top(), 1.5);

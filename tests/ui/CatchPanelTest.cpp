@@ -16,11 +16,11 @@ TEST(CatchPanelMove, FollowsTheMouseWithinItsLimits)
         bool HasAParent;
         QPoint Expected;
     } cases[] = {
-        {{15, 25}, {50, 20}, true, {60, 40}},     // moved by (10, 20)
-        {{-100, -100}, {50, 20}, true, {1, 1}},    // below 1: 1
-        {{5, 5}, {0, 0}, true, {1, 1}},            // 0 is below 1 too
-        {{500, 500}, {50, 20}, true, {159, 69}},   // past the far edges: 200-1-40, 100-1-30
-        {{5, 5}, {159, 69}, true, {159, 69}},      // on the bound
+        {{15, 25}, {50, 20}, true, {60, 40}},        // moved by (10, 20)
+        {{-100, -100}, {50, 20}, true, {1, 1}},      // below 1: 1
+        {{5, 5}, {0, 0}, true, {1, 1}},              // 0 is below 1 too
+        {{500, 500}, {50, 20}, true, {159, 69}},     // past the far edges: 200-1-40, 100-1-30
+        {{5, 5}, {159, 69}, true, {159, 69}},        // on the bound
         {{-100, -100}, {50, 20}, false, {-55, -85}}, // without limits it leaves the area
         {{500, 500}, {50, 20}, false, {545, 515}},
     };
