@@ -24,6 +24,8 @@ TJPEGQualityDialog::TJPEGQualityDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("JPEGQualityDialog"));
     setWindowTitle(QStringLiteral("Format JPEG"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     Label1 = new QLabel(QStringLiteral("Qualité de l'image"), this);
     QualitySpinEdit = new QSpinBox(this);

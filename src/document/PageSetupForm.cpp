@@ -61,7 +61,8 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("PageSetupForm"));
     setWindowTitle(QStringLiteral("Mise en page"));
     setProperty(HelpContextProperty, HelpContext);
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 
     Label4 = Named(new QLabel(this), "Label4");
     BoundPanel = Named(new QFrame(this), "BoundPanel");

@@ -68,7 +68,8 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Statistics"));
     setWindowTitle(C::Window);
     setProperty(HelpContextProperty, HelpContext);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
