@@ -10,15 +10,13 @@
 #include "document/PageSetupForm.h"
 #include "document/Statistics.h"
 #include "engine/BitmapRanged.h"
-#include "ui/Help.h"
+#include "ui/FileDialogs.h"
 #include "ui/ModalRunner.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
 
 namespace {
 const QString GifNotYet = QStringLiteral("Pas encore implementé.");
@@ -51,12 +49,7 @@ bool TKestrova::Enregistrerlimagesous1Click()
                                                                   : QStringLiteral("bmp"));
                 });
         // The overwrite question is the dialog's own (not switched off).
-        if (auto* box = SaveDialogImage->findChild<QDialogButtonBox*>()) {
-            QPushButton* help = box->addButton(QDialogButtonBox::Help);
-            help->setText(QStringLiteral("&Aide"));
-            connect(box, &QDialogButtonBox::helpRequested, this,
-                    [] { ShowHelp(TJPEGQualityDialog::HelpContext); });
-        }
+        PrepareFileDialog(SaveDialogImage, TJPEGQualityDialog::HelpContext);
         SaveDialogImage->selectFile(QStringLiteral("*.bmp"));
     }
     if (RunModal(SaveDialogImage) != mrOk)
