@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages needed to build, test and run Quorbit (only what is missing).
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth desktop-file-utils shared-mime-info libxml2-utils)
+          qt6-translations-l10n xvfb xauth poppler-utils desktop-file-utils shared-mime-info
+          libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "app/PreferencesForm.h"
 
+#include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
@@ -191,14 +192,19 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     Button3->setDefault(true);
     CancelButton = Named(new QPushButton(QStringLiteral("Annuler"), this), "CancelButton");
     CancelButton->setAutoDefault(false);
+    // The dialog's help button: its own topic.
+    HelpButton = Named(new QPushButton(QStringLiteral("&Aide"), this), "HelpButton");
+    HelpButton->setAutoDefault(false);
     connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(QuitSaveCheckBox);
     bottom->addStretch();
     bottom->addWidget(Button3);
     bottom->addWidget(CancelButton);
+    bottom->addWidget(HelpButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(bottom);
@@ -228,19 +234,22 @@ void TPreferencesForm::FormActivate()
 void TPreferencesForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        // The topic of the control that has the focus, else the dialog's own.
-        int context = HelpContext;
-        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-            if (const int c = w->property(HelpContextProperty).toInt()) {
-                context = c;
-                break;
-            }
-        }
-        ShowHelp(context);
+        ShowHelp(F1HelpContext());
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+int TPreferencesForm::F1HelpContext() const
+{
+    // The topic of the control that has the focus when it has one of its own, else the
+    // dialog's.
+    for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (const int c = w->property(HelpContextProperty).toInt())
+            return HasHelpTopic(c) ? c : HelpContext;
+    }
+    return HelpContext;
 }
 
 void TPreferencesForm::Button1Click()
@@ -255,8 +264,9 @@ void TPreferencesForm::Button1Click()
         FOpenDialog->setNameFilters(
             {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
         FOpenDialog->setDefaultSuffix(QStringLiteral("qbx"));
+        PrepareFileDialog(FOpenDialog);
     }
-    FOpenDialog->selectFile(QString());
+    ClearFileName(FOpenDialog);
     for (;;) {
         if (RunModal(FOpenDialog) != mrOk)
             return;

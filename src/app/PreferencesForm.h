@@ -55,6 +55,7 @@ public:
     QCheckBox* QuitSaveCheckBox;
     QPushButton* Button3; // "Sauver": default button, closes with OK
     QPushButton* CancelButton;
+    QPushButton* HelpButton; // "&Aide": help at the dialog's context
 
     // The window size handed over by the frame, written into WidthEdit and HeightEdit each
     // time the dialog is shown.
@@ -66,6 +67,8 @@ public:
     void Button1Click();
     // Each showing: the window size into its edits, "Sauver" focused.
     void FormActivate();
+    // The context F1 opens: the focused control's, when it has a topic, else the dialog's.
+    int F1HelpContext() const;
 
     // The file dialog of "parcourir..." (created at its first use).
     QFileDialog* OpenDialog() const { return FOpenDialog; }

@@ -1,22 +1,33 @@
 #include "app/QuorbitMDIFrame.h"
 
+#include "app/FrameGeometry.h"
 #include "app/Glyphs.h"
+#include "app/MdiPlacement.h"
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
-#include "ui/AppIcon.h"
+#include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
 #include "base/MessageService.h"
+#include "ui/ModalGuard.h"
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
+#include "document/HistoryView.h"
+#include "document/DefaultView.h"
+#include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
+#include "document/PageSetupForm.h"
+#include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
+#include "document/Statistics.h"
+#include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "ui/PaintBoxRanged.h"
+#include "ui/ProgramIcon.h"
 #include "toolbars/XToolBar.h"
 
 #include <QAction>
@@ -36,15 +47,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -55,6 +70,29 @@ static void InitHelpResources()
 {
     Q_INIT_RESOURCE(help);
 }
+
+namespace {
+// A panel of the frame's status bar: it asks for its width and gives room back when the frame
+// is narrow (its text is then cut at its edge instead of running over the next panel).
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(int preferredWidth, QWidget* parent) : QLabel(parent), FPreferredWidth(preferredWidth) {}
+    QSize sizeHint() const override { return {FPreferredWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(FPreferredWidth, 40), QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int FPreferredWidth;
+};
+
+// The name under which a sub-window keeps its normal place while it is maximised.
+const char* const NormalPlaceProperty = "QuorbitNormalPlace";
+
+// Room the window manager's decorations take around the frame before they can be measured.
+const QMargins AssumedDecorations(4, 30, 4, 8);
+} // namespace
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
@@ -67,10 +105,22 @@ THistoryButtonStates HistoryButtonStates(int position, int count)
 
 void CreateApplicationForms(TQuorbitMDIFrame* frame)
 {
+    if (!ParamDialog2)
+        ParamDialog2 = new TParamDialog2(frame);
     if (!AboutDialog)
         AboutDialog = new TAboutDialog(frame);
+    if (!ZoomDialog)
+        ZoomDialog = new TZoomDialog(frame);
     if (!PreferencesForm)
         PreferencesForm = new TPreferencesForm(frame);
+    if (!HistoryView)
+        HistoryView = new THistoryView(frame);
+    if (!StatisticsForm)
+        StatisticsForm = new TStatistics(frame);
+    if (!PageSetupForm)
+        PageSetupForm = new TPageSetupForm(frame);
+    if (!JPEGQualityDialog)
+        JPEGQualityDialog = new TJPEGQualityDialog(frame);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -79,7 +129,10 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
 {
     InitHelpResources();
     setObjectName(QStringLiteral("QuorbitMDIFrame"));
-    setWindowIcon(AppIcon());
+    // The program's icon for every window, message boxes included.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
+    InstallModalMinimizeGuard();
 
     CreateMenus();
     CreateToolbars();
@@ -115,20 +168,14 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
     // (The dialog trims the blank in front of the second filter's name.)
     OpenDialogParam->setNameFilters(
         {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")});
-    SetHelpContext(OpenDialogParam, hcOpenParamFile);
-
-    // A client area of 600 x 400 below the menu, centred on the screen.
-    resize(600, 400 + menuBar()->sizeHint().height());
-    if (const QScreen* s = screen()) {
-        QRect r = geometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    PrepareFileDialog(OpenDialogParam, OpenDialogHelpContext);
 
     // The hint setting acts on every tool tip of the program.
     qApp->installEventFilter(this);
 
     FormCreate();
+    // Once the preferences give the size of a new document.
+    PlaceFrame();
 }
 
 TQuorbitMDIFrame::~TQuorbitMDIFrame()
@@ -143,6 +190,68 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
         disconnect(sub, nullptr, this, nullptr);
     FNoChild = true;
     qDeleteAll(subs);
+    // The printer's dialogs refer to it: they go first.
+    delete PrintDialog1;
+    delete PrinterSetupDialog1;
+    delete FPrinter;
+}
+
+QRect TQuorbitMDIFrame::ScreenFreeArea() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int TQuorbitMDIFrame::CascadeStep() const
+{
+    // A title bar and the frame under it: each window of a cascade shows its whole title.
+    QStyleOptionTitleBar option;
+    option.initFrom(ClientArea);
+    const QStyle* style = ClientArea->style();
+    return style->pixelMetric(QStyle::PM_TitleBarHeight, &option, ClientArea) +
+           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, ClientArea);
+}
+
+QSize TQuorbitMDIFrame::StartClientAreaSize() const
+{
+    // A new document whole, and room for a few more cascading below it; at least 600 x 400.
+    const int room = 3 * CascadeStep();
+    return QSize(std::max(PrefWindowWidth, 1) + room, std::max(PrefWindowHeight, 1) + room)
+        .expandedTo(QSize(600, 400));
+}
+
+void TQuorbitMDIFrame::PlaceFrame()
+{
+    const QRect usable = ScreenFreeArea().marginsRemoved(AssumedDecorations);
+    if (const std::optional<TFrameGeometry> saved = ReadFrameGeometry(PreferencesFileName())) {
+        // Where the last run left it, brought back onto the screen if it no longer fits there.
+        setGeometry(FitInside(saved->Normal, usable));
+        if (saved->Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // Around the client area: the menu bar, the toolbars and the status bar above and below,
+    // the area's own frame on every side.
+    const int areaFrame = 2 * ClientArea->frameWidth();
+    const int chromeHeight = sizeHint().height() - ClientArea->sizeHint().height() + areaFrame;
+    const QSize wanted = StartClientAreaSize() + QSize(areaFrame, chromeHeight);
+    QRect r(QPoint(0, 0), wanted.boundedTo(usable.size()).expandedTo(minimumSizeHint()));
+    r.moveCenter(usable.center());
+    setGeometry(FitInside(r, usable));
+}
+
+void TQuorbitMDIFrame::FitFrameToScreen()
+{
+    // The decorations are known now: the whole frame, title bar included, stays on the screen.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QRect free = ScreenFreeArea();
+    const QRect outer = frameGeometry();
+    if (free.contains(outer))
+        return;
+    const QMargins decorations(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                               outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+    setGeometry(FitInside(geometry(), free.marginsRemoved(decorations)));
 }
 
 void TQuorbitMDIFrame::FormCreate()
@@ -336,18 +445,15 @@ void TQuorbitMDIFrame::CreateStatusBar()
 {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    const int widths[2] = {320, 50};
+    // Panel 0 is wide enough for a whole mouse readout in this font (two 18-decimal numbers).
+    const QString widestReadout = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
+    const int widths[2] = {std::max(320, StatusBar1->fontMetrics().horizontalAdvance(widestReadout) + 12),
+                           50};
     for (int i = 0; i < 2; ++i) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new TStatusPanel(widths[i], StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
-        panel->setMinimumWidth(widths[i]);
-        if (i == 0) {
-            // Wide enough for a whole mouse readout in this font (two 18-decimal numbers).
-            const QString widest = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
-            panel->setFixedWidth(std::max(widths[i], panel->fontMetrics().horizontalAdvance(widest) + 12));
-        }
         StatusPanels[i] = panel;
         // Permanent widgets stay visible while a menu's tip is shown.
         StatusBar1->addPermanentWidget(panel, i == 0 ? 0 : 1);
@@ -359,8 +465,14 @@ void TQuorbitMDIFrame::CreateStatusBar()
 void TQuorbitMDIFrame::SetTitle(const QString& suffix)
 {
     const QString caption = QStringLiteral("Quorbit") + suffix;
-    setWindowTitle(caption);
+    SetFrameCaption(caption);
     FApplicationTitle = caption;
+}
+
+void TQuorbitMDIFrame::SetFrameCaption(const QString& caption)
+{
+    FFrameCaption = caption;
+    setWindowTitle(caption);
 }
 
 void TQuorbitMDIFrame::ChildActivated(TKestrova* doc)
@@ -377,7 +489,10 @@ void TQuorbitMDIFrame::ChildActivated(TKestrova* doc)
 void TQuorbitMDIFrame::ChildClosing(TKestrova*)
 {
     if (ClientArea->subWindowList().size() == 1) {
-        setWindowTitle(QStringLiteral("Quorbit"));
+        SetFrameCaption(QStringLiteral("Quorbit"));
+        // Nothing is left to show a position or a status.
+        for (QLabel* panel : StatusPanels)
+            panel->clear();
         FNoChild = true;
         UpdateButtons();
     }
@@ -416,9 +531,8 @@ void TQuorbitMDIFrame::UpdateButtons()
 
 void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
-    // The shared view history comes with zooming; until then it is empty.
-    const int position = 0, count = 0;
-    const THistoryButtonStates s = HistoryButtonStates(position, count);
+    const TViewHistory& history = HistoryViewForm()->History();
+    const THistoryButtonStates s = HistoryButtonStates(history.Position(), history.Count());
     SetButtonEnabled(BackButton, s.Back);
     SetButtonEnabled(NextButton, s.Next);
     SetButtonEnabled(ViewButton, s.View);
@@ -514,8 +628,23 @@ void TQuorbitMDIFrame::UpdateWindowMenu()
 
 // ---- Documents -------------------------------------------------------------------------------
 
+QList<QPoint> TQuorbitMDIFrame::NormalPlaces(const QMdiSubWindow* except) const
+{
+    QList<QPoint> places;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
+        if (sub == except || !sub->isVisible() || sub->isMinimized())
+            continue;
+        // A maximised window's own place is the one it goes back to.
+        const QVariant kept = sub->property(NormalPlaceProperty);
+        places.append(sub->isMaximized() && kept.isValid() ? kept.toPoint() : sub->pos());
+    }
+    return places;
+}
+
 TKestrova* TQuorbitMDIFrame::CreateDocument()
 {
+    QMdiSubWindow* previous = ClientArea->activeSubWindow();
+    const bool maximized = previous && previous->isMaximized();
     auto* doc = new TKestrova(this);
     SetHelpContext(doc, DocumentHelpContext);
     // The recent-files entries of its "&Fichier", for as long as it lives.
@@ -533,8 +662,18 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
         MergeMenus();
         UpdateWindowMenu();
     });
+    // Its normal place before it is shown: the preferred size, at the next free step of the
+    // cascade from the top left. Maximised, it goes back there when restored.
+    doc->SetPreferences();
+    const QPoint place =
+        NewWindowPosition(ClientArea->viewport()->size(), sub->size(), CascadeStep(), NormalPlaces(sub));
+    sub->move(place);
+    sub->setProperty(NormalPlaceProperty, place);
     sub->show();
     ClientArea->setActiveSubWindow(sub);
+    // A new document opens maximised when the active one was (the area does so on activation).
+    if (maximized && !sub->isMaximized())
+        sub->showMaximized();
     return doc;
 }
 
@@ -599,6 +738,39 @@ void TQuorbitMDIFrame::FilesDropped(QObject*, const QStringList& files)
 {
     for (const QString& file : files)
         OpenParamFile(file);
+}
+
+// ---- Printer ---------------------------------------------------------------------------------
+
+QPrinter* TQuorbitMDIFrame::Printer()
+{
+    // The system's default printer; a machine without any prints into a PDF file.
+    if (!FPrinter)
+        FPrinter = new QPrinter(QPrinter::HighResolution);
+    return FPrinter;
+}
+
+bool TQuorbitMDIFrame::RunPrintDialog()
+{
+    if (!PrintDialog1) {
+        PrintDialog1 = new QPrintDialog(Printer(), this);
+        PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+        // One picture on one page: no page range, selection or copies to collate.
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintSelection, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        PrintDialog1->setOption(QAbstractPrintDialog::PrintToFile, true);
+    }
+    return RunModal(PrintDialog1) == mrOk;
+}
+
+void TQuorbitMDIFrame::RunPrinterSetupDialog()
+{
+    if (!PrinterSetupDialog1) {
+        PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
+        PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    }
+    RunModal(PrinterSetupDialog1);
 }
 
 // ---- Preferences ---------------------------------------------------------------------------
@@ -713,7 +885,7 @@ void TQuorbitMDIFrame::EditPreferences()
 void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
 {
     OpenDialogParam->setWindowTitle(QStringLiteral("Ouvrir un fichier de paramètres"));
-    OpenDialogParam->selectFile(QString());
+    ClearFileName(OpenDialogParam);
     if (RunModal(OpenDialogParam) != mrOk)
         return;
     for (const QString& file : OpenDialogParam->selectedFiles())
@@ -723,10 +895,25 @@ void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
 void TQuorbitMDIFrame::Dfaut1Click()
 {
     TKestrova* doc = NewChild();
-    doc->ReadParam(PrefDefaultsFile);
+    const bool found = QFileInfo(PrefDefaultsFile).isFile();
+    // Without its file the document shows the built-in view, and the user is told why.
+    if (found)
+        doc->ReadParam(PrefDefaultsFile);
+    else
+        doc->SetParams(BuiltInDefaultView());
     doc->SetScanMode(smRecursive);
     doc->Changed();
     doc->SetModified(false);
+    if (!found) {
+        const QString name = PrefDefaultsFile.isEmpty()
+                                 ? QStringLiteral("(aucun fichier choisi)")
+                                 : QDir::toNativeSeparators(QFileInfo(PrefDefaultsFile).absoluteFilePath());
+        MessageDlg(QStringLiteral("Le fichier des paramètres par défaut est introuvable :\r%1\r\r"
+                                  "La fenêtre montre la vue par défaut.\rUn autre fichier se choisit "
+                                  "dans les préférences (onglet « Calcul »).")
+                       .arg(name),
+                   mtWarning, mbOK);
+    }
     // The recent-files entries of every "&Fichier" menu.
     MDIRecentFiles->RebuildMenu();
     MDIRecentFiles->RebuildChildMenus();
@@ -809,7 +996,29 @@ void TQuorbitMDIFrame::Mos1Click()
 
 void TQuorbitMDIFrame::Cascade1Click()
 {
-    ClientArea->cascadeSubWindows();
+    // Every window that is not minimised, back at its normal size, the active one on top.
+    QMdiSubWindow* active = ClientArea->activeSubWindow();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        windows.append(sub);
+    }
+    if (active && windows.removeOne(active))
+        windows.append(active);
+    QList<QSize> sizes;
+    for (QMdiSubWindow* sub : windows)
+        sizes.append(sub->size());
+    const QList<QRect> places = CascadeGeometries(ClientArea->viewport()->size(), sizes, CascadeStep());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(places[i]);
+        windows[i]->setProperty(NormalPlaceProperty, places[i].topLeft());
+        windows[i]->raise();
+    }
+    if (active)
+        ClientArea->setActiveSubWindow(active);
 }
 
 void TQuorbitMDIFrame::Sommaire2Click()
@@ -840,7 +1049,8 @@ void TQuorbitMDIFrame::SaveParamButtonClick()
 
 void TQuorbitMDIFrame::BackButtonClick()
 {
-    // The view history's step back comes with zooming.
+    if (TKestrova* doc = ActiveDocument())
+        HistoryViewForm()->GoBack(doc);
 }
 
 void TQuorbitMDIFrame::CalcButtonClick()
@@ -856,13 +1066,16 @@ void TQuorbitMDIFrame::CalcButtonClick()
 
 void TQuorbitMDIFrame::NextButtonClick()
 {
-    // The view history's step forward comes with zooming.
+    if (TKestrova* doc = ActiveDocument())
+        HistoryViewForm()->GoForward(doc);
 }
 
 void TQuorbitMDIFrame::ViewButtonClick()
 {
+    // The history is shared: the button serves a document that has not computed a view of its
+    // own yet (whose menu item is still disabled) as well.
     if (TKestrova* doc = ActiveDocument())
-        doc->Slectionner1->trigger();
+        doc->ShowHistory();
 }
 
 void TQuorbitMDIFrame::PaletteButtonClick()
@@ -894,7 +1107,28 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     if (MDIRecentFiles && !MDIRecentFiles->SaveToIni())
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
                    mtError, mbOK);
+    // So is the frame's place, for the next run (a file that cannot be written keeps the
+    // previous one: nothing of the user's work depends on it).
+    WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
     event->accept();
+}
+
+void TQuorbitMDIFrame::changeEvent(QEvent* event)
+{
+    // A maximised document adds " - [its caption]" to the frame's title; the title already
+    // names the active document.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != FFrameCaption)
+        setWindowTitle(FFrameCaption);
+    QMainWindow::changeEvent(event);
+}
+
+bool TQuorbitMDIFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !FFittedToScreen) {
+        FFittedToScreen = true;
+        FitFrameToScreen();
+    }
+    return QMainWindow::event(event);
 }
 
 bool TQuorbitMDIFrame::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "app/DragNDropForm.h"
 #include "document/DocumentHost.h"
 #include "engine/EngineTypes.h"
+#include "ui/HelpContexts.h"
 
 #include <QIcon>
 #include <QList>
@@ -20,6 +21,9 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPageSetupDialog;
+class QPrintDialog;
+class QPrinter;
 class QStatusBar;
 class QToolButton;
 class TDocks;
@@ -72,6 +76,8 @@ public:
     // Help context numbers of the frame and of a document window.
     static constexpr int FrameHelpContext = 1;
     static constexpr int DocumentHelpContext = 1000;
+    // The open dialog's "Aide": the frame's topic, which tells how parameter files are opened.
+    static constexpr int OpenDialogHelpContext = hcOpenParamFile;
 
     // "Préférences..." and its button are enabled from the start.
     static constexpr bool PreferencesAvailable = true;
@@ -89,6 +95,9 @@ public:
     void QuitCommand() override { Quitter1Click(); }
     void DuplicateCommand() override { Dupliquerfentre1Click(); }
     void AddRecentFile(const QString& fileName) override;
+    QPrinter* Printer() override;
+    bool RunPrintDialog() override;
+    void RunPrinterSetupDialog() override;
 
     // ---- Menu and button handlers -----------------------------------------------------------
     void Ouvrirunfichierparamtre1Click();
@@ -146,6 +155,9 @@ public:
     QToolButton* OptionButton = nullptr;
     QToolButton* PrefButton = nullptr;
     QIcon LedOnImage, LedOffImage;
+    // The printer's dialogs, made at their first use.
+    QPrintDialog* PrintDialog1 = nullptr;
+    QPageSetupDialog* PrinterSetupDialog1 = nullptr;
 
     QMenu* Fichier = nullptr;
     QAction* Ouvrirunfichierparamtre1 = nullptr;
@@ -169,8 +181,16 @@ public:
     TArithmetic FDefaultArithmetic = arFloat80;
     bool FOpenCommandLine = true;
 
+    // The size of the client area the frame opens with when no place is remembered: a new
+    // document whole, with room for a few more cascading below it (at least 600 x 400).
+    QSize StartClientAreaSize() const;
+    // The offset between two windows of a cascade: a title bar's height.
+    int CascadeStep() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     // Swallows every tool tip of the program while the hints are off.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -184,9 +204,20 @@ private:
     void MergeMenus();
     void SubWindowActivated(QMdiSubWindow* sub);
     void SetButtonEnabled(QToolButton* button, bool enabled);
+    void SetFrameCaption(const QString& caption);
+    // The frame's first place: the one remembered from the last run, else a size that holds a
+    // new document, centred; never larger than the screen's free area.
+    void PlaceFrame();
+    void FitFrameToScreen();
+    QRect ScreenFreeArea() const;
+    // The normal top lefts of the visible document windows other than `except`.
+    QList<QPoint> NormalPlaces(const QMdiSubWindow* except) const;
 
     QPointer<TKestrova> FActiveDocument;
+    QPrinter* FPrinter = nullptr; // the application's printer (owned)
     QString FApplicationTitle;
+    QString FFrameCaption;
+    bool FFittedToScreen = false;
     bool FCalcGlyphOn = false;
     QActionGroup* FWindowGroup = nullptr;
     QAction* FWindowSeparator = nullptr;

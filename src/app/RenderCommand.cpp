@@ -1,10 +1,14 @@
 #include "app/RenderCommand.h"
 
 #include "app/RenderDocument.h"
+#include "app/RenderImage.h"
 #include "base/DateTime.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/Computation.h"
+#include "document/ComputationReport.h"
 #include "document/ParamFile.h"
+#include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
@@ -46,7 +50,7 @@ void Complain(std::FILE* err, const QString& message)
 const QStringList ValuedOptions = {
     QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-    QStringLiteral("--maxiter"), QStringLiteral("--quality"),
+    QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
 
@@ -209,24 +213,6 @@ bool UsableMapping(const TPlaneMapping& m)
            m.FXScale != 0 && m.FYScale != 0;
 }
 
-QString ArithmeticName(TArithmetic arithmetic)
-{
-    switch (arithmetic) {
-    case arFloat80:
-    case arAutomatic:
-        break;
-    case arFloat64:
-        return QStringLiteral("Virgule flottante (64 bits)");
-    case arFloat32:
-        return QStringLiteral("Virgule flottante (32 bits)");
-    case arFixed32:
-        return QStringLiteral("Virgule fixe (32 bits)");
-    case arFixed16:
-        return QStringLiteral("Virgule fixe (16 bits)");
-    }
-    return QStringLiteral("Virgule flottante (80 bits)");
-}
-
 } // namespace
 
 bool IsRenderInvocation(const QStringList& args)
@@ -286,8 +272,9 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             return usage(QStringLiteral("l'option %1 attend une valeur").arg(name));
 
         if (name == QLatin1String("--render")) {
-            if (!HasParamFileExtension(value))
-                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx)")
+            if (!HasParamFileExtension(value) && !IsParamImageName(value))
+                return usage(QStringLiteral("format de fichier non reconnu : %1 (attendu un fichier .qbx, ou "
+                                            "une image .png ou .jpg écrite par quorbit)")
                                  .arg(value));
             options.ParamFile = value;
         } else if (name == QLatin1String("--output")) {
@@ -334,6 +321,9 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             if (!ParseIntInRange(value, 1, 100, &options.Quality))
                 return usage(
                     QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
+        } else if (name == QLatin1String("--supersample")) {
+            if (!ParseIntInRange(value, 2, 4, &options.Supersample))
+                return usage(QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
         }
     }
 
@@ -357,7 +347,9 @@ QString RenderHelpText()
         "avant de calculer. Le décalage des couleurs est nul, comme pour un nouveau document.\n"
         "\n"
         "Options :\n"
-        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire)\n"
+        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire) ; une image .png\n"
+        "                         ou .jpg écrite par cette commande en tient lieu : elle porte\n"
+        "                         les paramètres de sa vue\n"
         "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
         "                         .bmp, .jpg (ou .jpeg) ou .png\n"
         "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
@@ -373,9 +365,14 @@ QString RenderHelpText()
         "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
         "                         (défaut : default) ; l'image obtenue est la même\n"
         "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
+        "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
+        "                         couleurs : des bords sans escalier, pour les affiches\n"
         "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
         "  --quiet                n'affiche pas la progression du calcul\n"
         "  --help                 affiche cette aide\n"
+        "\n"
+        "Une image .png ou .jpg porte les paramètres de sa vue (le contenu du fichier .qbx, avec\n"
+        "le nombre d'itérations et la palette utilisés) sous la clé de texte \"Quorbit\".\n"
         "\n"
         "Les options s'écrivent aussi --option=valeur. La progression s'affiche sur la sortie\n"
         "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
@@ -387,46 +384,20 @@ QString RenderHelpText()
         "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé.\n"
         "\n"
         "Exemple :\n"
-        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n");
+        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
+        "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n");
 }
 
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
                               const TCalcStatistics& statistics)
 {
-    const TCalcStatistics& s = statistics;
-    // Times of day: a computation that ran across midnight ends "before" it started.
-    TDateTime elapsed = s.EndTime - s.StartTime;
-    if (elapsed < 0)
-        elapsed += 1.0;
-    double dt = elapsed * SecondsPerDay;
-    if (dt == 0)
-        dt = 1;
-    auto ratio = [](double a, double b) { return b != 0 ? a / b : 0.0; };
-    auto R = [](double x) { return NumberText::FormatReport(x); };
-    const double pixels = double(s.PixelCount);
-    const double iterations = double(s.TotalIterations);
-
-    constexpr int LabelWidth = 34;
-    auto line = [](const QString& label, const QString& value) {
-        return label.leftJustified(LabelWidth) + value;
-    };
-    return {
-        caption + QStringLiteral(": ") + ArithmeticName(arithmetic) + QLatin1Char('.'),
-        line(QStringLiteral("Itérations effectuées:"), QString::number(s.TotalIterations)),
-        line(QStringLiteral("Pixels calculés:"), QString::number(s.PixelCount)),
-        line(QStringLiteral("Itérations par pixels ...moyenne"), R(ratio(iterations, pixels))),
-        line(QStringLiteral("...limite fixée:"), QString::number(maxIter)),
-        line(QStringLiteral("Pixels dans M:"), QString::number(s.InsideCount)),
-        line(QString(), R(ratio(double(s.InsideCount) * 100, pixels)) + QLatin1Char('%')),
-        line(QStringLiteral("Temps Total:"), DateTime::FormatTimeOfDay(elapsed)),
-        line(QStringLiteral("Pixels par seconde:"), R(pixels / dt)),
-        line(QStringLiteral("Itérations par seconde"), R(iterations / dt)),
-        line(QStringLiteral("Carrés uniformes:"), QString::number(s.UniformSquares)),
-        line(QString(), R(ratio(double(s.SquarePixels) * 100, pixels)) + QLatin1Char('%')),
-        line(QStringLiteral("Itérations économisées:"), QString::number(s.SquareIterations)),
-        line(QStringLiteral("Temps économisé:"),
-             R(ratio(double(s.SquareIterations) * dt, iterations)) + QStringLiteral(" s")),
-    };
+    const TComputationReport report =
+        MakeComputationReport(caption, arithmetic, maxIter, statistics, statistics.StartTime, statistics.EndTime);
+    constexpr int CaptionWidth = 34;
+    QStringList lines = {report.Title};
+    for (const TReportLine& line : report.Lines())
+        lines << line.Caption.leftJustified(CaptionWidth) + line.Value;
+    return lines;
 }
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
@@ -443,10 +414,14 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderOk;
     }
 
-    // Everything that can be refused is refused before the computation.
+    // Everything that can be refused is refused before the computation. With supersampling the
+    // computed image is n times larger on each axis.
+    const int n = options.Supersample;
+    const bool fitsInt = options.Width <= INT_MAX / n && options.Height <= INT_MAX / n;
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
-        !CheckImageSize(options.Width, options.Height, &error)) {
+        !CheckImageSize(options.Width, options.Height, &error) ||
+        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -460,7 +435,13 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
 
-    const TParamFileData params = ReadParamFile(options.ParamFile);
+    TParamFileData params;
+    if (!IsParamImageName(options.ParamFile))
+        params = ReadParamFile(options.ParamFile);
+    else if (!ReadImageParams(options.ParamFile, &params, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
     if (!IsUsableWindow(params.Window)) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
@@ -468,51 +449,38 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
 
-    const int width = options.Width;
-    const int height = options.Height;
+    const int width = options.Width * n;
+    const int height = options.Height * n;
     const int maxIter = options.MaxIter > 0 ? options.MaxIter : int(params.MaxIter);
 
-    // The palette, fitted to the limit as a document fits it when the two differ.
-    TColorBarsData palette =
+    // The computation of the view, as a document prepares its own: the palette fitted to the
+    // limit, the plane window equalised to the image. A document opened from a file starts in
+    // 80-bit floating point; the automatic choice then picks the arithmetic from the
+    // magnification.
+    TComputationRequest request;
+    request.Window = params.Window;
+    request.Width = width;
+    request.Height = height;
+    request.MaxIter = maxIter;
+    request.Palette =
         options.PaletteFile.isEmpty() ? params.Palette : ReadPaletteFile(options.PaletteFile).Data;
-    if (palette.MaxIter != maxIter)
-        FitColorBarsData(palette, maxIter, true);
-    palette.MaxIter = maxIter;
-
-    // The plane window equalised to the image, then the image's mapping from it.
-    TPlaneWindow window = params.Window;
-    TPlaneMapping::EqualizeScales(window, width, height);
-    TPlaneMapping mapping;
-    mapping.FWindow = window;
-    mapping.UpdateMapping(width, height);
-    if (!IsUsableWindow(window) || !UsableMapping(mapping)) {
+    const bool automatic = options.Arithmetic == arAutomatic;
+    request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
+    request.AutomaticArithmetic = automatic;
+    request.ScanMode = options.ScanMode;
+    TComputation computation = BuildComputation(request);
+    if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
                           .arg(options.ParamFile)
                           .arg(width)
                           .arg(height));
         return RenderFailed;
     }
-
-    // A document opened from a file starts in 80-bit floating point; the automatic choice
-    // then picks the arithmetic from the magnification.
-    TArithmetic arithmetic = options.Arithmetic;
-    if (arithmetic == arAutomatic) {
-        const TArithmeticCheck check = CheckArithmetic(mapping.FXScale, mapping.FYScale, arFloat80, true);
-        if (check.Advice == aaWarning)
-            Complain(err, check.Message);
-        arithmetic = check.Arithmetic;
-    }
-
-    auto job = std::make_unique<TCalcJob>();
-    job->Width = width;
-    job->Height = height;
-    job->MaxIter = maxIter;
-    BuildColorMap(palette, job->ColorMap);
-    job->Arithmetic = arithmetic;
-    job->ScanMode = options.ScanMode;
-    job->Preview = false;
-    job->SetMapping(mapping);
-    job->ColorShiftLimit = 0;
+    if (automatic && computation.Check.Advice == aaWarning)
+        Complain(err, computation.Check.Message);
+    const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
+    computation.SetArithmetic(arithmetic);
+    const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the
     // progress is written between two of them. A short refresh interval hands the uniform
@@ -521,7 +489,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
     TRenderDocument document(width, height, &progress);
-    auto worker = std::make_unique<TCalculatorThread>(&document, *job);
+    auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     worker->Execute();
     PrefRefreshInterval = refreshInterval;
@@ -532,7 +500,11 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     }
     progress.Finish(QStringLiteral("Terminé."));
 
-    if (!WriteImage(document.Image(), options, &error)) {
+    // The output: the average of each n x n block, with the view's parameters as text.
+    QImage image = AverageBlocks(document.Image(), n);
+    if (options.Format != rfBmp)
+        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+    if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;
     }

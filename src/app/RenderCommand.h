@@ -1,7 +1,8 @@
 #pragma once
 // The headless render command: `quorbit --render FILE.qbx --output OUT [options]` computes one
 // image with the same engine, parameter-file and palette code as a document window and writes
-// it to an image file, with no display needed.
+// it to an image file, with no display needed. PNG and JPEG outputs carry the view's
+// parameters as text, and such an image may stand for the parameter file of --render.
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
 
@@ -18,7 +19,7 @@ constexpr int RenderUsageError = 2; // an unknown option, a missing or bad value
 enum TRenderFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
 
 struct TRenderOptions {
-    QString ParamFile;            // --render
+    QString ParamFile;            // --render: a .qbx file, or an image carrying its parameters
     QString OutputFile;           // --output
     TRenderFormat Format = rfPng; // from the output's extension
     QString PaletteFile;          // --palette; empty: the parameter file's palette
@@ -27,6 +28,7 @@ struct TRenderOptions {
     TScanMode ScanMode = smDefault;
     int MaxIter = 0;  // --maxiter; 0: the parameter file's limit
     int Quality = 80; // JPEG quality 1..100
+    int Supersample = 1; // --supersample: n x n points per output pixel, 2..4
     bool Report = false;
     bool Quiet = false;
     bool Help = false;

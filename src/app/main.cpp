@@ -1,6 +1,6 @@
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
-#include "ui/AppIcon.h"
+#include "ui/Translations.h"
 #include "ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -45,9 +45,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
-    // The desktop entry and icon installed with the program (quorbit.desktop).
+    // The desktop entry installed with the program (quorbit.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("quorbit"));
-    QApplication::setWindowIcon(AppIcon());
+    // Qt's own dialogs and menus speak French, as the rest of the program does.
+    InstallQtTranslations();
     InstallWidgetMessageService();
 
     // The frame comes first: its creation sets the preferences every dialog relies on.

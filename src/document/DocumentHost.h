@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QStatusBar;
 class TKestrova;
 
@@ -30,4 +31,11 @@ public:
     virtual void DuplicateCommand() = 0;     // "Dupliquer"
     // A parameter file was saved under this name (recent files).
     virtual void AddRecentFile(const QString& fileName) = 0;
+
+    // The application's printer, held by the frame with its two dialogs.
+    virtual QPrinter* Printer() = 0;
+    // The print dialog: true when the user confirms (the printer then holds the choices).
+    virtual bool RunPrintDialog() = 0;
+    // "Configurer l'impression...": the printer's page set-up dialog.
+    virtual void RunPrinterSetupDialog() = 0;
 };

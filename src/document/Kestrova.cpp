@@ -4,18 +4,31 @@
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/ChangePlan.h"
+#include "document/Computation.h"
 #include "document/DocumentHost.h"
+#include "document/HistoryView.h"
+#include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
+#include "document/ViewGeometry.h"
+#include "document/ZoomDialog.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "ui/DoubleEdit.h"
+#include "ui/IntegerEdit.h"
+#include "ui/FileDialogs.h"
+#include "ui/HelpContexts.h"
+#include "ui/HelpKey.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,11 +42,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -80,8 +94,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox = new TPaintBoxRanged(Panel1);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setCursor(Qt::CrossCursor);
-    // The image is one pixel smaller than the box on each axis and needs two pixels on each to
-    // have a scale.
+    // The image fills the box and needs two pixels on each axis to have a scale.
     PaintBox->setMinimumSize(3, 3);
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     panelLayout->addWidget(PaintBox);
@@ -111,8 +124,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     FImage = std::make_unique<TBitmapRanged>();
     FImage->SetSize(PaintBox->width(), PaintBox->height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
-    // 5.
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    // 5. The whole box (right and bottom exclusive): an image at the window's resolution is
+    // shown pixel for pixel, up to the last column and row.
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     FSkipStep = 20;
     FWindowResolution = true;
     FImageRect = FDrawRect;
@@ -129,12 +143,30 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
         painter.drawImage(ToQRect(FDrawRect), FImage->Image());
+        if (FZoomBandShown) {
+            // The band in white under black dashes: visible over any colour of the image.
+            TIntRect band = FZoomRect;
+            NormalizeRect(band);
+            const QRect r(QPoint(band.Left, band.Top), QPoint(band.Right, band.Bottom));
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+            painter.drawRect(r);
+            painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            painter.drawRect(r);
+        }
     };
     connect(PaintBox, &TPaintBoxRanged::MouseMove, this, [this](QMouseEvent* e) {
         ShowMousePos(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
     });
-    connect(PaintBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(PaintBox->mapToGlobal(pos)); });
+    connect(PaintBox, &TPaintBoxRanged::MouseDown, this, [this](QMouseEvent* e) {
+        PaintBoxMouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+    });
+    connect(PaintBox, &TPaintBoxRanged::MouseUp, this, [this](QMouseEvent*) { PaintBoxMouseUp(); });
+    connect(PaintBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // During a band the right button's release ends the band; no menu comes in between.
+        if (!FDragging)
+            PopupMenu1->popup(PaintBox->mapToGlobal(pos));
+    });
     PaintBox->installEventFilter(this);
 }
 
@@ -160,11 +192,11 @@ void TKestrova::CreateMenus()
     Nouvellefentre1 = AddItem(Fichier, QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     Fichier->addSeparator(); // N1
     Enregistrerlesparamtressous1 = AddItem(Fichier, QStringLiteral("Enregistrer les paramètres sous..."));
-    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."), {}, false);
+    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."));
     Fichier->addSeparator(); // N8
     Prferences1 = AddItem(Fichier, QStringLiteral("Préferences..."));
     Miseenpage1 = AddItem(Fichier, QStringLiteral("Mise en page..."), {}, false);
-    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."), {}, false);
+    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."));
     Imprimer1 = AddItem(Fichier, QStringLiteral("Imprimer..."), {}, false);
     Fichier->addSeparator(); // N9
     Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -202,7 +234,7 @@ void TKestrova::CreateMenus()
     }
     Normale1->setChecked(true);
     Calculer1->addSeparator(); // N2
-    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6), false);
+    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6));
     Statistiques1 = AddItem(Calculer1, QStringLiteral("Statistiques..."), QKeySequence(Qt::Key_F9), false);
 
     Vue1 = new QMenu(QStringLiteral("&Image"), this);
@@ -244,6 +276,11 @@ void TKestrova::CreateMenus()
     // The document's own commands.
     connect(Enregistrerlesparamtressous1, &QAction::triggered, this,
             [this] { Enregistrerlesparamtressous1Click(); });
+    connect(Enregistrerlimagesous1, &QAction::triggered, this, [this] { Enregistrerlimagesous1Click(); });
+    connect(Miseenpage1, &QAction::triggered, this, [this] { PageSetup(); });
+    connect(Configurerlimpression1, &QAction::triggered, this, [this] { Configurerlimpression1Click(); });
+    connect(Imprimer1, &QAction::triggered, this, [this] { Imprimer1Click(); });
+    connect(Statistiques1, &QAction::triggered, this, [this] { ShowStatistics(); });
     connect(Copier1, &QAction::triggered, this, [this] { Copier1Click(); });
     connect(Copierlimage1, &QAction::triggered, this, [this] { Copier1Click(); });
     connect(Lancerlecalcul1, &QAction::triggered, this, [this] { Compute(); });
@@ -251,6 +288,10 @@ void TKestrova::CreateMenus()
     connect(Pause1, &QAction::triggered, this, [this] { PauseResume(); });
     connect(PauseUnpause1, &QAction::triggered, this, [this] { PauseResume(); });
     connect(Aperuavantcalcul1, &QAction::triggered, this, [this] { aperu1Click(); });
+    connect(ParamtresCalcul, &QAction::triggered, this, [this] { EditOptions(); });
+    connect(Zoom111, &QAction::triggered, this, [this] { zoom11Click(); });
+    connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
+    connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -304,42 +345,35 @@ void TKestrova::Compute()
         return;
     }
 
-    // The plane window gets equal scales on the paint box.
-    PaintBox->EqualizeWindow();
+    // The computation of the document's parameters: the plane window gets equal scales on
+    // the paint box, the image its mapping of that window (the window is kept for a refusal).
+    const TPlaneWindow window = PaintBox->Window();
+    TComputation computation = BuildComputation(ComputationRequest(imageRect));
+    PaintBox->SetWindow(computation.Window);
     // The old picture, stretched to the paint box, shows until the worker overwrites it.
     const QImage previous = FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
                                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    FImageRect = imageRect;
-    if (!FImage->SetSize(FImageRect.Right, FImageRect.Bottom)) {
-        CheckImageSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &sizeMessage);
-        MessageDlg(sizeMessage, mtError, mbOK);
+    if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
+        PaintBox->SetWindow(window);
+        MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
         return;
     }
-    FImage->Window() = PaintBox->Window();
+    FImageRect = imageRect;
+    FImage->Window() = computation.Window;
     FImage->UpdateMapping();
-    PaintBox->UpdateMapping();
     {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
 
-    const TPlaneMapping& mapping = FImage->Mapping();
-    FArithmetic = ApplyArithmeticCheck(mapping.FXScale, mapping.FYScale, FArithmetic);
+    FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
+    computation.SetArithmetic(FArithmetic);
 
     FComputing = true;
     FThreadRunning = true;
 
-    TCalcJob job;
-    job.Width = FImage->Image().width();
-    job.Height = FImage->Image().height();
-    job.MaxIter = FMaxIter;
-    job.ColorMap = *FColorMap;
-    job.Arithmetic = FArithmetic;
-    job.ScanMode = FScanMode;
-    job.Preview = FPreview;
-    job.SetMapping(mapping);
-    job.ColorShiftLimit = FColorShift;
-    FThread = new TCalculatorThread(this, job);
+    FComputedView = {FImage->Window(), FMaxIter, FPalette};
+    FThread = new TCalculatorThread(this, *computation.Job);
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
     FThread->Start();
@@ -350,6 +384,25 @@ void TKestrova::Compute()
         FHost->UpdateButtons();
 }
 
+TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const
+{
+    TComputationRequest r;
+    r.Window = PaintBox->Window();
+    r.ViewWidth = PaintBox->width();
+    r.ViewHeight = PaintBox->height();
+    r.Width = imageRect.Right;
+    r.Height = imageRect.Bottom;
+    r.MaxIter = FMaxIter;
+    r.Palette = FPalette;
+    r.ColorMap = FColorMap.get();
+    r.Arithmetic = FArithmetic;
+    r.AutomaticArithmetic = PrefAutoArithmetic;
+    r.ScanMode = FScanMode;
+    r.Preview = FPreview;
+    r.ColorShift = FColorShift;
+    return r;
+}
+
 void TKestrova::ThreadDone()
 {
     if (!FThreadRunning || sender() != FThread)
@@ -357,8 +410,9 @@ void TKestrova::ThreadDone()
     Priorit1->setEnabled(false);
     FThreadRunning = false;
     RepaintDocument();
-    FEndTime = DateTime::Time();
-    // The view history records the view here when FStoreView is set (it comes with zooming).
+    FStatistics.EndTime = DateTime::Time();
+    if (FStoreView)
+        HistoryViewForm()->AddView(this);
     EnableResultCommands();
     FStoreView = true;
     Status(QStringLiteral("Terminé."));
@@ -465,7 +519,7 @@ void TKestrova::EnableResultCommands()
     // The commands that need a finished image: the report, zoom 1:1, undistort, view
     // selection, page setup and printing. Each joins this list when it is built; until then it
     // stays disabled.
-    const QList<QAction*> built;
+    const QList<QAction*> built{Zoom111, Nondforme1, Slectionner1, Statistiques1, Miseenpage1, Imprimer1};
     for (QAction* action : built)
         action->setEnabled(true);
 }
@@ -474,26 +528,185 @@ void TKestrova::HasFinished()
 {
     if (PrefBeep)
         QApplication::beep();
-    // The computation report opens here when PrefShowStatistics is set (it comes with the
-    // report dialog).
+    if (PrefShowStatistics)
+        ShowStatistics();
 }
 
 void TKestrova::Changed()
 {
     BuildColorMap(FPalette, *FColorMap);
-    if (PrefNormalize)
+    const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
+    if (plan.Equalize)
         PaintBox->EqualizeWindow();
-    if (PrefAutoCompute)
+    if (plan.StopComputation)
+        StopComputing();
+    else if (plan.StartComputation)
         Compute();
     FModified = true;
 }
 
 void TKestrova::SetPreferences()
 {
-    if (FSubWindow)
-        FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
-    else
+    if (!FSubWindow) {
         resize(PrefWindowWidth, PrefWindowHeight);
+        return;
+    }
+    // A maximised or minimised window keeps its shape: resizing it would leave it frameless at
+    // the new size while it still counts as maximised. It takes the size when first shown normal.
+    if (FSubWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
+    FSizeApplied = true;
+}
+
+// ---- Exploring -------------------------------------------------------------------------------
+
+void TKestrova::PaintBoxMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (!StartsZoomBand(button) || FDragging)
+        return;
+    FDragging = true;
+    const int px = ClampToBox(x, PaintBox->width()), py = ClampToBox(y, PaintBox->height());
+    FZoomRect = {px, py, px, py};
+    DrawZoomRect();
+}
+
+void TKestrova::PaintBoxMouseUp()
+{
+    if (!FDragging)
+        return;
+    DrawZoomRect(); // erases the band
+    // Mapped with the mapping in force before the change; a band without width or height
+    // (a click) has no window and asks nothing.
+    const std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    if (!window || RunModal(ZoomDialogForm()) != mrOk) {
+        FDragging = false;
+        RepaintDocument();
+        return;
+    }
+    NormalizeRect(FZoomRect);
+    PaintBox->SetWindow(*window);
+    FDragging = false;
+    FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
+    Changed();
+}
+
+void TKestrova::DrawZoomRect()
+{
+    FZoomBandShown = !FZoomBandShown;
+    PaintBox->update();
+}
+
+namespace {
+// A maximised or minimised window is put back to its normal state, and laid out at once, before
+// its sizes are read for a resize.
+void ShowNormalLaidOut(QWidget* outer, QWidget* doc)
+{
+    if (!outer->isMaximized() && !outer->isMinimized())
+        return;
+    outer->showNormal();
+    if (doc->layout())
+        doc->layout()->activate();
+}
+} // namespace
+
+void TKestrova::ResizeWindowTo(int w, int h)
+{
+    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    ShowNormalLaidOut(outer, this);
+    outer->resize(w, h);
+    PaintBox->UpdateMapping();
+}
+
+void TKestrova::ResizeWindow(int dw, int dh)
+{
+    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
+    ShowNormalLaidOut(outer, this);
+    ResizeWindowTo(outer->width() + dw, outer->height() + dh);
+}
+
+void TKestrova::zoom11Click()
+{
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
+    ResizeWindow(d.DW, d.DH);
+}
+
+void TKestrova::NotSqueezed()
+{
+    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
+    ResizeWindow(d.DW, d.DH);
+}
+
+void TKestrova::ShowHistory()
+{
+    THistoryView* view = HistoryViewForm();
+    if (view->History().Count() == 0)
+        return;
+    const int result = view->Execute();
+    // Closing may have moved the history's position.
+    if (FHost)
+        FHost->UpdateButtons();
+    const TViewEntry* entry = view->Shown();
+    if (result != mrOk || !entry)
+        return;
+    PaintBox->SetWindow(view->EditedWindow());
+    FPalette = entry->Palette;
+    FMaxIter = std::uint16_t(std::clamp(entry->MaxIter, 1, 65535));
+    FStoreView = false;
+    Changed();
+}
+
+void TKestrova::EditOptions()
+{
+    TParamDialog2* dialog = ParamDialog2Form();
+    // 1. The window is restored from this copy when the dialog is cancelled.
+    const TPlaneWindow saved = PaintBox->Window();
+    dialog->FPaintBox = PaintBox;
+    // 2.
+    dialog->MaxIterSpinEdit->setValue(FMaxIter);
+    dialog->EpsilonEdit->SetValue(FEpsilon);
+    dialog->SetEdgeWindow(saved);
+    dialog->NormalResolutionRadio->setChecked(FWindowResolution);
+    dialog->UserResolutionRadio->setChecked(!FWindowResolution);
+    dialog->WidthEdit->SetValue(FImageRect.Right);
+    dialog->HeightEdit->SetValue(FImageRect.Bottom);
+    dialog->CalcModeCombo->setCurrentIndex(FArithmetic);
+    dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
+    dialog->ScanModeCombo->setCurrentIndex(FScanMode);
+    // 3.
+    const int result = dialog->Execute();
+    dialog->FPaintBox = nullptr;
+    if (result != mrOk) {
+        PaintBox->SetWindow(saved);
+        return;
+    }
+    // 4.
+    PaintBox->SetWindow(dialog->EdgeWindow());
+    FEpsilon = dialog->EpsilonEdit->Value();
+    FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
+    if (dialog->WidthEdit->IsValid())
+        FImageRect.Right = dialog->WidthEdit->Value();
+    if (dialog->HeightEdit->IsValid())
+        FImageRect.Bottom = dialog->HeightEdit->Value();
+    FWindowResolution = dialog->NormalResolutionRadio->isChecked();
+    const int arithmetic = dialog->CalcModeCombo->currentIndex();
+    if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
+        FArithmetic = TArithmetic(arithmetic);
+    const int scan = dialog->ScanModeCombo->currentIndex();
+    if (scan >= smDefault && scan <= smProgressive)
+        FScanMode = TScanMode(scan);
+    // 5.
+    if (FMaxIter != FPalette.MaxIter) {
+        FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
+        FPalette.MaxIter = FMaxIter;
+        BuildColorMap(FPalette, *FColorMap);
+        FStoreView = true;
+    }
+    // 6.
+    if (!FWindowResolution)
+        NotSqueezed();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
@@ -550,7 +763,11 @@ bool TKestrova::SaveParamAs(const QString& fileName)
 
 void TKestrova::ReadParam(const QString& fileName)
 {
-    const TParamFileData data = ReadParamFile(fileName);
+    SetParams(ReadParamFile(fileName));
+}
+
+void TKestrova::SetParams(const TParamFileData& data)
+{
     FMaxIter = data.MaxIter;
     // The mapping follows at the caller's Changed or Compute. A window without extent on an
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
@@ -571,6 +788,8 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         SaveDialogParam->setNameFilters(
             {QStringLiteral("Fichiers texte (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
         SaveDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
+        PrepareFileDialog(SaveDialogParam);
+        SetHelpContext(SaveDialogParam, hcSaveParamFile); // F1: the page on saving parameters
     }
     SaveDialogParam->selectFile(Caption());
     if (RunModal(SaveDialogParam) != mrOk)
@@ -601,6 +820,7 @@ Qt::WindowStates TKestrova::DisplayState() const
 
 void TKestrova::Status(const QString& text)
 {
+    FLastStatus = text;
     const Qt::WindowStates state = DisplayState();
     if (state & Qt::WindowMinimized)
         return;
@@ -615,7 +835,7 @@ void TKestrova::Status(const QString& text)
 void TKestrova::FormResize()
 {
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
-    FDrawRect = {0, 0, PaintBox->width() - 1, PaintBox->height() - 1};
+    FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
 }
 
@@ -636,6 +856,12 @@ void TKestrova::ShowMousePos(Qt::KeyboardModifiers, int x, int y)
         QStringLiteral("  y=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneY(py), separator);
     if (FHost)
         FHost->SetFramePanelText(0, text);
+    if (FDragging) {
+        DrawZoomRect();
+        FZoomRect.Right = ClampToBox(x, PaintBox->width());
+        FZoomRect.Bottom = ClampToBox(y, PaintBox->height());
+        DrawZoomRect();
+    }
 }
 
 void TKestrova::Copier1Click()
@@ -660,10 +886,8 @@ bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
-    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied) {
-        FSizeApplied = true;
+    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied)
         SetPreferences();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -691,8 +915,18 @@ void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowState
     if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
         FormActivate();
     const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-    if ((oldState & shape) != (newState & shape))
+    if ((oldState & shape) != (newState & shape)) {
+        // A window first shown maximised takes its preferred size when it is first restored.
+        if (!FSizeApplied && !(newState & shape))
+            SetPreferences();
         FormResize();
+        // The last status moves to where the new state shows it; the frame's panel keeps no
+        // text of a document that is no longer maximised there.
+        if ((oldState & Qt::WindowMaximized) && !(newState & Qt::WindowMaximized) && FHost)
+            FHost->SetFramePanelText(1, QString());
+        if (!(newState & Qt::WindowMinimized))
+            Status(FLastStatus);
+    }
 }
 
 // ---- The worker's callbacks ---------------------------------------------------------------
@@ -748,12 +982,4 @@ std::int64_t TKestrova::PixelCount() const
 void TKestrova::PublishStatistics(const TCalcStatistics& statistics)
 {
     FStatistics = statistics;
-    FTotalIterations = statistics.TotalIterations;
-    FPixelCount = statistics.PixelCount;
-    FSquarePixels = statistics.SquarePixels;
-    FIterationsSaved = statistics.SquareIterations;
-    FSquareCount = statistics.UniformSquares;
-    FEndTime = statistics.EndTime;
-    FStartTime = statistics.StartTime;
-    FInsideCount = statistics.InsideCount;
 }

@@ -7,6 +7,8 @@
 // answers the sub-window's close through its close query (closeEvent, or CanClose()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "document/IntRect.h"
+#include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
 #include "engine/PlaneMapping.h"
@@ -31,12 +33,8 @@ class TBitmapRanged;
 class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
-
-// A rectangle of integers with the classic Left, Top, Right, Bottom corners.
-struct TIntRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TIntRect&) const = default;
-};
+struct TComputationRequest;
+struct TParamFileData;
 
 class TKestrova : public QWidget, public TCalcDocument {
     Q_OBJECT
@@ -75,8 +73,31 @@ public:
     // Parameter files.
     bool SaveParamAs(const QString& fileName);
     void ReadParam(const QString& fileName);
+    // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
+    void SetParams(const TParamFileData& data);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
+
+    // Output: image export, computation report, page setup and printing (KestrovaOutput.cpp).
+    // "Enregistrer l'image sous...": true when a file was written.
+    bool Enregistrerlimagesous1Click();
+    // Writes the image in the format of the name's extension; false (after its message) when
+    // nothing was written.
+    bool SaveImageAs(const QString& fileName);
+    // Fills the report from the last computation and shows it; nothing while computing.
+    void ShowStatistics();
+    // "Mise en page...": true when the page setup was confirmed.
+    bool PageSetup();
+    // "Imprimer...": asks for a page setup when none was made, then the print dialog.
+    void Imprimer1Click();
+    // Prints the image with the document's layout; false (after its message) on failure.
+    bool PrintImage();
+    // "Configurer l'impression...".
+    void Configurerlimpression1Click();
+    double PrintScale() const { return FPrintScale; }
+    int PrintLeft() const { return FPrintLeft; }
+    int PrintTop() const { return FPrintTop; }
+    bool PageSetupDone() const { return FPageSetupDone; }
 
     // Display commands.
     void Copier1Click();
@@ -85,6 +106,33 @@ public:
     void FormResize();
     // The document became the active child: tells the frame.
     void FormActivate();
+
+    // Exploring: the zoom band, the window's shape, the view history, the parameters dialog.
+    // A left press starts a band; any release ends it and asks TZoomDialog (a band without
+    // width or height is a click: it asks nothing and changes nothing).
+    void PaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void PaintBoxMouseUp();
+    // Shows the band, or hides it when it shows (drawing it twice erases it).
+    void DrawZoomRect();
+    const TIntRect& ZoomRect() const { return FZoomRect; }
+    bool Dragging() const { return FDragging; }
+    bool ZoomBandShown() const { return FZoomBandShown; }
+    // "Zoom 1:1": the paint box gets the image's size.
+    void zoom11Click();
+    // "Sans déformation".
+    void SansDeformationClick() { NotSqueezed(); }
+    // The window takes the proportions of the image size (FImageRect).
+    void NotSqueezed();
+    // The window's outer size (the MDI sub-window's when there is one) grows by DW x DH, or
+    // becomes W x H; the paint box's mapping follows.
+    void ResizeWindow(int dw, int dh);
+    void ResizeWindowTo(int w, int h);
+    // "Sélectionner vue...": the history dialog; OK applies the view it shows.
+    void ShowHistory();
+    // "Options...": the calculation parameters dialog on this document.
+    void EditOptions();
+    // What the last computation started was computed for (recorded in the view history).
+    const TViewParams& ComputedView() const { return FComputedView; }
 
     // ---- State read and written by the frame and by tests ------------------------------------
     QString Caption() const;
@@ -124,10 +172,10 @@ public:
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
 
-    // Statistics of the last computation.
+    // Statistics of the last computation; its end time is the time its end was handled.
     const TCalcStatistics& Statistics() const { return FStatistics; }
-    TDateTime StartTime() const { return FStartTime; }
-    TDateTime EndTime() const { return FEndTime; }
+    TDateTime StartTime() const { return FStatistics.StartTime; }
+    TDateTime EndTime() const { return FStatistics.EndTime; }
     // Whether a computation has ended at least once (the result commands are available).
     bool HasResult() const { return FHasResult; }
 
@@ -147,6 +195,7 @@ public:
     QFrame* Panel1 = nullptr;
     TPaintBoxRanged* PaintBox = nullptr;
     QFileDialog* SaveDialogParam = nullptr;
+    QFileDialog* SaveDialogImage = nullptr;
 
     // Main menu.
     QMenu* Fichier = nullptr;
@@ -210,6 +259,8 @@ protected:
 
 private:
     void CreateMenus();
+    // The document's parameters as a computation of an image of that size.
+    TComputationRequest ComputationRequest(const TIntRect& imageRect) const;
     void ThreadDone();
     void AttachToSubWindow(QMdiSubWindow* sub);
     void SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
@@ -231,7 +282,6 @@ private:
     TColorBarsData FPalette;
     Extended FEpsilon = 0;
     TArithmetic FArithmetic = arFixed32;
-    std::int64_t FSquarePixels = 0, FIterationsSaved = 0, FSquareCount = 0;
     TScanMode FScanMode = smDefault;
     std::uint16_t FMaxIter = 0;
     std::uint16_t FSkipStep = 0;
@@ -239,15 +289,21 @@ private:
     bool FWindowResolution = false;
     std::unique_ptr<TColorMap> FColorMap;
     int FColorShift = 0;
-    TDateTime FStartTime = 0, FEndTime = 0;
-    std::int64_t FPixelCount = 0, FTotalIterations = 0, FInsideCount = 0;
+    double FPrintScale = 1.0;
+    bool FPageSetupDone = false;
+    int FPrintLeft = 0, FPrintTop = 0;
     bool FPreview = false;
 
+    // The figures of the last computation, as its worker published them, with the end time
+    // of the document.
     TCalcStatistics FStatistics;
+    bool FZoomBandShown = false;
+    TViewParams FComputedView;
     bool FHasResult = false;
     bool FSizeApplied = false;     // the preferred size was given to the first sub-window
     unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)
     bool FInsideClose = false;     // guards the close query against re-entry
     Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
+    QString FLastStatus;           // the last status text, shown again when the window state changes
 };

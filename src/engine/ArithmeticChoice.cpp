@@ -71,7 +71,11 @@ TArithmeticCheck CheckArithmetic(Extended xScale, Extended yScale, TArithmetic c
 
 TArithmetic ApplyArithmeticCheck(Extended xScale, Extended yScale, TArithmetic current, bool automatic)
 {
-    const TArithmeticCheck check = CheckArithmetic(xScale, yScale, current, automatic);
+    return ApplyArithmeticCheck(CheckArithmetic(xScale, yScale, current, automatic), current);
+}
+
+TArithmetic ApplyArithmeticCheck(const TArithmeticCheck& check, TArithmetic current)
+{
     switch (check.Advice) {
     case aaQuestion:
         if (MessageDlg(check.Message, mtConfirmation, mbYes | mbNo, 0) == mrYes)

@@ -34,5 +34,7 @@ TArithmeticCheck CheckArithmetic(Extended xScale, Extended yScale, TArithmetic c
 // The check with its message box (MessageDlg: the question as mtConfirmation with Yes and No,
 // help context 0; the warning as mtInformation with OK). Returns the arithmetic to use.
 TArithmetic ApplyArithmeticCheck(Extended xScale, Extended yScale, TArithmetic current, bool automatic);
+// The same for a check already made.
+TArithmetic ApplyArithmeticCheck(const TArithmeticCheck& check, TArithmetic current);
 // The same with the PrefAutoArithmetic preference.
 TArithmetic ApplyArithmeticCheck(Extended xScale, Extended yScale, TArithmetic current);

@@ -79,6 +79,11 @@ void DrawImageSquares(QImage& image, const TSquareRec* squares, int count)
     }
 }
 
+QString ImageTooLargeMessage(int width, int height)
+{
+    return QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.").arg(width).arg(height);
+}
+
 bool CheckImageSize(int width, int height, QString* message)
 {
     auto refuse = [&](const QString& text) {
@@ -89,10 +94,7 @@ bool CheckImageSize(int width, int height, QString* message)
     if (width <= 0 || height <= 0)
         return refuse(
             QString::fromUtf8("Taille d'image incorrecte (%1 x %2 pixels).").arg(width).arg(height));
-    const QString tooLarge =
-        QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.")
-            .arg(width)
-            .arg(height);
+    const QString tooLarge = ImageTooLargeMessage(width, height);
     const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
     if (pixels * 4 >= MaxImageBytes)
         return refuse(tooLarge);

@@ -23,6 +23,8 @@ void DrawImageSquares(QImage& image, const TSquareRec* squares, int count);
 // False, with a French message in *message (when given), for a size that is not positive or
 // that the machine cannot hold as a 32-bit image plus the worker's buffers.
 bool CheckImageSize(int width, int height, QString* message);
+// "Image trop grande" for an image of that size.
+QString ImageTooLargeMessage(int width, int height);
 
 // A document that draws into its own image. Synchronize runs the call at once (on the calling
 // thread); the other callbacks are virtual with simple defaults.

@@ -2,12 +2,16 @@
 
 #include "ui/HelpContexts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -111,6 +115,11 @@ void DeleteHelpWindow()
 }
 } // namespace
 
+bool HasHelpTopic(int context)
+{
+    return FindTopic(context) != nullptr;
+}
+
 QString HelpTopicPath(int context)
 {
     if (const TTopic* topic = FindTopic(context))
@@ -162,6 +171,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void THelpWindow::ShowTopic(int context)
 {
+    FContext = context;
     const QString path = HelpTopicPath(context);
     if (QFile::exists(path)) {
         FBrowser->setSource(HelpTopicUrl(context));
@@ -171,9 +181,71 @@ void THelpWindow::ShowTopic(int context)
     }
 }
 
+void THelpWindow::SetOwner(QWidget* owner)
+{
+    if (owner == parentWidget())
+        return;
+    if (QWidget* previous = parentWidget())
+        previous->removeEventFilter(this);
+    // A new parent takes a window off the screen: it comes back where it was.
+    const bool visible = isVisible();
+    const QRect where = geometry();
+    setParent(owner, windowFlags());
+    if (owner)
+        owner->installEventFilter(this);
+    if (visible) {
+        setGeometry(where);
+        show();
+    }
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A modal dialog the window belongs to has closed (a dialog that is minimised, or the
+    // main window, keeps it). The dialog may be destroyed at once: the window stands alone
+    // for a moment, then passes to whichever window now owns help.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous() &&
+        parentWidget()->isModal()) {
+        SetOwner(nullptr);
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* owner = HelpOwner(); owner != this)
+                SetOwner(owner);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void THelpWindow::PlaceOverOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : free;
+    QRect r = frameGeometry();
+    r.setSize(r.size().boundedTo(free.size()));
+    r.moveCenter(over.center());
+    // Inside the free area, its title bar first.
+    r.moveLeft(std::clamp(r.left(), free.left(), std::max(free.left(), free.right() - r.width() + 1)));
+    r.moveTop(std::clamp(r.top(), free.top(), std::max(free.top(), free.bottom() - r.height() + 1)));
+    move(r.topLeft());
+}
+
 THelpWindow* HelpWindow()
 {
     return gHelpWindow.data();
+}
+
+QWidget* HelpOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
 }
 
 void ShowHelp(int context)
@@ -182,8 +254,13 @@ void ShowHelp(int context)
         gHelpWindow = new THelpWindow;
         qAddPostRoutine(DeleteHelpWindow);
     }
-    gHelpWindow->ShowTopic(context);
-    gHelpWindow->show();
-    gHelpWindow->raise();
-    gHelpWindow->activateWindow();
+    THelpWindow* help = gHelpWindow;
+    help->SetOwner(HelpOwner());
+    help->ShowTopic(context);
+    if (!help->isVisible()) {
+        help->PlaceOverOwner();
+        help->show();
+    }
+    help->raise();
+    help->activateWindow();
 }

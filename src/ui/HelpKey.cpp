@@ -4,6 +4,7 @@
 #include "ui/HelpContexts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -36,7 +37,7 @@ protected:
         if (!watched->isWidgetType())
             return QObject::eventFilter(watched, event);
         if (!key->isAutoRepeat())
-            ShowHelp(CurrentHelpContext());
+            ShowHelp(CurrentHelpContext(static_cast<QWidget*>(watched)));
         return true;
     }
 };
@@ -63,19 +64,32 @@ int OwnHelpContext(const QWidget* widget)
 int HelpContextOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (const int context = OwnHelpContext(w))
+        if (const int context = OwnHelpContext(w); context && HasHelpTopic(context))
             return context;
     }
     return 0;
 }
 
-int CurrentHelpContext()
+int CurrentHelpContext(const QWidget* receiver)
 {
-    const QWidget* start = QApplication::focusWidget();
+    const QWidget* start = receiver;
+    if (start && start->isWindow() && start->focusWidget())
+        start = start->focusWidget();
+    if (!start)
+        start = QApplication::focusWidget();
     if (!start)
         start = QApplication::activeModalWidget();
     if (!start)
         start = QApplication::activeWindow();
+    // A control that never takes the focus (a label showing a value, a speed button) answers
+    // under the mouse, in the same window.
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (start && under && under->window() == start->window()) {
+        for (const QWidget* w = under; w && !w->isWindow() && w->focusPolicy() == Qt::NoFocus; w = w->parentWidget()) {
+            if (const int context = OwnHelpContext(w); context && HasHelpTopic(context))
+                return context;
+        }
+    }
     const int context = HelpContextOf(start);
     return context ? context : hcContents;
 }

@@ -1,8 +1,12 @@
 #include "ui/WidgetMessageService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -20,6 +24,26 @@ QMessageBox::Icon KindIcon(TMsgDlgType type)
         break;
     }
     return QMessageBox::Information;
+}
+
+// A message box wraps every text wider than about 500 pixels, which can leave a lone word on a
+// line of its own. The program's texts carry their own line breaks: a line that fits the box's
+// widest size stays whole.
+void KeepLinesWhole(QMessageBox& box, const QString& text)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    // The box's own widest size, less its icon and margins.
+    const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    const int room = std::max(200, widestBox - 150);
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 4, room));
 }
 
 } // namespace
@@ -40,6 +64,7 @@ int TWidgetMessageService::Show(const TMessage& message)
     box.setWindowTitle(message.Title.isEmpty() ? DefaultMessageTitle(message.Type) : message.Title);
     box.setTextFormat(Qt::PlainText); // file names and numbers are shown as they are
     box.setText(text);
+    KeepLinesWhole(box, text);
 
     const int buttons = (message.Buttons & (mbYes | mbNo | mbOK | mbCancel)) ? message.Buttons : int(mbOK);
     struct ButtonDef {

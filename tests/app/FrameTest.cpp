@@ -5,6 +5,10 @@
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
+#include "document/HistoryView.h"
+#include "document/JPEGQualityDialog.h"
+#include "document/PageSetupForm.h"
+#include "document/Statistics.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
@@ -12,14 +16,20 @@
 #include "toolbars/XToolBar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -365,7 +375,7 @@ TEST_F(FrameTest, ComputationThroughTheFrameDrivesTheButtons)
     // Commands that the document does not offer yet keep their buttons disabled.
     EXPECT_EQ(frame->PaletteButton->isEnabled(), doc->Couleurs1->isEnabled());
     EXPECT_EQ(frame->OptionButton->isEnabled(), doc->ParamtresCalcul->isEnabled());
-    EXPECT_EQ(frame->SaveImageButton->isEnabled(), doc->Enregistrerlimagesous1->isEnabled());
+    EXPECT_TRUE(frame->SaveImageButton->isEnabled());
     // With an empty view history the navigation buttons stay off.
     EXPECT_FALSE(frame->BackButton->isEnabled());
     EXPECT_FALSE(frame->NextButton->isEnabled());
@@ -586,6 +596,57 @@ TEST(FrameHistoryButtons, FollowThePositionInTheSharedHistory)
         EXPECT_EQ(HistoryButtonStates(c.position, c.count), c.expected) << c.position << "/" << c.count;
 }
 
+TEST_F(FrameTest, HistoryButtonsMoveThroughTheViewsAllDocumentsShare)
+{
+    frame->DefaultButton->click();
+    TKestrova* doc = frame->ActiveDocument();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    const TViewHistory& history = HistoryView->History();
+    ASSERT_EQ(history.Count(), 1);
+    EXPECT_TRUE(frame->ViewButton->isEnabled());
+    EXPECT_FALSE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+
+    doc->SetWindow({-1.5L, 0.5L, 0.5L, -0.5L});
+    frame->CalcButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    ASSERT_EQ(history.Count(), 2);
+    EXPECT_TRUE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+
+    frame->BackButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(0).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_EQ(history.Position(), 0);
+    EXPECT_FALSE(frame->BackButton->isEnabled());
+    EXPECT_TRUE(frame->NextButton->isEnabled());
+
+    frame->NextButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(1).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_EQ(history.Position(), 1);
+    EXPECT_EQ(history.Count(), 2); // navigation records nothing
+
+    // A new document that has computed nothing yet reaches the shared history through the
+    // button; closing the dialog on the last view returns the history to its end.
+    PrefAutoCompute = false;
+    TKestrova* other = frame->NewChild();
+    Settle();
+    EXPECT_FALSE(other->Slectionner1->isEnabled());
+    EXPECT_TRUE(frame->ViewButton->isEnabled());
+    QString number;
+    SetModalHook([&](QDialog* dialog) {
+        EXPECT_EQ(dialog, HistoryView.data());
+        number = HistoryView->NumberLabel->text();
+        return int(mrOk);
+    });
+    frame->ViewButton->click();
+    EXPECT_EQ(number, "2");
+    EXPECT_EQ(other->Window(), history.Entry(1).Window);
+    EXPECT_EQ(history.Position(), 2);
+    EXPECT_TRUE(frame->BackButton->isEnabled());
+}
+
 TEST_F(FrameTest, AboutBoxIsModalAndItsLogoComesToRestAtTheCentre)
 {
     QDialog* shown = nullptr;
@@ -667,4 +728,55 @@ TEST_F(FrameTest, MaximisedDocumentWritesItsStatusIntoTheFramePanel)
     Settle();
     EXPECT_TRUE(doc->StatusBar1->isVisible());
 }
+TEST_F(FrameTest, OutputCommandsUseTheFramesDialogsAndPrinter)
+{
+    // The output dialogs exist once, made with the others at start-up.
+    EXPECT_EQ(StatisticsForm->parent(), frame.get());
+    EXPECT_EQ(PageSetupForm->parent(), frame.get());
+    EXPECT_EQ(JPEGQualityDialog->parent(), frame.get());
+
+    frame->DefaultButton->click();
+    TKestrova* doc = frame->ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    EXPECT_TRUE(doc->Miseenpage1->isEnabled());
+    EXPECT_TRUE(doc->Imprimer1->isEnabled());
+    EXPECT_TRUE(doc->Statistiques1->isEnabled());
+
+    // The image button runs the document's export.
+    QList<QDialog*> seen;
+    SetModalHook([&](QDialog* dialog) {
+        seen << dialog;
+        if (auto* fd = qobject_cast<QFileDialog*>(dialog)) {
+            fd->selectFile(dir + QStringLiteral("/vue.bmp"));
+            return int(mrOk);
+        }
+        return int(mrOk);
+    });
+    frame->SaveImageButton->click();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], doc->SaveDialogImage);
+    EXPECT_EQ(QImage(dir + QStringLiteral("/vue.bmp")).size(), doc->Image().Image().size());
+
+    // The printer set-up and the print dialogs are the frame's, on its one printer; without any
+    // printer the output goes to a PDF file.
+    seen.clear();
+    doc->Configurerlimpression1->trigger();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], frame->PrinterSetupDialog1);
+    EXPECT_EQ(frame->PrinterSetupDialog1->printer(), frame->Printer());
+
+    frame->Printer()->setOutputFormat(QPrinter::PdfFormat);
+    frame->Printer()->setOutputFileName(dir + QStringLiteral("/page.pdf"));
+    seen.clear();
+    doc->Miseenpage1->trigger();
+    doc->Imprimer1->trigger();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], PageSetupForm.data());
+    EXPECT_EQ(seen[1], frame->PrintDialog1);
+    EXPECT_EQ(frame->PrintDialog1->printer(), frame->Printer());
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/page.pdf")).size(), 0);
+}
+
 } // namespace

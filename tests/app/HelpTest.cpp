@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -210,6 +212,42 @@ TEST_F(HelpTest, F1OpensTheNearestContextFromTheFocusedControl)
     // Other keys pass.
     QTest::keyClick(plain, Qt::Key_A);
     EXPECT_EQ(plain->text(), QStringLiteral("a"));
+}
+
+TEST_F(HelpTest, F1OverAControlThatTakesNoFocusOpensItsTopic)
+{
+    InstallHelpKey();
+    QDialog dialog;
+    SetHelpContext(&dialog, hcStatistics);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* value = new QLabel(QStringLiteral("NA"), &dialog);
+    auto* other = new QLabel(QStringLiteral("sans numéro"), &dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    for (QWidget* w : {static_cast<QWidget*>(value), static_cast<QWidget*>(other), static_cast<QWidget*>(ok)})
+        layout->addWidget(w);
+    SetHelpContext(value, hcStatPixels);
+    // A number without a topic of its own is passed over.
+    SetHelpContext(other, 4242);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ok->setFocus();
+    QCursor::setPos(value->mapToGlobal(value->rect().center()));
+    if (QApplication::widgetAt(QCursor::pos()) != value)
+        GTEST_SKIP() << "the platform does not place the pointer";
+    PressF1(ok);
+    EXPECT_EQ(ShownTopic(), HelpTopicUrl(hcStatPixels));
+    QCursor::setPos(other->mapToGlobal(other->rect().center()));
+    PressF1(ok);
+    EXPECT_EQ(ShownTopic(), HelpTopicUrl(hcStatistics));
+    // Over the focusable button: the focus rule.
+    SetHelpContext(ok, hcStatTotalTime);
+    QCursor::setPos(value->mapToGlobal(value->rect().center()));
+    PressF1(ok);
+    EXPECT_EQ(ShownTopic(), HelpTopicUrl(hcStatPixels));
+    QCursor::setPos(ok->mapToGlobal(ok->rect().center()));
+    PressF1(ok);
+    EXPECT_EQ(ShownTopic(), HelpTopicUrl(hcStatTotalTime));
 }
 
 TEST_F(HelpTest, F1InTheFrameOpensTheFrameOrTheDocumentTopic)

@@ -7,6 +7,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
+#include "ui/Help.h"
 #include "document/Kestrova.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -558,7 +560,8 @@ TEST_F(PreferencesDialogTest, ClosingTheFrameSavesOnlyWhenAsked)
         PrefSaveOnExit = saveOnExit;
         PrefHistorySize = 33;
         EXPECT_TRUE(frame->close());
-        EXPECT_EQ(QFile::exists(PreferencesFileName()), saveOnExit);
+        // (The file exists either way: the frame keeps its own place in it.)
+        EXPECT_EQ(Ini().ValueExists("Images/Couleurs", "Taille Historique"), saveOnExit);
     }
     EXPECT_EQ(Ini().ReadInteger("Images/Couleurs", "Taille Historique", 0), 33);
 
@@ -605,6 +608,34 @@ TEST_F(PreferencesDialogTest, HintsOffSilenceEveryToolTipAtOnce)
     });
     EXPECT_EQ(showTip(), QStringLiteral("Préférences"));
     QToolTip::hideText();
+}
+
+TEST_F(PreferencesDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
+{
+    int fromButton = 0, fromF1 = 0, fromControl = 0;
+    Edit([&](TPreferencesForm* f) {
+        EXPECT_EQ(f->HelpButton->text(), QStringLiteral("&Aide"));
+        f->HelpButton->click();
+        fromButton = HelpWindow() ? HelpWindow()->Context() : -1;
+        // F1 with "Sauver" focused, as at every opening: its own topic.
+        f->show();
+        f->Button3->setFocus();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(f, &f1);
+        fromF1 = HelpWindow() ? HelpWindow()->Context() : -1;
+        // A control whose number has a topic opens that topic.
+        f->DefaultsFileEdit->setProperty("HelpContext", TQuorbitMDIFrame::FrameHelpContext);
+        f->DefaultsFileEdit->setFocus();
+        fromControl = f->F1HelpContext();
+        f->DefaultsFileEdit->setProperty("HelpContext", 2012);
+        f->hide();
+        return int(mrCancel);
+    });
+    EXPECT_EQ(fromButton, TPreferencesForm::HelpContext);
+    EXPECT_EQ(fromF1, 2015);
+    EXPECT_EQ(fromControl, TQuorbitMDIFrame::FrameHelpContext);
+    if (HelpWindow())
+        HelpWindow()->close();
 }
 
 TEST_F(PreferencesDialogTest, BrowsePutsTheChosenFullPathIntoTheEdit)

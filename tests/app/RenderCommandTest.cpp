@@ -1,7 +1,9 @@
 // The render command run as a process, as a user or a script runs it.
 #include "base/IniFile.h"
 #include "common/TestEnvironment.h"
+#include "document/Computation.h"
 #include "document/ParamFile.h"
+#include "document/ParamText.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "engine/PlaneMapping.h"
@@ -75,24 +77,17 @@ struct TReference {
 TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, TColorBarsData palette,
                        TArithmetic arithmetic, TScanMode scan)
 {
-    if (palette.MaxIter != maxIter)
-        FitColorBarsData(palette, maxIter, true);
-    palette.MaxIter = maxIter;
-    TPlaneMapping::EqualizeScales(window, width, height);
-    TPlaneMapping mapping;
-    mapping.FWindow = window;
-    mapping.UpdateMapping(width, height);
-
-    auto job = std::make_unique<TCalcJob>();
-    job->Width = width;
-    job->Height = height;
-    job->MaxIter = maxIter;
-    BuildColorMap(palette, job->ColorMap);
-    job->Arithmetic = arithmetic;
-    job->ScanMode = scan;
-    job->SetMapping(mapping);
+    TComputationRequest request;
+    request.Window = window;
+    request.Width = width;
+    request.Height = height;
+    request.MaxIter = maxIter;
+    request.Palette = palette;
+    request.Arithmetic = arithmetic;
+    request.ScanMode = scan;
+    const TComputation computation = BuildComputation(request);
     TImageCalcDocument doc(width, height);
-    auto worker = std::make_unique<TCalculatorThread>(&doc, *job);
+    auto worker = std::make_unique<TCalculatorThread>(&doc, *computation.Job);
     worker->Execute();
     return {doc.Image(), doc.Statistics()};
 }
@@ -319,7 +314,7 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
         EXPECT_EQ(run.Status, 0);
         EXPECT_TRUE(run.Err.isEmpty());
         for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic",
-                                   "--scan", "--quality", "--report", "--quiet", "--help", "float80",
+                                   "--scan", "--quality", "--supersample", "--report", "--quiet", "--help", "float80",
                                    "fixed16", "auto", "skiplines", "progressive", ".bmp", ".jpg", ".png"})
             EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
     }
@@ -341,6 +336,10 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
     notADir.close();
     ASSERT_TRUE(QDir(FDir).mkdir(QStringLiteral("folder.qbx")));
     ASSERT_TRUE(QDir(FDir).mkpath(QStringLiteral("out/taken.png")));
+    QImage bare(8, 8, QImage::Format_RGB32);
+    bare.fill(Qt::blue);
+    ASSERT_TRUE(bare.save(Path("bare.png")));
+    ASSERT_TRUE(QFile::copy(Path("plain"), Path("plain.jpg")));
     const QStringList view = {"--render", "view.qbx"};
     const QStringList out = {"--output", "out/x.png"};
 
@@ -351,7 +350,17 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"a folder for a file", QStringList{"--render", "folder.qbx"} + out, 1,
          "fichier illisible : folder.qbx"},
         {"parameter file extension", QStringList{"--render", "view.qbx.bak"} + out, 2,
-         "format de fichier non reconnu : view.qbx.bak (attendu un fichier .qbx)"},
+         "format de fichier non reconnu : view.qbx.bak (attendu un fichier .qbx, ou une image .png ou "
+         ".jpg écrite par quorbit)"},
+        {"image without parameters", QStringList{"--render", "bare.png"} + out, 1,
+         "l'image bare.png ne contient pas de paramètres Quorbit"},
+        {"unreadable image", QStringList{"--render", "plain.jpg"} + out, 1, "image illisible : plain.jpg"},
+        {"supersample 1", view + out + QStringList{"--supersample", "1"}, 2,
+         "suréchantillonnage invalide : 1 (attendu 2, 3 ou 4)"},
+        {"supersample 5", view + out + QStringList{"--supersample=5"}, 2,
+         "suréchantillonnage invalide : 5 (attendu 2, 3 ou 4)"},
+        {"supersampled too large", view + out + QStringList{"--size", "8000x6000", "--supersample", "4"}, 1,
+         "Image trop grande (32000 x 24000 pixels) : la mémoire ne suffit pas."},
         {"palette extension", view + out + QStringList{"--palette", "view.qbx"}, 2,
          "format de palette non reconnu : view.qbx (attendu un fichier .pal)"},
         {"output extension", view + QStringList{"--output", "out/x.gif"}, 2,
@@ -435,6 +444,82 @@ TEST_F(RenderCommandTest, UnwritableOutputIsRefusedBeforeComputing)
     EXPECT_EQ(protectedFolder.Status, 1);
     EXPECT_EQ(protectedFolder.Err, "quorbit: dossier de sortie protégé en écriture : out\n");
     EXPECT_TRUE(OutEntries().isEmpty());
+}
+
+// The picture n times smaller: each pixel the rounded average of its n x n block.
+QImage Averaged(const QImage& big, int n)
+{
+    QImage small(big.width() / n, big.height() / n, QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const QRgb c = big.pixel(x * n + i, y * n + j);
+                    sum[0] += qRed(c);
+                    sum[1] += qGreen(c);
+                    sum[2] += qBlue(c);
+                }
+            const int k = n * n;
+            small.setPixel(x, y, qRgb((sum[0] + k / 2) / k, (sum[1] + k / 2) / k, (sum[2] + k / 2) / k));
+        }
+    return small;
+}
+
+TEST_F(RenderCommandTest, SupersampledRenderIsTheAverageOfTheRenderNTimesLarger)
+{
+    for (const int n : {2, 3}) {
+        for (const char* scan : {"default", "recursive"}) {
+            SCOPED_TRACE(std::to_string(n) + " " + scan);
+            const QString tag = QString::number(n) + QLatin1String(scan);
+            const TRun big = Run({"--render", "view.qbx", "--output", "out/big" + tag + ".png", "--size",
+                                  QStringLiteral("%1x%2").arg(40 * n).arg(30 * n), "--scan", scan, "--quiet"});
+            ASSERT_EQ(big.Status, 0) << big.Err.toStdString();
+            const TRun super = Run({"--render", "view.qbx", "--output", "out/super" + tag + ".png", "--size",
+                                    "40x30", "--supersample", QString::number(n), "--scan", scan, "--quiet"});
+            ASSERT_EQ(super.Status, 0) << super.Err.toStdString();
+            const QImage bigImage = QImage(Path("out/big") + tag + ".png").convertToFormat(QImage::Format_RGB32);
+            const QImage written(Path("out/super") + tag + ".png");
+            EXPECT_EQ(written.size(), QSize(40, 30));
+            EXPECT_EQ(ImageDifference(written, Averaged(bigImage, n)), "");
+        }
+    }
+}
+
+TEST_F(RenderCommandTest, ImagesCarryTheirParametersAndRenderBackToTheSameImage)
+{
+    // The parameters in use: --maxiter and --palette replace the file's, the palette fitted.
+    const QStringList options = {"--size", "64x48", "--palette", "other.pal", "--maxiter", "120", "--quiet"};
+    ASSERT_EQ(Run(QStringList{"--render", "view.qbx", "--output", "out/a.png"} + options).Status, 0);
+    ASSERT_EQ(Run(QStringList{"--render", "view.qbx", "--output", "out/a.jpg"} + options).Status, 0);
+    ASSERT_EQ(Run(QStringList{"--render", "view.qbx", "--output", "out/a.bmp"} + options).Status, 0);
+
+    TColorBarsData fitted = FixturePalFile;
+    FitColorBarsData(fitted, 120, true);
+    fitted.MaxIter = 120;
+    for (const char* name : {"out/a.png", "out/a.jpg"}) {
+        SCOPED_TRACE(name);
+        QImageReader reader(Path(name));
+        const QImage image = reader.read();
+        const QString text = image.text(QStringLiteral("Quorbit"));
+        EXPECT_TRUE(text.startsWith("[Calcul]\r\nMaxIter=120\r\n")) << text.toStdString();
+        const std::optional<TParamFileData> params = ReadParamFileText(text);
+        ASSERT_TRUE(params.has_value());
+        EXPECT_EQ(params->MaxIter, 120);
+        EXPECT_EQ(params->Window, ReadParamFile(Path("view.qbx")).Window); // the file's view
+        EXPECT_EQ(params->Palette, fitted);
+    }
+
+    // Each image stands for its parameter file: the same view, limit and palette again.
+    const QStringList size = {"--size", "64x48", "--quiet"};
+    ASSERT_EQ(Run(QStringList{"--render", "out/a.png", "--output", "out/b.png"} + size).Status, 0);
+    ASSERT_EQ(Run(QStringList{"--render", "out/a.jpg", "--output", "out/c.png"} + size).Status, 0);
+    const QImage first(Path("out/a.png"));
+    EXPECT_EQ(ImageDifference(QImage(Path("out/b.png")), first.convertToFormat(QImage::Format_RGB32)), "");
+    EXPECT_EQ(ImageDifference(QImage(Path("out/c.png")), first.convertToFormat(QImage::Format_RGB32)), "");
+    EXPECT_EQ(testenv::ReadBytes(Path("out/b.png")), testenv::ReadBytes(Path("out/a.png")));
+    // A BMP carries no text.
+    EXPECT_TRUE(QImage(Path("out/a.bmp")).textKeys().isEmpty());
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // A frame stand-in for document tests: records every call a document makes on its host.
 #include "document/DocumentHost.h"
 
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 
 class FakeDocumentHost : public TDocumentHost {
 public:
@@ -30,6 +32,22 @@ public:
     void DuplicateCommand() override { ++Commands[QStringLiteral("duplicate")]; }
     void AddRecentFile(const QString& fileName) override { RecentFiles.push_back(fileName); }
 
+    // A PDF printer; the print dialog answers PrintAnswer.
+    QPrinter* Printer() override
+    {
+        if (!FPrinter) {
+            FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            FPrinter->setOutputFormat(QPrinter::PdfFormat);
+        }
+        return FPrinter.get();
+    }
+    bool RunPrintDialog() override
+    {
+        ++PrintDialogCount;
+        return PrintAnswer;
+    }
+    void RunPrinterSetupDialog() override { ++PrinterSetupCount; }
+
     TScanMode ScanMode = smDefault;
     QString Title;
     TKestrova* Activated = nullptr;
@@ -40,4 +58,10 @@ public:
     std::map<int, QString> Panels;
     std::map<QString, int> Commands;
     QStringList RecentFiles;
+    bool PrintAnswer = true;
+    int PrintDialogCount = 0;
+    int PrinterSetupCount = 0;
+
+private:
+    std::unique_ptr<QPrinter> FPrinter;
 };

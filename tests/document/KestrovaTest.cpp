@@ -3,6 +3,7 @@
 #include "FakeDocumentHost.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
+#include "document/Computation.h"
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
@@ -110,9 +111,9 @@ TEST_F(KestrovaTest, NewDocumentState)
     EXPECT_FALSE(d.HasResult());
     EXPECT_FALSE(d.Priorit1->isEnabled());
 
-    // The draw rectangle and the next image size follow the paint box; the empty image has the
-    // panel's colour.
-    const TIntRect expected{0, 0, d.PaintBox->width() - 1, d.PaintBox->height() - 1};
+    // The draw rectangle (right and bottom exclusive) and the next image size are the whole
+    // paint box; the empty image has the panel's colour.
+    const TIntRect expected{0, 0, d.PaintBox->width(), d.PaintBox->height()};
     EXPECT_EQ(d.DrawRect(), expected);
     EXPECT_EQ(d.Image().Image().pixel(0, 0), d.Panel1->palette().color(QPalette::Window).rgb());
     // The paint box maps its window: column 0 is Left, the last column Right.
@@ -152,10 +153,10 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Paramtrespardfaut2, "Paramètres par défaut", {}, true},
         {d.Nouvellefentre1, "Ouvrir...", QKeySequence("Ctrl+O"), true},
         {d.Enregistrerlesparamtressous1, "Enregistrer les paramètres sous...", {}, true},
-        {d.Enregistrerlimagesous1, "Enregistrer l'image sous...", {}, false},
+        {d.Enregistrerlimagesous1, "Enregistrer l'image sous...", {}, true},
         {d.Prferences1, "Préferences...", {}, true},
         {d.Miseenpage1, "Mise en page...", {}, false},
-        {d.Configurerlimpression1, "Configurer l'impression...", {}, false},
+        {d.Configurerlimpression1, "Configurer l'impression...", {}, true},
         {d.Imprimer1, "Imprimer...", {}, false},
         {d.Quitter1, "Quitter", QKeySequence("Alt+F4"), true},
         {d.Copier1, "Copier l'image", QKeySequence("Ctrl+C"), true},
@@ -169,7 +170,7 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Normale1, "Normale", {}, true},
         {d.Haute1, "Haute", {}, true},
         {d.Absolue1, "Absolue", {}, true},
-        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), false},
+        {d.ParamtresCalcul, "Options...", QKeySequence("F6"), true},
         {d.Statistiques1, "Statistiques...", QKeySequence("F9"), false},
         {d.Zoom1->menuAction(), "Zoom", {}, true},
         {d.Zoom111, "Zoom 1:1", {}, false},
@@ -230,31 +231,43 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     EXPECT_EQ(d.Thread(), nullptr);
     EXPECT_EQ(d.Arithmetic(), arFixed32); // the automatic choice at this magnification
 
-    // The image has the window-resolution size and the paint box's equalised window.
+    // The image has the window-resolution size, the whole paint box, and the paint box's
+    // equalised window: the two mappings are the same.
     const QImage& image = d.Image().Image();
-    EXPECT_EQ(image.width(), d.PaintBox->width() - 1);
-    EXPECT_EQ(image.height(), d.PaintBox->height() - 1);
+    EXPECT_EQ(image.width(), d.PaintBox->width());
+    EXPECT_EQ(image.height(), d.PaintBox->height());
     EXPECT_EQ(d.Image().Window(), d.Window());
     const TPlaneMapping& pb = d.PaintBox->Mapping();
     EXPECT_NEAR(double(std::fabs(pb.FXScale)), double(std::fabs(pb.FYScale)), 1e-9);
     EXPECT_EQ(d.Statistics().PixelCount, std::int64_t(image.width()) * image.height());
     EXPECT_GT(d.Statistics().TotalIterations, 0);
+    EXPECT_EQ(d.Image().Mapping().FXScale, pb.FXScale);
+    // Shown pixel for pixel up to the last column and row: no strip of the panel's colour.
+    const QImage shown = d.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), image.size());
+    const int w = image.width(), h = image.height();
+    for (const QPoint p : {QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(shown.pixel(p), image.pixel(p)) << p.x() << "," << p.y();
 
-    // The same job computed on its own gives the same picture, pixel for pixel.
-    TCalcJob job;
-    job.Width = image.width();
-    job.Height = image.height();
-    job.MaxIter = d.MaxIter();
-    job.ColorMap = d.ColorMap();
-    job.Arithmetic = d.Arithmetic();
-    job.ScanMode = d.ScanMode();
-    const TPlaneMapping& m = d.Image().Mapping();
-    job.FXScale = m.FXScale;
-    job.FXOffset = m.FXOffset;
-    job.FYScale = m.FYScale;
-    job.FYOffset = m.FYOffset;
-    TImageCalcDocument reference(job.Width, job.Height);
-    TCalculatorThread worker(&reference, job);
+    // The computation of the document's parameters, run on its own, gives the same mapping and
+    // the same picture, pixel for pixel.
+    TComputationRequest request;
+    request.Window = d.Window();
+    request.ViewWidth = d.PaintBox->width();
+    request.ViewHeight = d.PaintBox->height();
+    request.Width = image.width();
+    request.Height = image.height();
+    request.MaxIter = d.MaxIter();
+    request.Palette = d.Palette();
+    request.Arithmetic = d.Arithmetic();
+    request.ScanMode = d.ScanMode();
+    const TComputation computation = BuildComputation(request);
+    EXPECT_EQ(computation.Window, d.Image().Window());
+    EXPECT_EQ(computation.Job->FXScale, d.Image().Mapping().FXScale);
+    EXPECT_EQ(computation.Job->FYOffset, d.Image().Mapping().FYOffset);
+    EXPECT_TRUE(computation.Job->ColorMap == d.ColorMap());
+    TImageCalcDocument reference(image.width(), image.height());
+    TCalculatorThread worker(&reference, *computation.Job);
     worker.Execute();
     EXPECT_TRUE(image == reference.Image().convertToFormat(image.format()));
 }
@@ -398,7 +411,8 @@ TEST_F(KestrovaTest, ComputeRefusesAnImageTooLargeAndChangesNothing)
     EXPECT_FALSE(d.Computing());
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
     EXPECT_EQ(testenv::Messages().Messages[0].Type, mtError);
-    EXPECT_FALSE(testenv::Messages().Messages[0].Text.isEmpty());
+    EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith("Image trop grande (200000 x 200000 pixels)"))
+        << testenv::Messages().Messages[0].Text.toStdString();
     EXPECT_EQ(d.Window(), skewed);
     EXPECT_TRUE(d.Image().Image() == before);
     EXPECT_EQ(host.UpdateButtonsCount, 0);
@@ -454,20 +468,29 @@ TEST_F(KestrovaTest, StatusFollowsTheWindowState)
     d->ShowStatus("worker"); // the worker's texts follow the same rule
     EXPECT_EQ(host.Panels[1], "worker");
     EXPECT_EQ(d->StatusLineText(), "normal");
-    EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width() - 1); // the rectangle follows the box
+    EXPECT_EQ(d->DrawRect().Right, d->PaintBox->width()); // the rectangle follows the box
 
+    // Leaving the maximised state takes the document's text out of the frame's panel.
     sub->showMinimized();
     QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "");
     d->Status("minimised");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
     EXPECT_EQ(d->StatusLineText(), "normal");
 
+    // Shown again, the window shows its last status, given while it was minimised.
     sub->showNormal();
     QCoreApplication::processEvents();
     EXPECT_FALSE(d->StatusBar1->isHidden());
+    EXPECT_EQ(d->StatusLineText(), "minimised");
     d->Status("back");
     EXPECT_EQ(d->StatusLineText(), "back");
-    EXPECT_EQ(host.Panels[1], "worker");
+    EXPECT_EQ(host.Panels[1], "");
+
+    // Maximised again, its last status goes to the frame's panel at once.
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.Panels[1], "back");
 }
 
 TEST_F(KestrovaTest, MouseReadoutUsesTheLocaleSeparator)

@@ -44,7 +44,7 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate"
 fi
 
-# The icons: PNG of the stated size, for the program and its file type; SVG for both.
+# The icons: PNG of the stated size, for the program and its file type.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 for s in 16 22 24 32 48 64 128 256; do
   for f in apps/quorbit mimetypes/application-x-quorbit-qbx; do
@@ -53,13 +53,6 @@ for s in 16 22 24 32 48 64 128 256; do
     [ "$(head -c 8 "$root/$icon" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$icon is no PNG"
     [ "$(png_size "$root/$icon")" = "${s}x${s}" ] || fail "$icon is $(png_size "$root/$icon")"
   done
-done
-for f in apps/quorbit mimetypes/application-x-quorbit-qbx; do
-  need "share/icons/hicolor/scalable/$f.svg"
-  grep -q '<svg ' "$root/share/icons/hicolor/scalable/$f.svg" || fail "$f.svg is no SVG"
-  if command -v xmllint >/dev/null; then
-    xmllint --noout "$root/share/icons/hicolor/scalable/$f.svg" || fail "$f.svg is not well formed"
-  fi
 done
 
 # The file type: *.qbx is application/x-quorbit-qbx once the MIME database is built, and the

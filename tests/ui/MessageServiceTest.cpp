@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -107,6 +108,28 @@ TEST(MessageService, WidgetBoxShowsFrenchTextsAndReturnsTheAnswer)
     captions.sort();
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("&Non"), QStringLiteral("&Oui"), QStringLiteral("Annuler")}));
+}
+
+TEST(MessageService, WidgetBoxKeepsLinesThatFitWhole)
+{
+    // The box breaks every text wider than its usual width, which left "bits." alone on a line.
+    TWidgetMessageService widgets;
+    TMessage m;
+    m.Text = QStringLiteral("Pour accelerer les calculs, vous pouvez passer en mode virgule fixe 32 bits.\r\r"
+                            "Voulez vous faire ce changement ?");
+    m.Type = mtConfirmation;
+    m.Buttons = mbYes | mbNo;
+    int labelWidth = 0, lineWidth = 0;
+    WhenModalShows([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        labelWidth = label->contentsRect().width();
+        lineWidth = label->fontMetrics().horizontalAdvance(
+            QStringLiteral("Pour accelerer les calculs, vous pouvez passer en mode virgule fixe 32 bits."));
+        qobject_cast<QDialog*>(w)->done(0);
+    });
+    widgets.Show(m);
+    EXPECT_GE(labelWidth, lineWidth);
 }
 
 TEST(MessageService, WidgetBoxTitlesAndEscape)

@@ -1,0 +1,22 @@
+#pragma once
+// What the render command does to its image beyond computing it: supersampling (several
+// points per output pixel, their colours averaged) and the view's parameters carried in the
+// image as text, so that the image can be rendered again.
+#include "document/ParamFile.h"
+
+#include <QImage>
+#include <QString>
+
+// The key of the image text that holds the parameter file's content.
+inline const QString ImageParamKey = QStringLiteral("Quorbit");
+
+// The picture n times smaller on each axis: each pixel the average of an n x n block, each
+// channel rounded to the nearest (halves up). The size must be a multiple of n.
+QImage AverageBlocks(const QImage& image, int n);
+
+// Whether a --render input is an image (".png", ".jpg", ".jpeg" in any letter case).
+bool IsParamImageName(const QString& fileName);
+
+// The parameters carried by an image written by the render command. False with the reason
+// (in French, naming the file) when the image cannot be read or carries none.
+bool ReadImageParams(const QString& path, TParamFileData* params, QString* error);

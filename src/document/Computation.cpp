@@ -1,0 +1,43 @@
+#include "document/Computation.h"
+
+TComputation BuildComputation(const TComputationRequest& request)
+{
+    TComputation c;
+    c.Palette = request.Palette;
+    if (c.Palette.MaxIter != request.MaxIter)
+        FitColorBarsData(c.Palette, request.MaxIter, true);
+    c.Palette.MaxIter = request.MaxIter;
+
+    const int viewWidth = request.ViewWidth > 0 ? request.ViewWidth : request.Width;
+    const int viewHeight = request.ViewHeight > 0 ? request.ViewHeight : request.Height;
+    c.Window = request.Window;
+    TPlaneMapping::EqualizeScales(c.Window, viewWidth, viewHeight);
+    c.Mapping.FWindow = c.Window;
+    c.Mapping.UpdateMapping(request.Width, request.Height);
+
+    c.Check = CheckArithmetic(c.Mapping.FXScale, c.Mapping.FYScale, request.Arithmetic,
+                              request.AutomaticArithmetic);
+
+    c.Job = std::make_unique<TCalcJob>();
+    TCalcJob& job = *c.Job;
+    job.Width = request.Width;
+    job.Height = request.Height;
+    job.MaxIter = request.MaxIter;
+    if (request.ColorMap)
+        job.ColorMap = *request.ColorMap;
+    else
+        BuildColorMap(c.Palette, job.ColorMap);
+    job.Arithmetic = request.Arithmetic;
+    job.ScanMode = request.ScanMode;
+    job.Preview = request.Preview;
+    job.SetMapping(c.Mapping);
+    job.ColorShiftLimit = request.ColorShift;
+    return c;
+}
+
+TArithmetic SilentArithmetic(const TArithmeticCheck& check, TArithmetic current, bool automatic)
+{
+    if (!automatic || check.Advice == aaWarning)
+        return current;
+    return check.Arithmetic;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// "Historique des vues": browses the recorded views with their thumbnail, time and plane
+// window, lets the user edit the window and apply a view to the active document. It owns the
+// view history that all documents share (a plain TViewHistory) and moves through it for the
+// frame's "Vue précédente" and "Vue suivante".
+#include "document/ViewHistory.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QFrame;
+class QLabel;
+class QPainter;
+class QPushButton;
+class TDoubleEdit;
+class TKestrova;
+class TSpinButton;
+
+class THistoryView : public QDialog {
+    Q_OBJECT
+public:
+    explicit THistoryView(QWidget* parent = nullptr);
+
+    static constexpr int HelpContext = 5;
+    // The preview's size, which is also the size of every thumbnail.
+    static constexpr int PreviewWidth = 231, PreviewHeight = 151;
+
+    QLabel* Label1;     // "Vue n°"
+    QLabel* NumberLabel;
+    QLabel* TimeLabel;
+    QFrame* Panel1;
+    QWidget* PaintBox;  // the preview
+    TSpinButton* SpinButton1;
+    TDoubleEdit* TopEdit;
+    TDoubleEdit* LeftEdit;
+    TDoubleEdit* RightEdit;
+    TDoubleEdit* BottomEdit;
+    QPushButton* HelpBtn;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+    TViewHistory& History() { return FHistory; }
+    const TViewHistory& History() const { return FHistory; }
+    // The entry shown (nullptr while the history is empty) and its index.
+    const TViewEntry* Shown() const;
+    int ShownIndex() const { return FShownIndex; }
+
+    // ---- The history as the documents and the frame use it --------------------------------
+    // Records the view the document has just computed.
+    void AddView(TKestrova* doc);
+    // "Vue précédente" / "Vue suivante" on a document: stop its computation, move, apply the
+    // view at the new position, update the frame's buttons.
+    void GoBack(TKestrova* doc);
+    void GoForward(TKestrova* doc);
+    // Applies the view at the position to the document: the window as the edit boxes show it,
+    // the view's palette and iteration limit; the computation that follows is not recorded.
+    void ApplyView(TKestrova* doc);
+
+    // ---- The dialog -------------------------------------------------------------------------
+    // Opens on the current view, runs modally, applies the close rule; returns mrOk or mrCancel.
+    int Execute();
+    // Shows the entry at FShownIndex: thumbnail, window in the edit boxes, number and time.
+    void ShowView();
+    // The window the four edit boxes hold. A bound whose text is still the one written for the
+    // shown view is that view's bound itself, not its 15-digit text: going back to a view
+    // gives the very same window, however deep the view.
+    TPlaneWindow EditedWindow() const;
+
+    void FormActivate();
+    void FormClose();
+    void SpinButton1UpClick();
+    void SpinButton1DownClick();
+    void HelpBtnClick();
+
+    // OK: the four bounds must be reals and make a window with extent on both axes; otherwise
+    // the user is told and the dialog stays open.
+    void accept() override;
+
+private:
+    void PaintBoxPaint(QPainter& painter);
+
+    TViewHistory FHistory;
+    int FShownIndex = -1;
+};
+
+// The time of day (days fraction) in the locale's long time format, without a time zone.
+QString LongTimeText(TDateTime time);
+
+// The history dialog of the running program, created at start-up.
+extern QPointer<THistoryView> HistoryView;
+// The history dialog; created (without a parent) at its first use when start-up has not made it.
+THistoryView* HistoryViewForm();
