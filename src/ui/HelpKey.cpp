@@ -81,11 +81,12 @@ int CurrentHelpContext(const QWidget* receiver)
         start = QApplication::activeModalWidget();
     if (!start)
         start = QApplication::activeWindow();
-    // A control that never takes the focus (a label showing a value, a speed button) answers
-    // under the mouse, in the same window.
+    // A control that the keyboard never reaches (a label showing a value, even a selectable
+    // one; a speed button) answers under the mouse, in the same window.
     const QWidget* under = QApplication::widgetAt(QCursor::pos());
     if (start && under && under->window() == start->window()) {
-        for (const QWidget* w = under; w && !w->isWindow() && w->focusPolicy() == Qt::NoFocus; w = w->parentWidget()) {
+        for (const QWidget* w = under; w && !w->isWindow() && !(w->focusPolicy() & Qt::TabFocus);
+             w = w->parentWidget()) {
             if (const int context = OwnHelpContext(w); context && HasHelpTopic(context))
                 return context;
         }

@@ -7,9 +7,9 @@
 // On F1 the handler starts at the focused widget (the one the key goes to), walks up through
 // its parents, across windows too (a dialog's parent is the frame), to the first widget whose
 // help context has a topic of its own, and calls ShowHelp with it; with none found it shows
-// the contents page. Controls that never take the focus (value labels, speed buttons) answer
-// instead when they are under the mouse and carry a context of their own (or their container
-// does, below the window). F1 is taken before any shortcut, so it works the same in
+// the contents page. Controls that the keyboard never reaches (value labels, selectable or not;
+// speed buttons) answer instead when they are under the mouse and carry a context of their own
+// (or their container does, below the window). F1 is taken before any shortcut, so it works the same in
 // the frame, in its documents, in modal dialogs and in open menus.
 //
 // A dialog's "&Aide" button calls ShowHelp(context) itself; giving the button its own context

@@ -226,6 +226,7 @@ TEST_F(HelpTest, F1OverAControlThatTakesNoFocusOpensItsTopic)
     for (QWidget* w : {static_cast<QWidget*>(value), static_cast<QWidget*>(other), static_cast<QWidget*>(ok)})
         layout->addWidget(w);
     SetHelpContext(value, hcStatPixels);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse); // it then takes a click's focus
     // A number without a topic of its own is passed over.
     SetHelpContext(other, 4242);
     dialog.show();
