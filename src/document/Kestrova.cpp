@@ -321,7 +321,9 @@ void TKestrova::SetWindow(const TPlaneWindow& window)
 
 QMdiSubWindow* TKestrova::SubWindow() const
 {
-    return FSubWindow.data();
+    // Not FSubWindow.data(): in its last events a sub-window being destroyed is only a QWidget,
+    // and the typed pointer would downcast it. The cast through the parent says null then.
+    return FSubWindow.isNull() ? nullptr : qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
 QString TKestrova::StatusLineText() const
@@ -547,15 +549,16 @@ void TKestrova::Changed()
 
 void TKestrova::SetPreferences()
 {
-    if (!FSubWindow) {
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub) {
         resize(PrefWindowWidth, PrefWindowHeight);
         return;
     }
     // A maximised or minimised window keeps its shape: resizing it would leave it frameless at
     // the new size while it still counts as maximised. It takes the size when first shown normal.
-    if (FSubWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+    if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
         return;
-    FSubWindow->resize(PrefWindowWidth, PrefWindowHeight);
+    sub->resize(PrefWindowWidth, PrefWindowHeight);
     FSizeApplied = true;
 }
 
@@ -813,7 +816,7 @@ Qt::WindowStates TKestrova::DisplayState() const
     // While the MDI area lays a maximised sub-window out again (a resize of the frame, scroll
     // bars coming or going) its state reads as normal for a moment; the state last reported
     // is the one the user sees.
-    if (FSubWindow)
+    if (!FSubWindow.isNull())
         return FShownState;
     return window()->windowState();
 }
@@ -886,7 +889,7 @@ bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
-    else if (watched == FSubWindow && event->type() == QEvent::Show && !FSizeApplied)
+    else if (event->type() == QEvent::Show && !FSizeApplied && watched == SubWindow())
         SetPreferences();
     return QWidget::eventFilter(watched, event);
 }
