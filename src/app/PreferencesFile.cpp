@@ -34,9 +34,11 @@ QString PreferencesFileName()
     return AppDir() + QStringLiteral("quorbit.ini");
 }
 
-void LoadPreferences(const QString& iniPath, TFramePreferences& frame)
+void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* readError)
 {
     const TIniFile ini(iniPath);
+    if (readError)
+        *readError = ini.ReadError();
 
     PrefAutoCompute = ini.ReadBool(Calcul, QStringLiteral("Calcul Auto"), PrefAutoCompute);
     PrefNormalize = true;

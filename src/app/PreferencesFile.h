@@ -25,8 +25,9 @@ struct TFramePreferences {
 QString PreferencesFileName();
 
 // Reads the file into the preference variables and the frame's values. A missing file leaves
-// the defaults (except the progress display, as above).
-void LoadPreferences(const QString& iniPath, TFramePreferences& frame);
+// the defaults (except the progress display, as above), and so does a file that is there but
+// cannot be read, whose reason goes into *readError (French; empty otherwise).
+void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* readError = nullptr);
 
 // Writes the preference variables and the frame's values into the file. False when the file
 // cannot be written; it is then unchanged on disk.

@@ -6,6 +6,7 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
+#include "base/FileAccess.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "ui/HelpContexts.h"
@@ -62,6 +63,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -696,10 +698,23 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
         MessageDlg(QStringLiteral("Fichier non trouvé.\r") + fileName, mtError, mbCancel);
         return nullptr;
     }
+    // A file that will not be read (too large, not readable) opens no window.
+    const QString refusal = FileAccess::RefusalReason(fileName);
+    if (!refusal.isEmpty()) {
+        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
+                   mbCancel);
+        return nullptr;
+    }
     TKestrova* doc = CreateDocument();
     ++FChildCounter;
     doc->SetCaption(QFileInfo(fileName).fileName());
-    doc->ReadParam(fileName);
+    if (!doc->ReadParam(fileName)) {
+        // It has said why; the window it would have shown goes again.
+        --FChildCounter;
+        if (QMdiSubWindow* sub = doc->SubWindow())
+            sub->close();
+        return nullptr;
+    }
     SetTitle(QStringLiteral(" - ") + doc->Caption());
     doc->SetStoreView(true);
     doc->SetArithmetic(FDefaultArithmetic);
@@ -778,7 +793,17 @@ void TQuorbitMDIFrame::RunPrinterSetupDialog()
 void TQuorbitMDIFrame::LoadPreferences()
 {
     TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
-    ::LoadPreferences(PreferencesFileName(), values);
+    QString reason;
+    try {
+        ::LoadPreferences(PreferencesFileName(), values, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = FileAccess::NoMemoryReason();
+    }
+    // The defaults stay; the file, which could not be read, is never written over.
+    if (!reason.isEmpty())
+        MessageDlg(QStringLiteral("Impossible de lire les préférences (%1).\r%2")
+                       .arg(reason, QDir::toNativeSeparators(PreferencesFileName())),
+                   mtError, mbOK);
     FDefaultScanMode = values.DefaultScanMode;
     FDefaultArithmetic = values.DefaultArithmetic;
     if (!PrefShowHints)

@@ -3,6 +3,7 @@
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "base/DateTime.h"
+#include "base/FileAccess.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/Computation.h"
@@ -25,7 +26,9 @@
 #include <QSaveFile>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -121,17 +124,41 @@ const char* WriterFormat(TRenderFormat format)
     return "png";
 }
 
-// An input file must exist and be readable as a file.
+QString UnreadableInput(const QString& path, const QString& reason)
+{
+    return QStringLiteral("fichier illisible : %1 (%2)").arg(path, reason);
+}
+
+// An input file must exist and be one the command reads: a regular file of a sane size that
+// this user may read. Nothing is opened here (a FIFO would hold the command up).
 bool CheckInputFile(const QString& path, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!QFileInfo::exists(path)) {
         *error = QStringLiteral("fichier introuvable : %1").arg(path);
         return false;
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("fichier illisible : %1").arg(path);
+    // An image carrying a view is read by Qt's image reader, which limits what it decodes; a
+    // text file is held to the size of the program's own files.
+    const QString reason = FileAccess::RefusalReason(
+        path, IsParamImageName(path) ? std::numeric_limits<qint64>::max() : FileAccess::MaxTextFileBytes);
+    if (!reason.isEmpty()) {
+        *error = UnreadableInput(path, reason);
+        return false;
+    }
+    return true;
+}
+
+// What is at the output's name already must be a regular file (or a link to one): a device,
+// a FIFO or a socket there is never replaced by an image.
+bool CheckOutputKind(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        *error = QStringLiteral("la sortie est un dossier : %1").arg(path);
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("la sortie n'est pas un fichier ordinaire : %1").arg(path);
         return false;
     }
     return true;
@@ -149,10 +176,8 @@ bool CheckOutputPlace(const QString& path, QString* error)
             QStringLiteral("dossier de sortie introuvable : %1").arg(QDir::toNativeSeparators(info.path()));
         return false;
     }
-    if (info.isDir()) {
-        *error = QStringLiteral("la sortie est un dossier : %1").arg(path);
+    if (!CheckOutputKind(path, error))
         return false;
-    }
     if (!QFileInfo(dir.absolutePath()).isWritable()) {
         *error = QStringLiteral("dossier de sortie protégé en écriture : %1")
                      .arg(QDir::toNativeSeparators(info.path()));
@@ -172,28 +197,30 @@ bool CheckOutputPlace(const QString& path, QString* error)
 }
 
 // Writes the image through a temporary file in the output's directory, put in place only
-// once the whole image is written: a failure leaves no partial file.
+// once the whole image is written: a failure leaves no partial file. What is at the output's
+// name is checked again first: a long computation gives time for it to change.
 bool WriteImage(const QImage& image, const TRenderOptions& options, QString* error)
 {
-    QSaveFile file(options.OutputFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(options.OutputFile, file.errorString());
+    if (!CheckOutputKind(options.OutputFile, error))
         return false;
-    }
-    QImageWriter writer(&file, WriterFormat(options.Format));
-    if (options.Format == rfJpeg)
-        writer.setQuality(options.Quality);
-    if (!writer.write(image)) {
-        *error = QStringLiteral("impossible d'écrire l'image %1 (%2)")
-                     .arg(options.OutputFile, writer.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(options.OutputFile, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    const bool written = FileAccess::WriteWholeFile(
+        options.OutputFile,
+        [&](QIODevice& device) {
+            QImageWriter writer(&device, WriterFormat(options.Format));
+            if (options.Format == rfJpeg)
+                writer.setQuality(options.Quality);
+            return writer.write(image);
+        },
+        &reason);
+    if (written)
+        return true;
+    if (reason.isEmpty())
+        *error = QStringLiteral("impossible de coder l'image %1 au format %2")
+                     .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper());
+    else
+        *error = QStringLiteral("impossible d'écrire l'image %1 : %2").arg(options.OutputFile, reason);
+    return false;
 }
 
 bool JpegAvailable()
@@ -400,7 +427,8 @@ QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, in
     return lines;
 }
 
-int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
+namespace {
+int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {
     TRenderOptions options;
     QString error;
@@ -436,9 +464,17 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     }
 
     TParamFileData params;
-    if (!IsParamImageName(options.ParamFile))
-        params = ReadParamFile(options.ParamFile);
-    else if (!ReadImageParams(options.ParamFile, &params, &error)) {
+    bool read = true;
+    if (IsParamImageName(options.ParamFile)) {
+        read = ReadImageParams(options.ParamFile, &params, &error);
+    } else {
+        QString reason;
+        params = ReadParamFile(options.ParamFile, &reason);
+        read = reason.isEmpty();
+        if (!read)
+            error = UnreadableInput(options.ParamFile, reason);
+    }
+    if (!read) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -462,8 +498,15 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     request.Width = width;
     request.Height = height;
     request.MaxIter = maxIter;
-    request.Palette =
-        options.PaletteFile.isEmpty() ? params.Palette : ReadPaletteFile(options.PaletteFile).Data;
+    request.Palette = params.Palette;
+    if (!options.PaletteFile.isEmpty()) {
+        QString reason;
+        request.Palette = ReadPaletteFile(options.PaletteFile, &reason).Data;
+        if (!reason.isEmpty()) {
+            Complain(err, UnreadableInput(options.PaletteFile, reason));
+            return RenderFailed;
+        }
+    }
     const bool automatic = options.Arithmetic == arAutomatic;
     request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
     request.AutomaticArithmetic = automatic;
@@ -516,6 +559,21 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
                 QLatin1Char('\n'));
     }
     return RenderOk;
+}
+
+} // namespace
+
+int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
+{
+    // The image, the worker's buffers and the files are allocated along the way: a machine
+    // short of memory ends the command with a message, never with an abort. The image file
+    // is put in place only once written whole, so nothing is left behind.
+    try {
+        return ExecuteRenderCommandUnguarded(args, out, err, errIsTerminal);
+    } catch (const std::bad_alloc&) {
+        Complain(err, QStringLiteral("mémoire insuffisante pour terminer le rendu"));
+        return RenderFailed;
+    }
 }
 
 int RunRenderCommand(int argc, char** argv)

@@ -1,10 +1,12 @@
 #include "base/IniFile.h"
 
+#include "base/FileAccess.h"
 #include "base/NumberText.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <array>
+#include <new>
 
 namespace {
 
@@ -111,113 +113,183 @@ QString DecodeFileText(const QByteArray& bytes)
     return text;
 }
 
-bool SameName(const QString& a, const QString& b)
+// Sections and keys match without regard to letter case: they are compared by their Unicode
+// case folding (the same rule as QString::compare with Qt::CaseInsensitive).
+QString Fold(QStringView name)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return name.toString().toCaseFolded();
+}
+
+// Where a view of a line's text starts in it.
+int OffsetIn(QStringView part, QStringView whole)
+{
+    return part.isEmpty() ? 0 : int(part.data() - whole.data());
 }
 
 } // namespace
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    const FileAccess::TFileBytes file = FileAccess::ReadFile(fileName);
+    if (file.Status == FileAccess::rsMissing)
         return;
     FExisted = true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.Status != FileAccess::rsRead) {
         FUnreadable = true;
+        FReadError = file.Reason;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    try {
+        Parse(file.Bytes);
+    } catch (const std::bad_alloc&) {
+        FSections.clear();
+        FLines.clear();
         FUnreadable = true;
-        return;
+        FReadError = FileAccess::NoMemoryReason();
     }
-    QStringList rawLines = DecodeFileText(bytes).split(QLatin1Char('\n'));
-    if (!rawLines.isEmpty() && rawLines.back().isEmpty())
-        rawLines.removeLast(); // the break that ends the last line
-    FLines.reserve(rawLines.size());
-    for (QString& raw : rawLines) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
+}
+
+void TIniFile::Parse(const QByteArray& bytes)
+{
+    const QString text = DecodeFileText(bytes);
+    const QStringView all(text);
+    Section* current = nullptr; // the section being read, when it is the first of its name
+    qsizetype from = 0;
+    const qsizetype size = all.size();
+    while (from < size) {
+        // A line ends at CR LF, LF or CR alone; the break after the last line is optional.
+        qsizetype end = from;
+        while (end < size && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        const QStringView raw = all.mid(from, end - from);
+        from = end;
+        if (from < size)
+            from += all[end] == u'\r' && end + 1 < size && all[end + 1] == u'\n' ? 2 : 1;
+
         Line line;
-        line.Text = raw;
-        const QString t = raw.trimmed();
-        if (t.startsWith(QLatin1Char('['))) {
-            const qsizetype close = t.indexOf(QLatin1Char(']'));
+        const QStringView t = raw.trimmed();
+        QStringView name, value;
+        if (t.startsWith(u'[')) {
+            const qsizetype close = t.indexOf(u']');
             if (close > 0) {
                 line.Kind = lkSection;
-                line.Name = t.mid(1, close - 1).trimmed();
+                name = t.mid(1, close - 1).trimmed();
             }
-        } else if (!t.startsWith(QLatin1Char(';'))) {
-            const qsizetype eq = t.indexOf(QLatin1Char('='));
+        } else if (!t.startsWith(u';')) {
+            const qsizetype eq = t.indexOf(u'=');
             if (eq > 0) {
                 line.Kind = lkEntry;
-                line.Name = t.left(eq).trimmed();
-                line.Value = t.mid(eq + 1).trimmed();
+                name = t.left(eq).trimmed();
+                value = t.mid(eq + 1).trimmed();
             }
         }
-        FLines.push_back(std::move(line));
+        if (line.Kind == lkOther && !FLines.empty() && FLines.back().Kind == lkOther) {
+            // Runs of other lines are kept together: a file of blank lines costs one line.
+            Line& run = FLines.back();
+            run.Text += QLatin1String("\r\n");
+            run.Text += raw;
+            continue;
+        }
+        line.Text = raw.toString();
+        line.NameFrom = OffsetIn(name, raw);
+        line.NameLength = int(name.size());
+        line.ValueFrom = OffsetIn(value, raw);
+        line.ValueLength = int(value.size());
+        Append(std::move(line), current);
     }
 }
 
-int TIniFile::FindSection(const QString& section) const
+// Adds a line read from the file at its end and indexes it.
+void TIniFile::Append(Line line, Section*& current)
 {
-    const QString name = section.trimmed();
-    for (std::size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Kind == lkSection && SameName(FLines[i].Name, name))
-            return int(i);
-    return -1;
+    const LineRef at = FLines.insert(FLines.end(), std::move(line));
+    if (at->Kind == lkSection) {
+        const auto [it, added] = FSections.try_emplace(Fold(at->Name()));
+        // The keys of a later section of a name already seen are never looked up.
+        current = added ? &it->second : nullptr;
+        if (current)
+            current->Header = current->LastEntry = at;
+    } else if (at->Kind == lkEntry && current) {
+        current->LastEntry = at;
+        current->Keys.try_emplace(Fold(at->Name()), at);
+    }
 }
 
-int TIniFile::SectionEnd(int sectionLine) const
+const TIniFile::Section* TIniFile::FindSection(const QString& section) const
 {
-    std::size_t i = std::size_t(sectionLine) + 1;
-    while (i < FLines.size() && FLines[i].Kind != lkSection)
+    const auto it = FSections.find(Fold(QStringView(section).trimmed()));
+    return it == FSections.end() ? nullptr : &it->second;
+}
+
+TIniFile::Section* TIniFile::FindSection(const QString& section)
+{
+    const auto it = FSections.find(Fold(QStringView(section).trimmed()));
+    return it == FSections.end() ? nullptr : &it->second;
+}
+
+const TIniFile::Line* TIniFile::FindKey(const QString& section, const QString& key) const
+{
+    const Section* s = FindSection(section);
+    if (!s)
+        return nullptr;
+    const auto k = s->Keys.find(Fold(QStringView(key).trimmed()));
+    return k == s->Keys.end() ? nullptr : &*k->second;
+}
+
+TIniFile::LineRef TIniFile::SectionEnd(LineRef header)
+{
+    LineRef i = std::next(header);
+    while (i != FLines.end() && i->Kind != lkSection)
         ++i;
-    return int(i);
-}
-
-int TIniFile::FindKey(int sectionLine, const QString& key) const
-{
-    if (sectionLine < 0)
-        return -1;
-    const QString name = key.trimmed();
-    const int end = SectionEnd(sectionLine);
-    for (int i = sectionLine + 1; i < end; ++i)
-        if (FLines[i].Kind == lkEntry && SameName(FLines[i].Name, name))
-            return i;
-    return -1;
+    return i;
 }
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return FindSection(section) >= 0;
+    return FindSection(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return FindKey(FindSection(section), key) >= 0;
+    return FindKey(section, key) != nullptr;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const int k = FindKey(FindSection(section), key);
-    return k >= 0 ? FLines[k].Value : def;
+    const Line* k = FindKey(section, key);
+    return k ? k->Value().toString() : def;
 }
 
 std::int32_t TIniFile::ReadInteger(const QString& section, const QString& key, std::int32_t def) const
 {
-    const int k = FindKey(FindSection(section), key);
-    if (k < 0)
+    const Line* k = FindKey(section, key);
+    if (!k)
         return def;
-    return NumberText::ParseFileInteger(FLines[k].Value).value_or(def);
+    return NumberText::ParseFileInteger(k->Value().toString()).value_or(def);
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
 {
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
+
+namespace {
+// The line "key=text" with its name and trimmed value.
+struct TComposed {
+    QString Text;
+    int NameLength, ValueFrom, ValueLength;
+};
+TComposed ComposeEntry(const QString& keyName, const QString& text)
+{
+    TComposed c;
+    c.Text = keyName + QLatin1Char('=') + text;
+    const QStringView value = QStringView(c.Text).mid(keyName.size() + 1).trimmed();
+    c.NameLength = int(keyName.size());
+    c.ValueFrom = value.isEmpty() ? 0 : int(value.data() - c.Text.constData());
+    c.ValueLength = int(value.size());
+    return c;
+}
+} // namespace
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
@@ -226,32 +298,55 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     // A line break inside a value would split the entry and change the file's structure.
     QString text = value;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString stored = text.trimmed();
+    const TComposed entry = ComposeEntry(keyName, text);
+    auto makeEntry = [&] {
+        Line line;
+        line.Text = entry.Text;
+        line.Kind = lkEntry;
+        line.NameLength = entry.NameLength;
+        line.ValueFrom = entry.ValueFrom;
+        line.ValueLength = entry.ValueLength;
+        return line;
+    };
 
-    const int s = FindSection(sectionName);
-    if (s < 0) {
-        if (!FLines.empty() && !FLines.back().Text.trimmed().isEmpty())
-            FLines.push_back(Line{});
-        FLines.push_back(Line{QLatin1Char('[') + sectionName + QLatin1Char(']'), lkSection, sectionName, {}});
-        FLines.push_back(Line{keyName + QLatin1Char('=') + text, lkEntry, keyName, stored});
+    Section* s = FindSection(sectionName);
+    if (!s) {
+        // A new section at the end, after a blank line.
+        if (!FLines.empty()) {
+            Line& last = FLines.back();
+            const QStringView lastLine = QStringView(last.Text).mid(last.Text.lastIndexOf(u'\n') + 1);
+            if (!lastLine.trimmed().isEmpty())
+                FLines.push_back(Line{});
+        }
+        Line header;
+        header.Text = QLatin1Char('[') + sectionName + QLatin1Char(']');
+        header.Kind = lkSection;
+        header.NameFrom = 1;
+        header.NameLength = int(sectionName.size());
+        Section& added = FSections[Fold(sectionName)];
+        added.Header = FLines.insert(FLines.end(), std::move(header));
+        added.LastEntry = FLines.insert(FLines.end(), makeEntry());
+        added.Keys.try_emplace(Fold(keyName), added.LastEntry);
         return;
     }
-    const int k = FindKey(s, keyName);
-    if (k >= 0) {
-        Line& line = FLines[k];
-        if (line.Value == stored)
+    const QString folded = Fold(keyName);
+    const auto k = s->Keys.find(folded);
+    if (k != s->Keys.end()) {
+        Line& line = *k->second;
+        if (line.Value() == QStringView(entry.Text).mid(entry.ValueFrom, entry.ValueLength))
             return; // same value: keep the line exactly as it stands
-        line.Text = line.Name + QLatin1Char('=') + text;
-        line.Value = stored;
+        // The key keeps the spelling the file gave it.
+        const TComposed updated = ComposeEntry(line.Name().toString(), text);
+        line.Text = updated.Text;
+        line.NameFrom = 0;
+        line.NameLength = updated.NameLength;
+        line.ValueFrom = updated.ValueFrom;
+        line.ValueLength = updated.ValueLength;
         return;
     }
-    int insertAt = s + 1;
-    const int end = SectionEnd(s);
-    for (int i = s + 1; i < end; ++i)
-        if (FLines[i].Kind == lkEntry)
-            insertAt = i + 1;
-    FLines.insert(FLines.begin() + insertAt,
-                  Line{keyName + QLatin1Char('=') + text, lkEntry, keyName, stored});
+    // A new key goes after the last entry of its section.
+    s->LastEntry = FLines.insert(std::next(s->LastEntry), makeEntry());
+    s->Keys.try_emplace(folded, s->LastEntry);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value)
@@ -266,36 +361,68 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 void TIniFile::EraseSection(const QString& section)
 {
-    for (int s = FindSection(section); s >= 0; s = FindSection(section))
-        FLines.erase(FLines.begin() + s, FLines.begin() + SectionEnd(s));
+    const QString folded = Fold(QStringView(section).trimmed());
+    if (FSections.erase(folded) == 0)
+        return; // no section of that name at all
+    // Every section of that name goes, each with its lines up to the next header.
+    for (LineRef i = FLines.begin(); i != FLines.end();) {
+        if (i->Kind == lkSection && Fold(i->Name()) == folded)
+            i = FLines.erase(i, SectionEnd(i));
+        else
+            ++i;
+    }
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    const int s = FindSection(section);
-    for (int k = FindKey(s, key); k >= 0; k = FindKey(s, key))
-        FLines.erase(FLines.begin() + k);
+    Section* s = FindSection(section);
+    if (!s)
+        return;
+    const QString folded = Fold(QStringView(key).trimmed());
+    if (s->Keys.erase(folded) == 0)
+        return;
+    // Every entry of that key in the section goes; the section's last entry is found again.
+    const LineRef end = SectionEnd(s->Header);
+    s->LastEntry = s->Header;
+    for (LineRef i = std::next(s->Header); i != end;) {
+        if (i->Kind == lkEntry && Fold(i->Name()) == folded) {
+            i = FLines.erase(i);
+            continue;
+        }
+        if (i->Kind == lkEntry)
+            s->LastEntry = i;
+        ++i;
+    }
 }
 
 QStringList TIniFile::ReadSections() const
 {
     QStringList names;
-    for (const Line& line : FLines)
-        if (line.Kind == lkSection && !names.contains(line.Name, Qt::CaseInsensitive))
-            names.push_back(line.Name);
+    for (auto i = FLines.begin(); i != FLines.end(); ++i) {
+        if (i->Kind != lkSection)
+            continue;
+        // A name is listed at its first section only.
+        const auto s = FSections.find(Fold(i->Name()));
+        if (s != FSections.end() && LineList::const_iterator(s->second.Header) == i)
+            names.push_back(i->Name().toString());
+    }
     return names;
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    const int s = FindSection(section);
-    if (s < 0)
+    const Section* s = FindSection(section);
+    if (!s)
         return keys;
-    const int end = SectionEnd(s);
-    for (int i = s + 1; i < end; ++i)
-        if (FLines[i].Kind == lkEntry && !keys.contains(FLines[i].Name, Qt::CaseInsensitive))
-            keys.push_back(FLines[i].Name);
+    for (auto i = std::next(LineList::const_iterator(s->Header)); i != FLines.end() && i->Kind != lkSection; ++i) {
+        if (i->Kind != lkEntry)
+            continue;
+        // A key is listed at its first entry only.
+        const auto k = s->Keys.find(Fold(i->Name()));
+        if (k != s->Keys.end() && LineList::const_iterator(k->second) == i)
+            keys.push_back(i->Name().toString());
+    }
     return keys;
 }
 

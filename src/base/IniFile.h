@@ -1,6 +1,10 @@
 #pragma once
 // INI text files as the program's parameter, palette and preference files use them.
-//  - the whole file is read at construction; a missing file is an empty one;
+//  - the whole file is read at construction (through FileAccess: a regular file of at most
+//    16 MiB); a missing file is an empty one, one that cannot be read is empty and is never
+//    written over (ReadError() says why);
+//  - sections and keys are indexed once when the file is read, so that each look-up takes
+//    the same short time whatever the size of the file;
 //  - sections and keys match without regard to letter case (Unicode case folding);
 //  - values are trimmed; writing a key replaces it in place or appends it to its section,
 //    a new section goes at the end; EraseSection removes a section with its keys;
@@ -8,14 +12,17 @@
 //    (comments, unknown sections and keys);
 //  - encoding: written in Windows-1252 when every character fits, otherwise UTF-8; read as
 //    UTF-8 when the bytes are valid UTF-8 holding a non-ASCII character, else Windows-1252;
-//  - lines are written with CR LF; LF alone is accepted.
+//  - lines are written with CR LF; CR LF, LF and CR alone are accepted.
 // Readers follow the file conventions: booleans "1"/"0"; integers in decimal or hexadecimal
 // ("$", "0x", "0X"); a missing or malformed value reads as the default.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
-#include <vector>
+#include <list>
+#include <unordered_map>
 
 class TIniFile {
 public:
@@ -46,20 +53,46 @@ public:
     bool UpdateFile();
     // Whether the last read found the file.
     bool Existed() const { return FExisted; }
+    // Why the file that is there could not be read ("c'est un dossier", "il dépasse la limite
+    // de 16 Mo", ...); empty when it was read or does not exist.
+    const QString& ReadError() const { return FReadError; }
 
 private:
+    // One line of the file, or a run of lines that are neither section headers nor entries
+    // (blank lines, comments, text without "="), kept as they were read.
     struct Line {
-        QString Text;       // the raw line as read or composed
-        int Kind = 0;       // 0 other, 1 section header, 2 key=value
-        QString Name;       // section name or key
-        QString Value;      // trimmed value for entries
+        QString Text;  // the raw text (a run: its lines joined with CR LF)
+        int Kind = 0;  // 0 other, 1 section header, 2 key=value
+        // The trimmed name (section or key) and, for entries, the trimmed value, in Text.
+        int NameFrom = 0, NameLength = 0, ValueFrom = 0, ValueLength = 0;
+        QStringView Name() const { return QStringView(Text).mid(NameFrom, NameLength); }
+        QStringView Value() const { return QStringView(Text).mid(ValueFrom, ValueLength); }
     };
-    int FindSection(const QString& section) const; // index of its header line, -1 if absent
-    int FindKey(int sectionLine, const QString& key) const;
-    int SectionEnd(int sectionLine) const;
+    using LineList = std::list<Line>;
+    using LineRef = LineList::iterator;
+    struct NameHash {
+        std::size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    };
+    // The first section of a name: the only one reads and writes see.
+    struct Section {
+        LineRef Header;
+        LineRef LastEntry; // its last entry line, or Header when it has none
+        std::unordered_map<QString, LineRef, NameHash> Keys; // folded key -> its first entry
+    };
+
+    void Parse(const QByteArray& bytes);
+    void Append(Line line, Section*& current);
+    const Section* FindSection(const QString& section) const;
+    Section* FindSection(const QString& section);
+    // The line of a key in the first section of that name, or nullptr.
+    const Line* FindKey(const QString& section, const QString& key) const;
+    // The line after the extent of the section starting at header (the next header or end).
+    LineRef SectionEnd(LineRef header);
 
     QString FFileName;
-    std::vector<Line> FLines;
+    LineList FLines;
+    std::unordered_map<QString, Section, NameHash> FSections; // folded name -> first section
     bool FExisted = false;
     bool FUnreadable = false; // the file is there but could not be read: never overwrite it
+    QString FReadError;
 };

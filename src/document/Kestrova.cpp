@@ -1,5 +1,6 @@
 #include "document/Kestrova.h"
 
+#include "base/FileAccess.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 #include "base/NumberText.h"
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -764,9 +766,21 @@ bool TKestrova::SaveParamAs(const QString& fileName)
     return true;
 }
 
-void TKestrova::ReadParam(const QString& fileName)
+bool TKestrova::ReadParam(const QString& fileName)
 {
-    SetParams(ReadParamFile(fileName));
+    QString reason;
+    TParamFileData data;
+    try {
+        data = ReadParamFile(fileName, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = FileAccess::NoMemoryReason();
+    }
+    if (!reason.isEmpty()) {
+        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError, mbOK);
+        return false;
+    }
+    SetParams(data);
+    return true;
 }
 
 void TKestrova::SetParams(const TParamFileData& data)

@@ -72,7 +72,9 @@ public:
 
     // Parameter files.
     bool SaveParamAs(const QString& fileName);
-    void ReadParam(const QString& fileName);
+    // False, after saying why, when the file is there but cannot be read (the document is
+    // then unchanged); a missing file reads as the defaults.
+    bool ReadParam(const QString& fileName);
     // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
     void SetParams(const TParamFileData& data);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.

@@ -27,9 +27,11 @@ std::uint16_t ClampIterations(std::int32_t value)
 
 } // namespace
 
-TParamFileData ReadParamFile(const QString& path)
+TParamFileData ReadParamFile(const QString& path, QString* readError)
 {
     const TIniFile ini(QFileInfo(path).absoluteFilePath());
+    if (readError)
+        *readError = ini.ReadError();
     TParamFileData data;
     // The writer names the section "Calcul"; any letter case is found.
     data.MaxIter = ClampIterations(ini.ReadInteger(QStringLiteral("calcul"), ParamFile::MaxIterKey, 100));

@@ -31,8 +31,10 @@ inline const QString Extension = QStringLiteral(".qbx");
 
 // Reads a parameter file; a relative path is taken against the current directory. A missing
 // file, key or malformed value gives its default: 100 iterations, the window (-2, 1, 1, -1),
-// no cursors. An iteration limit below 1 reads as 1, one above 65535 as 65535.
-TParamFileData ReadParamFile(const QString& path);
+// no cursors. An iteration limit below 1 reads as 1, one above 65535 as 65535. A file that is
+// there but cannot be read (not a regular file, too large, ...) gives the defaults too, with
+// the reason in *readError (French; empty otherwise).
+TParamFileData ReadParamFile(const QString& path, QString* readError = nullptr);
 
 // Writes the parameters into path, keeping the other keys and lines of an existing file; the
 // cursors of an earlier palette are replaced. The file is replaced atomically: false when it

@@ -36,9 +36,11 @@ void WriteColorBarsKeys(TIniFile& ini, const QString& section, const TColorBarsD
     }
 }
 
-TStoredPattern ReadPaletteFile(const QString& path)
+TStoredPattern ReadPaletteFile(const QString& path, QString* readError)
 {
     const TIniFile ini(path);
+    if (readError)
+        *readError = ini.ReadError();
     TStoredPattern pattern;
     pattern.Name = ini.ReadString(PaletteFile::InfoSection, PaletteFile::NameKey, QString());
     ResetColorBarsData(pattern.Data);

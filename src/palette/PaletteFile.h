@@ -42,8 +42,9 @@ struct TStoredPattern {
 };
 
 // Reads a palette file. A missing or unreadable file gives an empty name and no cursors;
-// a missing "MaxIter" gives 0.
-TStoredPattern ReadPaletteFile(const QString& path);
+// a missing "MaxIter" gives 0. Why a file that is there could not be read (not a regular file,
+// too large, ...) goes into *readError (French; empty otherwise).
+TStoredPattern ReadPaletteFile(const QString& path, QString* readError = nullptr);
 
 // Writes the palette file at path, replacing the cursors of any earlier palette stored there,
 // with "MaxIter" := maxIter. The file is replaced atomically: on failure (false) the old file

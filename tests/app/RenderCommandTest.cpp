@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,13 +32,14 @@ struct TRun {
     QString Err;
 };
 
-TRun RunQuorbit(const QStringList& args, const QString& workDir)
+TRun RunQuorbit(const QStringList& args, const QString& workDir, int timeoutMs = 120000,
+               const QString& program = QStringLiteral(QUORBIT_BINARY))
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(QUORBIT_BINARY), args);
+    process.start(program, args);
     TRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.Status = process.exitCode();
     run.Out = QString::fromUtf8(process.readAllStandardOutput());
@@ -348,7 +352,7 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"missing palette", view + out + QStringList{"--palette", "absent.pal"}, 1,
          "fichier introuvable : absent.pal"},
         {"a folder for a file", QStringList{"--render", "folder.qbx"} + out, 1,
-         "fichier illisible : folder.qbx"},
+         "fichier illisible : folder.qbx (c'est un dossier)"},
         {"parameter file extension", QStringList{"--render", "view.qbx.bak"} + out, 2,
          "format de fichier non reconnu : view.qbx.bak (attendu un fichier .qbx, ou une image .png ou "
          ".jpg écrite par quorbit)"},
@@ -410,6 +414,103 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         EXPECT_EQ(run.Err, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_EQ(OutEntries(), QStringList{"taken.png"});
+    }
+}
+
+// Inputs that are no regular files, or are too large, are refused at once (a FIFO is not waited
+// on); an output name that holds anything but a regular file is refused and left as it was.
+TEST_F(RenderCommandTest, HostileInputsAndOutputsAreRefusedAndLeftAlone)
+{
+    auto fifo = [&](const char* name) { return ::mkfifo(QFile::encodeName(Path(name)).constData(), 0600) == 0; };
+    ASSERT_TRUE(fifo("pipe.qbx"));
+    ASSERT_TRUE(fifo("pipe.pal"));
+    ASSERT_TRUE(fifo("out/pipe.png"));
+    ASSERT_TRUE(fifo("elsewhere"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.qbx")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.pal")));
+    ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("out/link.jpg")));
+    QFile big(Path("big.qbx"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(17 * 1024 * 1024)); // sparse
+    big.close();
+    // A device node of our own (root only): a null device in the test's folder.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod(QFile::encodeName(Path("device")).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        ASSERT_TRUE(QFile::link(Path("device"), Path("out/device.png")));
+    }
+    const QStringList out = {"--output", "out/x.png"};
+
+    const TFailureCase cases[] = {
+        {"FIFO", QStringList{"--render", "pipe.qbx"} + out, 1,
+         "fichier illisible : pipe.qbx (ce n'est pas un fichier ordinaire)"},
+        {"link to /dev/zero", QStringList{"--render", "zero.qbx"} + out, 1,
+         "fichier illisible : zero.qbx (ce n'est pas un fichier ordinaire)"},
+        {"FIFO palette", QStringList{"--render", "view.qbx", "--palette", "pipe.pal"} + out, 1,
+         "fichier illisible : pipe.pal (ce n'est pas un fichier ordinaire)"},
+        {"palette linked to /dev/zero", QStringList{"--render", "view.qbx", "--palette", "zero.pal"} + out, 1,
+         "fichier illisible : zero.pal (ce n'est pas un fichier ordinaire)"},
+        {"17 MiB", QStringList{"--render", "big.qbx"} + out, 1,
+         "fichier illisible : big.qbx (il dépasse la limite de 16 Mo)"},
+        {"output FIFO", QStringList{"--render", "view.qbx", "--output", "out/pipe.png"}, 1,
+         "la sortie n'est pas un fichier ordinaire : out/pipe.png"},
+        {"output linked to a FIFO", QStringList{"--render", "view.qbx", "--output", "out/link.jpg"}, 1,
+         "la sortie n'est pas un fichier ordinaire : out/link.jpg"},
+        {"output linked to a device", QStringList{"--render", "view.qbx", "--output", "out/device.png"}, 1,
+         "la sortie n'est pas un fichier ordinaire : out/device.png"},
+    };
+    for (const TFailureCase& c : cases) {
+        if (!root && c.Args.contains(QStringLiteral("out/device.png")))
+            continue;
+        SCOPED_TRACE(c.Name);
+        const TRun run = RunQuorbit(c.Args, FDir, 30000);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Err, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
+        const QStringList expected = root ? QStringList{"device.png", "link.jpg", "pipe.png"}
+                                          : QStringList{"link.jpg", "pipe.png"};
+        EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                              QDir::NoDotAndDotDot),
+                  expected);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path("out/pipe.png")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat(QFile::encodeName(Path("out/link.jpg")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (root) {
+        ASSERT_EQ(::stat(QFile::encodeName(Path("out/device.png")).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+}
+
+// A file whose lines end with CR alone reads as the same parameters as with CR LF.
+TEST_F(RenderCommandTest, ParameterFileWithCrLineEndsGivesTheSameImage)
+{
+    QByteArray bytes = testenv::ReadBytes(Path("view.qbx"));
+    ASSERT_TRUE(bytes.contains("\r\n"));
+    testenv::WriteBytes(Path("cr.qbx"), bytes.replace("\r\n", "\r"));
+    const TRun crlf = Run({"--render", "view.qbx", "--output", "out/crlf.png", "--size", "64x48", "--quiet"});
+    const TRun cr = Run({"--render", "cr.qbx", "--output", "out/cr.png", "--size", "64x48", "--quiet"});
+    ASSERT_EQ(crlf.Status, 0) << crlf.Err.toStdString();
+    ASSERT_EQ(cr.Status, 0) << cr.Err.toStdString();
+    const QImage expected = QImage(Path("out/crlf.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(ImageDifference(QImage(Path("out/cr.png")), expected), "");
+}
+
+// A write the system refuses (here the file-size limit of the process) says in French which
+// image could not be written and why, and leaves nothing.
+TEST_F(RenderCommandTest, FailedImageWriteSaysWhatFailed)
+{
+    for (const char* output : {"out/x.png", "out/x.jpg"}) {
+        SCOPED_TRACE(output);
+        const QString script = QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"");
+        const TRun run = RunQuorbit({QStringLiteral("-c"), script, QStringLiteral(QUORBIT_BINARY), "--render",
+                                     "view.qbx", "--output", output, "--size", "400x300", "--quiet"},
+                                    FDir, 120000, QStringLiteral("/bin/bash"));
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, QStringLiteral("quorbit: impossible d'écrire l'image %1 : fichier trop grand pour le "
+                                          "système\n")
+                               .arg(QLatin1String(output)));
+        EXPECT_TRUE(OutEntries().isEmpty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -251,13 +252,93 @@ TEST_F(IniFileTest, FailedSaveReturnsFalseAndLeavesTheOldFile)
 
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
 {
-    // A directory stands for an unreadable file: it exists, but reading it fails.
-    QDir().mkpath(Path());
+    QDir().mkpath(Path(QStringLiteral("folder.ini")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe.ini"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path(QStringLiteral("zero.ini"))));
+    QFile big(Path(QStringLiteral("big.ini")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(17 * 1024 * 1024));
+    big.close();
+    const struct {
+        const char* Name;
+        QString Reason;
+    } cases[] = {
+        {"folder.ini", QStringLiteral("c'est un dossier")},
+        {"pipe.ini", QStringLiteral("ce n'est pas un fichier ordinaire")},
+        {"zero.ini", QStringLiteral("ce n'est pas un fichier ordinaire")},
+        {"big.ini", QStringLiteral("il dépasse la limite de 16 Mo")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QString::fromLatin1(c.Name));
+        TIniFile ini(path);
+        EXPECT_TRUE(ini.Existed());
+        EXPECT_EQ(ini.ReadError(), c.Reason);
+        EXPECT_TRUE(ini.ReadSections().isEmpty());
+        ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 1);
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("folder.ini"))).isDir());
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("pipe.ini"))).isFile(), false);
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("zero.ini"))).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("big.ini"))).size(), 17 * 1024 * 1024);
+    EXPECT_TRUE(TIniFile(Path(QStringLiteral("absent.ini"))).ReadError().isEmpty());
+}
+
+// CR LF, LF and CR alone all end a line, in any mixture; a rewrite uses CR LF.
+TEST_F(IniFileTest, LinesEndWithCrLfLfOrCrAlone)
+{
+    const QByteArray lines[] = {"[Calcul]", "MaxIter=500", "", "; note", "[Fen\xEAtre]", "Bord Gauche=-2.5",
+                                "Bord Droit = 1 "};
+    const struct {
+        const char* Name;
+        QByteArray Separator;
+    } cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes;
+        for (const QByteArray& line : lines)
+            bytes += line + c.Separator;
+        WriteBytes(Path(), bytes);
+        TIniFile ini(Path());
+        EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Calcul"), U("Fenêtre")}));
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 100), 500);
+        EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Bord Gauche"), QString()), QStringLiteral("-2.5"));
+        EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Bord Droit"), QString()), QStringLiteral("1"));
+        ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 600);
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(ReadBytes(Path()), QByteArray("[Calcul]\r\nMaxIter=600\r\n\r\n; note\r\n[Fen\xEAtre]\r\n"
+                                                "Bord Gauche=-2.5\r\nBord Droit = 1 \r\n"));
+    }
+    // Mixed, with no break after the last line.
+    WriteBytes(Path(), "[A]\rk=1\r\nj=2\nl=3\r\r\n[B]\rm=4");
+    const TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("A")),
+              (QStringList{QStringLiteral("k"), QStringLiteral("j"), QStringLiteral("l")}));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("B"), QStringLiteral("m"), 0), 4);
+}
+
+// A name given twice: reads and writes see its first section, and in it the first entry of a
+// key; a later section of the same name is kept in the file but never looked into.
+TEST_F(IniFileTest, FirstSectionAndFirstKeyOfANameAnswer)
+{
+    WriteBytes(Path(), "[A]\nk=1\nK=2\nj=3\n[B]\nb=1\n[a]\nk=9\nz=9\n");
     TIniFile ini(Path());
-    EXPECT_TRUE(ini.Existed());
-    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 1);
-    EXPECT_FALSE(ini.UpdateFile());
-    EXPECT_TRUE(QFileInfo(Path()).isDir());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("K"), 0), 1);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("z"), 0), 0);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("A")), (QStringList{QStringLiteral("k"), QStringLiteral("j")}));
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 5); // the first entry only
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("z"), 6); // into the first section
+    ini.WriteInteger(QStringLiteral("B"), QStringLiteral("c"), 7);
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("j"));
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("y"), 8); // after the last entry left
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[A]\r\nk=5\r\nK=2\r\nz=6\r\ny=8\r\n[B]\r\nb=1\r\nc=7\r\n"
+                                            "[a]\r\nk=9\r\nz=9\r\n"));
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("k")); // both entries of k in the first [A]
+    ini.EraseSection(QStringLiteral("B"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[A]\r\nz=6\r\ny=8\r\n[a]\r\nk=9\r\nz=9\r\n"));
 }
 
 } // namespace

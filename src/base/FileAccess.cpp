@@ -1,0 +1,267 @@
+#include "base/FileAccess.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileAccess {
+
+namespace {
+
+// The reason for something that is there but is no regular file.
+QString NotRegularReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("c'est un dossier");
+    return QStringLiteral("ce n'est pas un fichier ordinaire");
+}
+
+bool IsMissing(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Closes a descriptor on every way out.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : FFd(fd) {}
+    ~TDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// A device writing straight into a file descriptor, keeping the system's error of the first
+// write that failed (a QFile would only keep its text). After a failure it takes the rest
+// without writing it: the producer finishes as if nothing happened (an encoder meeting the
+// failure would print its own message, libpng does) and the failure is reported once, after.
+class TDescriptorDevice : public QIODevice {
+public:
+    explicit TDescriptorDevice(int fd) : FFd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int Error() const { return FError; }
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override
+    {
+        if (FError == 0 && ::lseek(FFd, off_t(pos), SEEK_SET) != off_t(pos))
+            FError = errno;
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override
+    {
+        struct stat st {};
+        return ::fstat(FFd, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 done = 0;
+        while (done < length && FError == 0) {
+            const ssize_t n = ::write(FFd, data + done, std::size_t(length - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                FError = errno;
+            else
+                done += n;
+        }
+        return length;
+    }
+
+private:
+    int FFd;
+    int FError = 0;
+};
+
+TFileBytes Refused(const QString& reason)
+{
+    TFileBytes result;
+    result.Status = rsRefused;
+    result.Reason = reason;
+    return result;
+}
+
+} // namespace
+
+QString TooLargeReason(qint64 maxBytes)
+{
+    constexpr qint64 Kilo = 1024, Mega = 1024 * 1024;
+    QString limit;
+    if (maxBytes >= Mega && maxBytes % Mega == 0)
+        limit = QStringLiteral("%1 Mo").arg(maxBytes / Mega);
+    else if (maxBytes >= Kilo && maxBytes % Kilo == 0)
+        limit = QStringLiteral("%1 Ko").arg(maxBytes / Kilo);
+    else
+        limit = QStringLiteral("%1 octets").arg(maxBytes);
+    return QStringLiteral("il dépasse la limite de %1").arg(limit);
+}
+
+QString NoMemoryReason()
+{
+    return QStringLiteral("mémoire insuffisante");
+}
+
+QString SystemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("fichier ou dossier introuvable");
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case EISDIR:
+        return QStringLiteral("c'est un dossier");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission refusée");
+    case EROFS:
+        return QStringLiteral("système de fichiers en lecture seule");
+    case ENOSPC:
+        return QStringLiteral("plus de place sur le disque");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("quota de disque dépassé");
+#endif
+    case EFBIG:
+        return QStringLiteral("fichier trop grand pour le système");
+    case EIO:
+        return QStringLiteral("erreur d'entrée-sortie");
+    case ENAMETOOLONG:
+        return QStringLiteral("nom de fichier trop long");
+    case ELOOP:
+        return QStringLiteral("trop de liens symboliques");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("trop de fichiers ouverts");
+    case ENOMEM:
+        return NoMemoryReason();
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("fichier occupé");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("périphérique absent");
+    case EEXIST:
+        return QStringLiteral("le fichier existe déjà");
+    case EXDEV:
+        return QStringLiteral("déplacement impossible d'un système de fichiers à un autre");
+    default:
+        break;
+    }
+    return QStringLiteral("%1 (erreur %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
+}
+
+bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
+{
+    auto fail = [&](int error, const QString& text) {
+        if (reason)
+            *reason = error != 0 ? SystemReason(error) : text;
+        return false;
+    };
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(errno, file.errorString());
+    TDescriptorDevice device(file.handle());
+    if (!produce(device) || device.Error() != 0) {
+        const int error = device.Error();
+        file.cancelWriting();
+        return fail(error, QString());
+    }
+    errno = 0;
+    if (!file.commit())
+        return fail(errno, file.errorString());
+    return true;
+}
+
+QString RefusalReason(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return IsMissing(errno) ? QString() : SystemReason(errno);
+    if (!S_ISREG(st.st_mode))
+        return NotRegularReason(st.st_mode);
+    if (st.st_size > maxBytes)
+        return TooLargeReason(maxBytes);
+    if (::access(name.constData(), R_OK) != 0)
+        return SystemReason(errno);
+    return QString();
+}
+
+TFileBytes ReadFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return TFileBytes{};
+    // The kind of file first, without opening it: opening a device or a FIFO may have effects
+    // of its own, or wait for a writer.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return IsMissing(errno) ? TFileBytes{} : Refused(SystemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        return Refused(NotRegularReason(st.st_mode));
+    if (st.st_size > maxBytes)
+        return Refused(TooLargeReason(maxBytes));
+
+    // Non-blocking, in case the name was given to a FIFO in the meantime; what was opened is
+    // checked again.
+    const TDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0)
+        return IsMissing(errno) ? TFileBytes{} : Refused(SystemReason(errno));
+    if (::fstat(fd.Get(), &st) != 0)
+        return Refused(SystemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        return Refused(NotRegularReason(st.st_mode));
+    if (st.st_size > maxBytes)
+        return Refused(TooLargeReason(maxBytes));
+
+    TFileBytes result;
+    try {
+        // The size told is a hint: a file may grow while it is read, and some report 0.
+        QByteArray bytes;
+        bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype used = 0;
+        for (;;) {
+            if (used == bytes.size()) {
+                if (used > maxBytes)
+                    return Refused(TooLargeReason(maxBytes));
+                bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(used) * 2 + 4096)));
+            }
+            const ssize_t n = ::read(fd.Get(), bytes.data() + used, std::size_t(bytes.size() - used));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return Refused(SystemReason(errno));
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        if (used > maxBytes)
+            return Refused(TooLargeReason(maxBytes));
+        bytes.truncate(used);
+        result.Bytes = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+        return Refused(NoMemoryReason());
+    }
+    result.Status = rsRead;
+    return result;
+}
+
+} // namespace FileAccess
