@@ -274,6 +274,8 @@ TEST_F(FrameTest, OpenParamFileChecksExtensionThenExistence)
     WriteView(dir + QStringLiteral("/vue.qbx.bak"), 50, DefaultPlaneWindow);
     WriteView(dir + QStringLiteral("/vue"), 50, DefaultPlaneWindow);
     QDir(dir).mkdir(QStringLiteral("dossier.qbx"));
+    WriteView(dir + QStringLiteral("/gros.qbx"), 50, DefaultPlaneWindow);
+    QFile(dir + QStringLiteral("/gros.qbx")).resize(17 * 1024 * 1024);
     struct Case {
         const char* name;
         const char* message; // empty: opened
@@ -285,6 +287,7 @@ TEST_F(FrameTest, OpenParamFileChecksExtensionThenExistence)
         {"absent.qbx", "Fichier non trouvé.\r"},
         {"dossier.qbx", "Fichier non trouvé.\r"},
         {"absent.txt", "Format de fichier non reconnu.\r"},
+        {"gros.qbx", "Impossible de lire le fichier (il dépasse la limite de 16 Mo).\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

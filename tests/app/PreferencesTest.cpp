@@ -30,6 +30,8 @@
 #include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -532,6 +534,38 @@ TEST_F(PreferencesDialogTest, SizeThatIsNoIntegerStopsBeforeItAndWritesNothing)
         EXPECT_TRUE(PrefShowHints);
         EXPECT_TRUE(PrefSaveOnExit);
         EXPECT_FALSE(QFile::exists(PreferencesFileName()));
+    }
+}
+
+// A preferences file that is there but is not read (a FIFO is not waited on, an oversized file
+// not loaded): the start says so, the defaults stay, and the file is never written over.
+TEST_F(PreferencesDialogTest, UnreadableFileIsReportedAtStartAndKept)
+{
+    const struct {
+        const char* Name;
+        bool Fifo;
+        QString Reason;
+    } cases[] = {{"FIFO", true, QStringLiteral("ce n'est pas un fichier ordinaire")},
+                 {"17 MiB", false, QStringLiteral("il dépasse la limite de 16 Mo")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        frame.reset();
+        Remove();
+        testenv::Messages().Clear();
+        const QByteArray name = QFile::encodeName(PreferencesFileName());
+        if (c.Fifo) {
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        } else {
+            WriteBytes(PreferencesFileName(), "[Application]\r\nLargeur=9\r\n");
+            ASSERT_EQ(::truncate(name.constData(), 17 * 1024 * 1024), 0);
+        }
+        StartFrame();
+        ASSERT_EQ(testenv::Messages().Texts(),
+                  QStringList{QStringLiteral("Impossible de lire les préférences (%1).\r%2")
+                                  .arg(c.Reason, QDir::toNativeSeparators(PreferencesFileName()))});
+        EXPECT_EQ(PrefWindowWidth, 480);
+        EXPECT_FALSE(frame->SavePreferences());
+        EXPECT_FALSE(QFileInfo(PreferencesFileName()).isFile() && QFileInfo(PreferencesFileName()).size() < 1000);
     }
 }
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -569,7 +570,7 @@ TEST_F(KestrovaTest, ParameterFileRoundTrip)
 
     TKestrova target(&host);
     const TPlaneMapping mappingBefore = target.PaintBox->Mapping();
-    target.ReadParam(file);
+    EXPECT_TRUE(target.ReadParam(file));
     EXPECT_EQ(target.MaxIter(), 5000);
     EXPECT_EQ(target.Palette().MaxIter, 5000);
     EXPECT_EQ(ColorBarCount(target.Palette()), 3);
@@ -586,6 +587,23 @@ TEST_F(KestrovaTest, ParameterFileRoundTrip)
     EXPECT_EQ(target.PaintBox->Mapping().FXOffset, mappingBefore.FXOffset);
     EXPECT_FALSE(target.Modified());
     EXPECT_FALSE(target.Computing());
+}
+
+// A file that is there but is not read (a FIFO is not waited on): the document says why and
+// keeps what it had.
+TEST_F(KestrovaTest, UnreadableParameterFileIsReportedAndChangesNothing)
+{
+    const QString fifo = testenv::NewTempDir() + "/tube.qbx";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TKestrova& d = MakeDocument();
+    d.SetMaxIter(777);
+    d.SetWindow({-1.5L, 0.5L, 0.5L, -0.5L});
+    EXPECT_FALSE(d.ReadParam(fifo));
+    EXPECT_EQ(testenv::Messages().Texts(),
+              QStringList{"Impossible de lire le fichier (ce n'est pas un fichier ordinaire).\r" + fifo});
+    EXPECT_EQ(testenv::Messages().Messages[0].Type, mtError);
+    EXPECT_EQ(d.MaxIter(), 777);
+    EXPECT_EQ(d.Window(), (TPlaneWindow{-1.5L, 0.5L, 0.5L, -0.5L}));
 }
 
 TEST_F(KestrovaTest, WindowWithoutExtentReadsAsTheDefaultAndSavesNumbers)

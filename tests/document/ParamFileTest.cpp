@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ TEST(ParamFile, ReadingHandWrittenFiles)
          "[Fen\xEAtre]\r\nBord Gauche=abc\r\nBord Sup\xE9rieur=\r\nBord Droit=1,5\r\nBord "
          "inf\xE9rieur=-1.0.0\r\n",
          100, DefaultPlaneWindow, 0},
+        {"CR line ends", "[Calcul]\rMaxIter=500\r[Fen\xEAtre]\rBord Gauche=-1.5\r[Couleurs]\rCouleur 0 Position=0\r",
+         500,
+         {-1.5L, 1.0L, 1.0L, -1.0L},
+         1},
         {"gap at slot 1 ends the palette",
          "[Couleurs]\r\nCouleur 0 Position=0\r\nCouleur 2 Position=20\r\nCouleur 2 Couleur=7\r\n", 100,
          DefaultPlaneWindow, 1},
@@ -124,6 +129,18 @@ TEST(ParamFile, ReadingHandWrittenFiles)
     EXPECT_EQ(gap.Palette.Bars[2], (TColorBarRec{20, 7}));
 
     ExpectDefaults(ReadParamFile(dir + "/absent.qbx"), 100);
+}
+
+// A file that is there but is not read gives the defaults, and the reason for the message.
+TEST(ParamFile, UnreadableFileGivesTheDefaultsAndItsReason)
+{
+    const QString dir = testenv::NewTempDir();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/tube.qbx").constData(), 0600), 0);
+    QString reason;
+    ExpectDefaults(ReadParamFile(dir + "/tube.qbx", &reason), 100);
+    EXPECT_EQ(reason, QStringLiteral("ce n'est pas un fichier ordinaire"));
+    ExpectDefaults(ReadParamFile(dir + "/absent.qbx", &reason), 100);
+    EXPECT_TRUE(reason.isEmpty());
 }
 
 TEST(ParamFile, BoundFormsReadTheSame)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -134,15 +136,26 @@ TEST(PaletteFile, ReadingHandWrittenFiles)
     EXPECT_EQ(p.Data.Bars[3], (TColorBarRec{-1, 0}));
     EXPECT_EQ(p.Data.Bars[4], (TColorBarRec{40, 5})); // loaded, but after the end of the palette
 
-    // Not palette files at all: a missing file, a directory, a text file.
+    // Not palette files at all: a missing file, a directory, a text file, a FIFO (not waited
+    // on), a link to an endless device. Those that are there but are not read say why.
     QDir(dir).mkdir("dossier.pal");
     WriteBytes(dir + "/texte.pal", "bonjour\r\n");
-    for (const char* name : {"absent.pal", "dossier.pal", "texte.pal"}) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/tube.pal").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "/zero.pal"));
+    const QString notRegular = QStringLiteral("ce n'est pas un fichier ordinaire");
+    const std::pair<const char*, QString> others[] = {{"absent.pal", {}},
+                                                      {"dossier.pal", QStringLiteral("c'est un dossier")},
+                                                      {"texte.pal", {}},
+                                                      {"tube.pal", notRegular},
+                                                      {"zero.pal", notRegular}};
+    for (const auto& [name, reason] : others) {
         SCOPED_TRACE(name);
-        const TStoredPattern none = ReadPaletteFile(dir + "/" + name);
+        QString readError = QStringLiteral("?");
+        const TStoredPattern none = ReadPaletteFile(dir + "/" + name, &readError);
         EXPECT_TRUE(none.Name.isEmpty());
         EXPECT_EQ(ColorBarCount(none.Data), 0);
         EXPECT_EQ(none.Data.MaxIter, 0);
+        EXPECT_EQ(readError, reason);
     }
 }
 
