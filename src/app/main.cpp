@@ -1,18 +1,26 @@
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "base/MessageService.h"
+#include "ui/ModalRunner.h"
 #include "ui/Translations.h"
 #include "ui/WidgetMessageService.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
 namespace {
 // QUORBIT_SCREENSHOT=<file>[,<delay in ms>]: after the delay (default 1500 ms), the part of the
-// screen the frame covers is saved into the file and the program ends. Used to look at the
-// program on a display without anyone in front of it.
-void ArmScreenshot(TQuorbitMDIFrame* frame)
+// screen the frame covers (the whole screen while there is no frame yet) is saved into the file
+// and the program ends. Used to look at the program on a display without anyone in front of it.
+// It is armed before the frame is created: the frame's creation and the start-up may show
+// modal messages, and the picture is taken over them all the same. Once it is taken, every
+// event loop ends (an open message box with it) and what would still be asked is answered at
+// once, as a box closed without a button.
+void ArmScreenshot(const QPointer<QWidget>& frame, bool& taken)
 {
     const QString request = qEnvironmentVariable("QUORBIT_SCREENSHOT");
     if (request.isEmpty())
@@ -23,11 +31,16 @@ void ArmScreenshot(TQuorbitMDIFrame* frame)
     int delay = parts.value(1).toInt(&ok);
     if (!ok || delay < 0)
         delay = 1500;
-    QTimer::singleShot(delay, frame, [frame, file] {
-        QScreen* screen = frame->screen();
-        const QPixmap shot = screen->grabWindow(0).copy(frame->frameGeometry());
+    QTimer::singleShot(delay, qApp, [&frame, &taken, file] {
+        QScreen* screen = frame ? frame->screen() : QGuiApplication::primaryScreen();
+        QPixmap shot = screen->grabWindow(0);
+        if (frame)
+            shot = shot.copy(frame->frameGeometry());
         if (!shot.save(file))
             qWarning("quorbit: cannot write the screenshot %s", qPrintable(file));
+        taken = true;
+        SetMessageService(nullptr);
+        SetModalHook([](QDialog*) { return int(mrCancel); });
         QApplication::exit(0);
     });
 }
@@ -51,11 +64,18 @@ int main(int argc, char** argv)
     InstallQtTranslations();
     InstallWidgetMessageService();
 
+    QPointer<QWidget> shotFrame;
+    bool shotTaken = false;
+    ArmScreenshot(shotFrame, shotTaken);
+
     // The frame comes first: its creation sets the preferences every dialog relies on.
     TQuorbitMDIFrame frame;
+    shotFrame = &frame;
     CreateApplicationForms(&frame);
     frame.show();
     frame.StartUp(QApplication::arguments().mid(1));
-    ArmScreenshot(&frame);
+    // A picture taken during the start-up has ended the program already.
+    if (shotTaken)
+        return 0;
     return app.exec();
 }

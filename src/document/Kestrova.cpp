@@ -63,6 +63,24 @@ QRect ToQRect(const TIntRect& r)
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+// The outer size of a document window: the preferred one, unless an image of that size could
+// not be computed (a hand-edited quorbit.ini may ask for anything, and the image is a little
+// smaller than the window); then the built-in size, and *problem says why.
+QSize PreferredWindowSize(QString* problem = nullptr)
+{
+    constexpr int FallbackWidth = 480, FallbackHeight = 360;
+    QString refusal;
+    if (CheckImageSize(PrefWindowWidth, PrefWindowHeight, &refusal))
+        return QSize(PrefWindowWidth, PrefWindowHeight);
+    if (problem)
+        *problem = QStringLiteral("La taille des fenêtres des préférences ne convient pas.\r%1\r"
+                                  "La fenêtre prend la taille de %2 x %3 pixels.")
+                       .arg(refusal)
+                       .arg(FallbackWidth)
+                       .arg(FallbackHeight);
+    return QSize(FallbackWidth, FallbackHeight);
+}
+
 QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence(),
                  bool enabled = true)
 {
@@ -118,7 +136,8 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     FDragging = false;
     FMaxIter = 100;
     // 3. The default plane window on the paint box's current size.
-    resize(PrefWindowWidth, PrefWindowHeight);
+    QString sizeProblem;
+    resize(PreferredWindowSize(&sizeProblem));
     layout->activate();
     panelLayout->activate();
     PaintBox->SetWindow(DefaultPlaneWindow);
@@ -170,6 +189,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
             PopupMenu1->popup(PaintBox->mapToGlobal(pos));
     });
     PaintBox->installEventFilter(this);
+    // Said once the document is whole.
+    if (!sizeProblem.isEmpty())
+        MessageDlg(sizeProblem, mtWarning, mbOK);
 }
 
 TKestrova::~TKestrova()
@@ -551,16 +573,17 @@ void TKestrova::Changed()
 
 void TKestrova::SetPreferences()
 {
+    const QSize size = PreferredWindowSize();
     QMdiSubWindow* sub = SubWindow();
     if (!sub) {
-        resize(PrefWindowWidth, PrefWindowHeight);
+        resize(size);
         return;
     }
     // A maximised or minimised window keeps its shape: resizing it would leave it frameless at
     // the new size while it still counts as maximised. It takes the size when first shown normal.
     if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
         return;
-    sub->resize(PrefWindowWidth, PrefWindowHeight);
+    sub->resize(size);
     FSizeApplied = true;
 }
 

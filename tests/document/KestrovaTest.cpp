@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QThread>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -135,6 +136,42 @@ TEST_F(KestrovaTest, NewWindowTakesThePreferredSize)
     sub->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(sub->size(), QSize(333, 222));
+}
+
+// A preferred size no image can have (a hand-edited quorbit.ini) gives way to the built-in
+// size, with a message, instead of an image of 16777215 x 16777215 pixels asked for.
+TEST_F(KestrovaTest, UnusablePreferredSizeFallsBackToTheBuiltInOne)
+{
+    const struct {
+        int Width, Height;
+        const char* Refusal;
+    } cases[] = {
+        {INT_MAX, INT_MAX, "Image trop grande (2147483647 x 2147483647 pixels) : la mémoire ne suffit pas."},
+        {100000, 100000, "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
+        {0, 360, "Taille d'image incorrecte (0 x 360 pixels)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Refusal);
+        testenv::Messages().Clear();
+        PrefWindowWidth = c.Width;
+        PrefWindowHeight = c.Height;
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        auto* d = new TKestrova(&host);
+        EXPECT_EQ(testenv::Messages().Texts(),
+                  QStringList{"La taille des fenêtres des préférences ne convient pas.\r" + QString::fromUtf8(c.Refusal) +
+                              "\rLa fenêtre prend la taille de 480 x 360 pixels."});
+        EXPECT_EQ(d->size(), QSize(480, 360));
+        EXPECT_FALSE(d->Image().Image().isNull());
+        EXPECT_LT(d->Image().Image().width(), 480);
+        QMdiSubWindow* sub = area.addSubWindow(d);
+        sub->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sub->size(), QSize(480, 360));
+        EXPECT_EQ(testenv::Messages().Messages.size(), 1u) << "said once";
+        EXPECT_EQ(PrefWindowWidth, c.Width) << "the preference itself is left as it is";
+    }
 }
 
 TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
