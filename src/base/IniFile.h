@@ -77,7 +77,7 @@ private:
     struct Section {
         LineRef Header;
         LineRef LastEntry; // its last entry line, or Header when it has none
-        std::unordered_map<QString, LineRef, NameHash> Keys; // folded key -> its first entry
+        QHash<QString, Line*> Keys; // folded key -> its first entry
     };
 
     void Parse(const QByteArray& bytes);

@@ -96,7 +96,7 @@ bool CheckImageSize(int width, int height, QString* message)
             QString::fromUtf8("Taille d'image incorrecte (%1 x %2 pixels).").arg(width).arg(height));
     const QString tooLarge = ImageTooLargeMessage(width, height);
     const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
-    if (pixels * 4 >= MaxImageBytes)
+    if (pixels >= MaxImageBytes / 4) // (pixels * 4 would overflow for the largest sizes)
         return refuse(tooLarge);
     // The image itself, then what a worker holds beside it (the grid stores of its
     // progressive scan, under a third of the pixels, and a few rows).

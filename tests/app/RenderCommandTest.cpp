@@ -398,6 +398,8 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
          "l'option --quiet ne prend pas de valeur"},
         {"too large", view + out + QStringList{"--size", "100000x100000"}, 1,
          "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
+        {"largest size", view + out + QStringList{"--size", "2147483647x2147483647"}, 1,
+         "Image trop grande (2147483647 x 2147483647 pixels) : la mémoire ne suffit pas."},
         {"missing output folder", view + QStringList{"--output", "out/absent/x.png"}, 1,
          "dossier de sortie introuvable : out/absent"},
         {"a file for a folder", view + QStringList{"--output", "plain/x.png"}, 1,
