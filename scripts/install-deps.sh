@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, test and run Quorbit (only what is missing).
 set -euo pipefail
+# Pass --fuzz for the libFuzzer build of scripts/fuzz.sh as well (clang and its runtime).
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-translations-l10n xvfb xauth poppler-utils desktop-file-utils shared-mime-info
           libxml2-utils)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

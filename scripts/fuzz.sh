@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# libFuzzer runs of the file readers (TIniFile, parameter files, palette files, preferences)
+# under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in ./build-fuzz.
+#
+#   bash scripts/fuzz.sh                 each target for 30 seconds (what .ci/run does)
+#   bash scripts/fuzz.sh -t 600          each target for 600 seconds
+#   bash scripts/fuzz.sh -n 10000000     each target for ten million executions
+#   bash scripts/fuzz.sh -j 4 ...        the targets side by side, four at a time
+#   bash scripts/fuzz.sh ... ParamFile   only the named targets
+#
+# Seeds: tests/fuzz/corpus/<target> (examples and edge cases) with tests/fuzz/ini.dict; what a
+# run finds is kept in build-fuzz/corpus/<target>, a failing input in build-fuzz/artifacts/.
+# Exits with 1 when a target fails (crash, sanitizer report, broken property, timeout).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=30
+runs=""
+jobs=1
+while getopts "t:n:j:" opt; do
+  case "$opt" in
+    t) seconds="$OPTARG" ;;
+    n) runs="$OPTARG" ;;
+    j) jobs="$OPTARG" ;;
+    *) echo "usage: $0 [-t SECONDS | -n EXECUTIONS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile)
+
+bash scripts/install-deps.sh --fuzz
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+[ -f build-fuzz/CMakeCache.txt ] && generator=()
+cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORBIT_FUZZ=ON -DQUORBIT_SANITIZE=address,undefined -DQUORBIT_BUILD_TESTS=OFF -DQUORBIT_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target quorbit_fuzzers -j"$(nproc)"
+source scripts/sanitizer-options.sh
+
+limit=(-max_total_time="$seconds")
+[ -n "$runs" ] && limit=(-runs="$runs")
+
+run_target() {
+  local t="$1"
+  mkdir -p "build-fuzz/corpus/$t" "build-fuzz/artifacts/$t"
+  local log="build-fuzz/fuzz-$t.log"
+  local status=0
+  "build-fuzz/tests/fuzz/fuzz_$t" -dict=tests/fuzz/ini.dict -max_len=8192 -timeout=20 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t/" "${limit[@]}" \
+    "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+  local executed seconds_used
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  seconds_used=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz $t: FAILED (status $status) after ${executed:-?} executions; log: $log"
+    grep -E "ERROR|runtime error|property broken|SUMMARY|Test unit written" "$log" | head -20
+    return 1
+  fi
+  echo "fuzz $t: ${executed:-?} executions in ${seconds_used:-?} s, no failure; corpus $(ls "build-fuzz/corpus/$t" | wc -l) inputs"
+}
+
+failed=0
+pids=()
+for t in "${targets[@]}"; do
+  if [ "$jobs" -le 1 ]; then
+    run_target "$t" || failed=1
+  else
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+    run_target "$t" &
+    pids+=($!)
+  fi
+done
+for p in "${pids[@]}"; do wait "$p" || failed=1; done
+exit "$failed"
