@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# ThreadSanitizer on the engine: builds the engine's test program in ./build-tsan and runs all
+# of it but the tests whose document hands calls over through Qt's blocking queued connection
+# (named "...WhileTheGuiRuns"): Qt is not instrumented, so ThreadSanitizer cannot see its
+# synchronisation. The workers of the other tests hand over through our own mutexes, so a
+# report there is a race in our code. tests/sanitizers/tsan.supp lists what Qt itself reports.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+[ -f build-tsan/CMakeCache.txt ] && generator=()
+cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORBIT_SANITIZE=thread -DQUORBIT_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan --target engine_tests -j"$(nproc)"
+source scripts/sanitizer-options.sh
+QT_QPA_PLATFORM=offscreen ./build-tsan/tests/engine_tests --gtest_filter='-*WhileTheGuiRuns*' --gtest_brief=1

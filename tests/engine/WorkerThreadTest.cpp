@@ -1,0 +1,180 @@
+// Real workers on their own threads, handing their calls to a document on the test's thread
+// through a hand-off of our own (a mutex and a condition variable): the protocol of the real
+// document — the worker waits until its call has run on the document's thread — with
+// primitives that ThreadSanitizer sees, so that a report in these tests means a race in the
+// engine. (Tests whose document uses Qt's blocking queued connection instead carry
+// "WhileTheGuiRuns" in their names: ThreadSanitizer cannot see Qt's own synchronisation, and
+// scripts/tsan.sh leaves them out.)
+#include "FakeDocument.h"
+#include "base/Prefs.h"
+#include "engine/CalculatorThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class THandOffDocument : public TFakeDocument {
+public:
+    using TFakeDocument::TFakeDocument;
+
+    void Synchronize(const std::function<void()>& call) override
+    {
+        if (std::this_thread::get_id() == FOwner) {
+            call();
+            return;
+        }
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FPending == nullptr; }); // one worker at a time
+        FPending = &call;
+        FChanged.notify_all();
+        FChanged.wait(lock, [this, &call] { return FPending != &call; });
+    }
+
+    // The document thread's event loop: runs the handed-over calls until pred holds (checked
+    // with the hand-off held, between two calls) or the time is up.
+    template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 60s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            if (FPending) {
+                (*FPending)();
+                FPending = nullptr;
+                FChanged.notify_all();
+                continue;
+            }
+            if (pred())
+                return true;
+            if (FChanged.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + 2ms)) ==
+                    std::cv_status::timeout &&
+                std::chrono::steady_clock::now() >= deadline)
+                return false;
+        }
+    }
+    // Runs calls for a while.
+    void PumpFor(std::chrono::milliseconds time)
+    {
+        const auto until = std::chrono::steady_clock::now() + time;
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, time + 1s);
+    }
+    // Reads what the calls recorded, between two calls.
+    template <class F> auto Locked(F f)
+    {
+        std::lock_guard lock(FMutex);
+        return f();
+    }
+
+private:
+    const std::thread::id FOwner = std::this_thread::get_id();
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    const std::function<void()>* FPending = nullptr;
+};
+
+// A worker on its own thread. Its end is told through an atomic set by QThread::finished,
+// which the worker's thread emits once run() has returned: QThread::wait() synchronises inside
+// Qt, where ThreadSanitizer does not look.
+struct TRealWorker {
+    TRealWorker(THandOffDocument& doc, const TCalcJob& job) : Doc(doc), Thread(&doc, job)
+    {
+        QObject::connect(
+            &Thread, &QThread::finished, &Thread, [this] { Ended.store(true, std::memory_order_release); },
+            Qt::DirectConnection);
+        Thread.Start();
+    }
+    // The document's thread pumps until the worker has ended, then joins it.
+    void Finish()
+    {
+        ASSERT_TRUE(Doc.PumpUntil([this] { return Ended.load(std::memory_order_acquire); }))
+            << "the worker did not end";
+        ASSERT_TRUE(Thread.wait(30000));
+    }
+    THandOffDocument& Doc;
+    TCalculatorThread Thread;
+    std::atomic<bool> Ended{false};
+};
+
+// Whatever the scan, a worker on its own thread computes the image and the figures that the
+// same job gives computed on the test's thread.
+TEST(WorkerThreadTest, RealWorkerThroughAHandOffComputesWhatASynchronousRunDoes)
+{
+    PrefRefreshInterval = 1.0 / MillisecondsPerDay; // a refresh at nearly every check point
+    for (const TScanMode mode : {smDefault, smSkipLines, smRecursive, smProgressive}) {
+        SCOPED_TRACE(int(mode));
+        TCalcJob job = testjob::WholeSet(160, 120, 300, mode);
+        job.Preview = mode == smDefault;
+        job.ColorShiftLimit = 5;
+
+        TFakeDocument reference(160, 120);
+        TCalculatorThread synchronous(&reference, job);
+        synchronous.Execute();
+
+        THandOffDocument doc(160, 120);
+        TRealWorker worker(doc, job);
+        worker.Finish();
+        const TCalculatorThread& thread = worker.Thread;
+
+        EXPECT_TRUE(doc.Published());
+        EXPECT_FALSE(thread.Failed());
+        EXPECT_EQ(doc.Image(), reference.Image());
+        EXPECT_EQ(doc.Statistics().TotalIterations, reference.Statistics().TotalIterations);
+        EXPECT_EQ(doc.Statistics().PixelCount, reference.Statistics().PixelCount);
+        EXPECT_EQ(doc.Statistics().InsideCount, reference.Statistics().InsideCount);
+        EXPECT_EQ(doc.Statistics().UniformSquares, reference.Statistics().UniformSquares);
+        EXPECT_EQ(thread.ColorShift(), synchronous.ColorShift());
+        EXPECT_EQ(doc.Statuses().back(), QString::fromUtf8("Terminé."));
+    }
+}
+
+// What the document's thread does to a running worker — pause, resume, priority, status, stop
+// — while the worker hands calls over; two documents compute side by side.
+TEST(WorkerThreadTest, RealWorkersPauseResumeAndStopThroughAHandOff)
+{
+    PrefRefreshInterval = 1.0 / MillisecondsPerDay;
+    THandOffDocument first(400, 300), second(400, 300);
+    TRealWorker workerA(first, testjob::WholeSet(400, 300, 20000, smDefault));
+    TRealWorker workerB(second, testjob::WholeSet(400, 300, 20000, smSkipLines));
+    TCalculatorThread& a = workerA.Thread;
+    TCalculatorThread& b = workerB.Thread;
+    ASSERT_TRUE(first.PumpUntil([&] { return first.LineRows().size() >= 3; }));
+
+    EXPECT_TRUE(a.SetPriorityLevel(tpLowest));
+    a.Suspend();
+    ASSERT_TRUE(first.PumpUntil([&] { return a.Parked(); }));
+    a.SetStatus(QStringLiteral("Suspendu")); // from the document's thread while the worker waits
+    const std::size_t callsAtPause = first.Locked([&] { return first.Calls.size(); });
+    first.PumpFor(50ms);
+    EXPECT_EQ(first.Locked([&] { return first.Calls.size(); }), callsAtPause) << "nothing drawn while paused";
+    EXPECT_EQ(a.StatusText(), QStringLiteral("Suspendu"));
+    a.Resume();
+    ASSERT_TRUE(first.PumpUntil([&] { return first.Calls.size() > callsAtPause; }));
+
+    // Stopping each; the other goes on until its own stop.
+    a.RequestStop();
+    workerA.Finish();
+    EXPECT_FALSE(b.Done());
+    second.PumpFor(20ms);
+    b.Suspend();
+    ASSERT_TRUE(second.PumpUntil([&] { return b.Parked(); }));
+    b.RequestStop(); // asked while paused: takes effect once resumed
+    second.PumpFor(20ms);
+    EXPECT_FALSE(b.Done());
+    b.Resume();
+    workerB.Finish();
+
+    EXPECT_LT(first.LineRows().size(), 301u) << "the stop took effect";
+    for (THandOffDocument* doc : {&first, &second}) {
+        EXPECT_TRUE(doc->Published());
+        EXPECT_EQ(doc->Statuses().back(), QString::fromUtf8("Terminé."));
+    }
+}
+
+} // namespace
