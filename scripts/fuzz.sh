@@ -37,6 +37,11 @@ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
   -DQUORBIT_FUZZ=ON -DQUORBIT_SANITIZE=address,undefined -DQUORBIT_BUILD_TESTS=OFF -DQUORBIT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target quorbit_fuzzers -j"$(nproc)"
 source scripts/sanitizer-options.sh
+# No allocation stacks: the unwinder meets Qt's frames (built without frame pointers) and
+# makes every stack a new one, which AddressSanitizer keeps for ever; a long run would grow to
+# gigabytes. A failure's own stack is kept; rerun its input with full stacks when needed:
+#   ASAN_OPTIONS=malloc_context_size=30 build-fuzz/tests/fuzz/fuzz_<target> <input>
+export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=0"
 
 limit=(-max_total_time="$seconds")
 [ -n "$runs" ] && limit=(-runs="$runs")
