@@ -211,9 +211,7 @@ void TIniFile::Append(Line line, Section*& current)
             current->Header = current->LastEntry = at;
     } else if (at->Kind == lkEntry && current) {
         current->LastEntry = at;
-        Line*& first = current->Keys[Fold(at->Name())];
-        if (!first)
-            first = &*at;
+        current->Keys.try_emplace(Fold(at->Name()), &*at);
     }
 }
 
@@ -234,7 +232,8 @@ const TIniFile::Line* TIniFile::FindKey(const QString& section, const QString& k
     const Section* s = FindSection(section);
     if (!s)
         return nullptr;
-    return s->Keys.value(Fold(QStringView(key).trimmed()), nullptr);
+    const auto k = s->Keys.find(Fold(QStringView(key).trimmed()));
+    return k == s->Keys.end() ? nullptr : k->second;
 }
 
 TIniFile::LineRef TIniFile::SectionEnd(LineRef header)
@@ -327,12 +326,12 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         Section& added = FSections[Fold(sectionName)];
         added.Header = FLines.insert(FLines.end(), std::move(header));
         added.LastEntry = FLines.insert(FLines.end(), makeEntry());
-        added.Keys.insert(Fold(keyName), &*added.LastEntry);
+        added.Keys.try_emplace(Fold(keyName), &*added.LastEntry);
         return;
     }
     const QString folded = Fold(keyName);
-    if (Line* existing = s->Keys.value(folded, nullptr)) {
-        Line& line = *existing;
+    if (const auto k = s->Keys.find(folded); k != s->Keys.end()) {
+        Line& line = *k->second;
         if (line.Value() == QStringView(entry.Text).mid(entry.ValueFrom, entry.ValueLength))
             return; // same value: keep the line exactly as it stands
         // The key keeps the spelling the file gave it.
@@ -346,7 +345,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     }
     // A new key goes after the last entry of its section.
     s->LastEntry = FLines.insert(std::next(s->LastEntry), makeEntry());
-    s->Keys.insert(folded, &*s->LastEntry);
+    s->Keys.try_emplace(folded, &*s->LastEntry);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value)
@@ -379,7 +378,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     if (!s)
         return;
     const QString folded = Fold(QStringView(key).trimmed());
-    if (!s->Keys.remove(folded))
+    if (s->Keys.erase(folded) == 0)
         return;
     // Every entry of that key in the section goes; the section's last entry is found again.
     const LineRef end = SectionEnd(s->Header);
@@ -419,7 +418,8 @@ QStringList TIniFile::ReadSection(const QString& section) const
         if (i->Kind != lkEntry)
             continue;
         // A key is listed at its first entry only.
-        if (s->Keys.value(Fold(i->Name()), nullptr) == &*i)
+        const auto k = s->Keys.find(Fold(i->Name()));
+        if (k != s->Keys.end() && k->second == &*i)
             keys.push_back(i->Name().toString());
     }
     return keys;

@@ -15,7 +15,7 @@
 //  - lines are written with CR LF; CR LF, LF and CR alone are accepted.
 // Readers follow the file conventions: booleans "1"/"0"; integers in decimal or hexadecimal
 // ("$", "0x", "0X"); a missing or malformed value reads as the default.
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -77,7 +77,9 @@ private:
     struct Section {
         LineRef Header;
         LineRef LastEntry; // its last entry line, or Header when it has none
-        QHash<QString, Line*> Keys; // folded key -> its first entry
+        // Folded key -> its first entry. (Not a QHash: its insertion is noexcept in Qt 6.4 and
+        // ends the program when memory runs out, where this throws for the reader to catch.)
+        std::unordered_map<QString, Line*, NameHash> Keys;
     };
 
     void Parse(const QByteArray& bytes);

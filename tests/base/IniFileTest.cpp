@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -282,6 +285,52 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
     EXPECT_EQ(QFileInfo(Path(QStringLiteral("zero.ini"))).symLinkTarget(), QStringLiteral("/dev/zero"));
     EXPECT_EQ(QFileInfo(Path(QStringLiteral("big.ini"))).size(), 17 * 1024 * 1024);
     EXPECT_TRUE(TIniFile(Path(QStringLiteral("absent.ini"))).ReadError().isEmpty());
+}
+
+// Memory that runs out while a file is read is the read's reason, never an exception that
+// ends the program: child processes whose address space leaves too little room for a dense
+// 16 MB file (the shortest distinct keys, a few hundred megabytes once read), with several
+// margins so that memory runs out at different points of the read.
+TEST_F(IniFileTest, MemoryRunningOutWhileReadingIsReported)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    QByteArray bytes = "[A]\n";
+    for (int n = 0; bytes.size() < 16000000; ++n)
+        bytes += QByteArray::number(n, 16) + "=\n";
+    WriteBytes(Path(), bytes);
+    const QString path = Path();
+    // The child's exit status: 0 when the file was read whole or refused for want of memory.
+    auto readWithRoomFor = [&path](int megabytes) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(megabytes) << 20);
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        const TIniFile ini(path);
+        const bool told = ini.ReadError() == QStringLiteral("mémoire insuffisante");
+        ::_exit(told || ini.SectionExists(QStringLiteral("a")) ? 0 : 1);
+    };
+    for (int megabytes = 60; megabytes <= 260; megabytes += 40) {
+        SCOPED_TRACE(megabytes);
+        const pid_t child = readWithRoomFor(megabytes);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader ended on signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+#endif
 }
 
 // CR LF, LF and CR alone all end a line, in any mixture; a rewrite uses CR LF.
