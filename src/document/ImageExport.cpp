@@ -1,11 +1,11 @@
 #include "document/ImageExport.h"
 
+#include "base/FileAccess.h"
 #include "document/ParamFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 TImageExportFormat ImageExportFormat(const QString& fileName)
 {
@@ -36,6 +36,9 @@ QString PlaceProblem(const QFileInfo& info)
         return QStringLiteral("Le chemin du dossier désigne un fichier.");
     if (info.isDir())
         return QStringLiteral("Ce nom est celui d'un dossier.");
+    // A device, a FIFO or a socket (or a link to one) is never replaced by a picture.
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("Ce nom n'est pas celui d'un fichier ordinaire.");
     if (info.fileName().toUtf8().size() > 255)
         return QStringLiteral("Le nom du fichier est trop long.");
     // A protected file stays as it is, even where the folder would let it be replaced.
@@ -58,28 +61,29 @@ bool WriteImageFile(const QImage& image, const QString& fileName, TImageExportFo
         *error = Failure(fileName, problem);
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = Failure(fileName,
-                         QFileInfo(info.absolutePath()).isWritable()
-                             ? QStringLiteral("Le fichier ne peut être créé (%1).").arg(file.errorString())
-                             : QStringLiteral("Le dossier est protégé en écriture."));
-        return false;
-    }
-    QImageWriter writer(&file, writerFormat);
-    if (format == efJpeg)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        *error =
-            Failure(fileName, writer.error() == QImageWriter::UnsupportedFormatError
-                                  ? QStringLiteral("Ce format d'image n'est pas disponible.")
-                                  : QStringLiteral("L'écriture a échoué (%1).").arg(writer.errorString()));
-        return false;
-    }
-    if (!file.commit()) {
-        *error = Failure(fileName, QStringLiteral("L'écriture a échoué (%1).").arg(file.errorString()));
-        return false;
-    }
-    return true;
+    // The system's reason for a failed write comes in French; the encoder's own failure apart.
+    QImageWriter::ImageWriterError encoderError = QImageWriter::UnknownError;
+    QString reason;
+    const bool written = FileAccess::WriteWholeFile(
+        fileName,
+        [&](QIODevice& device) {
+            QImageWriter writer(&device, writerFormat);
+            if (format == efJpeg)
+                writer.setQuality(quality);
+            const bool encoded = writer.write(image);
+            encoderError = writer.error();
+            return encoded;
+        },
+        &reason);
+    if (written)
+        return true;
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        *error = Failure(fileName, QStringLiteral("Le dossier est protégé en écriture."));
+    else if (!reason.isEmpty())
+        *error = Failure(fileName, QStringLiteral("L'écriture a échoué (%1).").arg(reason));
+    else if (encoderError == QImageWriter::UnsupportedFormatError)
+        *error = Failure(fileName, QStringLiteral("Ce format d'image n'est pas disponible."));
+    else
+        *error = Failure(fileName, QStringLiteral("L'image n'a pas pu être codée."));
+    return false;
 }

@@ -426,6 +426,7 @@ TEST_F(RenderCommandTest, HostileInputsAndOutputsAreRefusedAndLeftAlone)
     auto fifo = [&](const char* name) { return ::mkfifo(QFile::encodeName(Path(name)).constData(), 0600) == 0; };
     ASSERT_TRUE(fifo("pipe.qbx"));
     ASSERT_TRUE(fifo("pipe.pal"));
+    ASSERT_TRUE(fifo("pipe.png"));
     ASSERT_TRUE(fifo("out/pipe.png"));
     ASSERT_TRUE(fifo("elsewhere"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.qbx")));
@@ -445,6 +446,8 @@ TEST_F(RenderCommandTest, HostileInputsAndOutputsAreRefusedAndLeftAlone)
     const TFailureCase cases[] = {
         {"FIFO", QStringList{"--render", "pipe.qbx"} + out, 1,
          "fichier illisible : pipe.qbx (ce n'est pas un fichier ordinaire)"},
+        {"FIFO for an image with parameters", QStringList{"--render", "pipe.png"} + out, 1,
+         "fichier illisible : pipe.png (ce n'est pas un fichier ordinaire)"},
         {"link to /dev/zero", QStringList{"--render", "zero.qbx"} + out, 1,
          "fichier illisible : zero.qbx (ce n'est pas un fichier ordinaire)"},
         {"FIFO palette", QStringList{"--render", "view.qbx", "--palette", "pipe.pal"} + out, 1,

@@ -13,13 +13,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -177,12 +181,16 @@ TEST_F(ImageExportTest, OtherExtensionsWriteNothingAndSaySo)
 TEST_F(ImageExportTest, UnwritableTargetIsNamedAndAnExistingFileKept)
 {
     ASSERT_TRUE(QDir(dir).mkdir("dossier.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("tube.bmp")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Path("tube.bmp"), Path("lien.jpg")));
     const struct {
         QString Name;
         const char* Reason;
     } cases[] = {
         {Path("absent/vue.bmp"), "Le dossier n'existe pas."},
         {Path("dossier.bmp"), "Ce nom est celui d'un dossier."},
+        {Path("tube.bmp"), "Ce nom n'est pas celui d'un fichier ordinaire."},
+        {Path("lien.jpg"), "Ce nom n'est pas celui d'un fichier ordinaire."},
         {Path(QString(300, QLatin1Char('v')) + ".bmp"), "Le nom du fichier est trop long."},
     };
     for (const auto& c : cases) {
@@ -195,6 +203,11 @@ TEST_F(ImageExportTest, UnwritableTargetIsNamedAndAnExistingFileKept)
                               QString::fromUtf8(c.Reason));
         EXPECT_EQ(m.Type, mtError);
     }
+    // The FIFO and the link to it are left as they were, and nothing was written.
+    EXPECT_EQ(QFileInfo(Path("lien.jpg")).symLinkTarget(), Path("tube.bmp"));
+    QFile::remove(Path("lien.jpg"));
+    EXPECT_FALSE(QFileInfo(Path("tube.bmp")).isFile());
+    QFile::remove(Path("tube.bmp"));
     EXPECT_EQ(Files(), QStringList());
 
     // A protected file, and a file in a protected folder, stay as they were (for a user whom
@@ -223,6 +236,29 @@ TEST_F(ImageExportTest, UnwritableTargetIsNamedAndAnExistingFileKept)
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
     EXPECT_TRUE(testenv::Messages().Messages[0].Text.endsWith("\rLe dossier est protégé en écriture."));
     EXPECT_EQ(Files(), QStringList({"old.bmp"}));
+}
+
+// A write the system refuses (here the file-size limit of the process) says why in French,
+// and leaves the old file.
+TEST_F(ImageExportTest, FailedWriteSaysWhyInFrench)
+{
+    testenv::WriteBytes(Path("vue.bmp"), "old");
+    doc->Image().SetImage(Pattern(300, 200));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = doc->SaveImageAs(Path("vue.bmp"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testenv::Messages().Texts(),
+              QStringList{"Impossible d'enregistrer l'image dans le fichier\r" + Path("vue.bmp") +
+                          "\rL'écriture a échoué (fichier trop grand pour le système)."});
+    EXPECT_EQ(testenv::ReadBytes(Path("vue.bmp")), "old");
+    EXPECT_EQ(Files(), QStringList{"vue.bmp"});
 }
 
 TEST_F(ImageExportTest, SaveDialogThenTheFileAtTheComputedSize)
