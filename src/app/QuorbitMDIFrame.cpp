@@ -217,8 +217,11 @@ int TQuorbitMDIFrame::CascadeStep() const
 QSize TQuorbitMDIFrame::StartClientAreaSize() const
 {
     // A new document whole, and room for a few more cascading below it; at least 600 x 400.
+    // (A preferred size beyond any widget's is held to that size first: the sum must not
+    // overflow for a hand-edited quorbit.ini.)
     const int room = 3 * CascadeStep();
-    return QSize(std::max(PrefWindowWidth, 1) + room, std::max(PrefWindowHeight, 1) + room)
+    return QSize(std::clamp(PrefWindowWidth, 1, QWIDGETSIZE_MAX) + room,
+                 std::clamp(PrefWindowHeight, 1, QWIDGETSIZE_MAX) + room)
         .expandedTo(QSize(600, 400));
 }
 

@@ -209,13 +209,15 @@ void TMDIRecentFiles::RegisterMenu(QMenu* menu)
 void TMDIRecentFiles::UnregisterMenu(QObject* doc)
 {
     FChildMenus.removeIf([doc](const TChildMenu& child) {
-        return !child.Menu || child.Menu == doc || child.Menu->parent() == doc;
+        return child.Menu.isNull() || child.Menu == doc || child.Menu->parent() == doc;
     });
 }
 
 void TMDIRecentFiles::DropDeadMenus()
 {
-    FChildMenus.removeIf([](const TChildMenu& child) { return !child.Menu; });
+    // isNull(), not the pointer: a menu in its last moments (its destroyed() runs from
+    // ~QWidget) is no longer a QMenu, and reading the typed pointer would downcast it.
+    FChildMenus.removeIf([](const TChildMenu& child) { return child.Menu.isNull(); });
 }
 
 void TMDIRecentFiles::RebuildChild(TChildMenu& child)
