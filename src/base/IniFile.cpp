@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -113,11 +114,28 @@ QString DecodeFileText(const QByteArray& bytes)
     return text;
 }
 
-// Sections and keys match without regard to letter case: they are compared by their Unicode
-// case folding (the same rule as QString::compare with Qt::CaseInsensitive).
-QString Fold(QStringView name)
+// Sections and keys match without regard to letter case: by the Unicode case folding of each
+// character (the rule of QString::compare with Qt::CaseInsensitive). The next character of a
+// name, folded; i moves past it.
+char32_t NextFolded(QStringView s, qsizetype& i)
 {
-    return name.toString().toCaseFolded();
+    char32_t c = s[i++].unicode();
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+    if (QChar::isHighSurrogate(c) && i < s.size() && QChar::isLowSurrogate(s[i].unicode()))
+        c = QChar::surrogateToUcs4(char16_t(c), s[i++].unicode());
+    return QChar::toCaseFolded(c);
+}
+
+bool SameName(QStringView a, QStringView b)
+{
+    if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()))
+        return true;
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (NextFolded(a, i) != NextFolded(b, j))
+            return false;
+    return i == a.size() && j == b.size();
 }
 
 // Where a view of a line's text starts in it.
@@ -127,6 +145,19 @@ int OffsetIn(QStringView part, QStringView whole)
 }
 
 } // namespace
+
+std::size_t TIniFile::FoldedHash::operator()(QStringView name) const noexcept
+{
+    std::size_t hash = 14695981039346656037ull; // FNV-1a over the folded characters
+    for (qsizetype i = 0; i < name.size();)
+        hash = (hash ^ NextFolded(name, i)) * 1099511628211ull;
+    return hash;
+}
+
+bool TIniFile::FoldedEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    return SameName(a, b);
+}
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
 {
@@ -204,26 +235,26 @@ void TIniFile::Append(Line line, Section*& current)
 {
     const LineRef at = FLines.insert(FLines.end(), std::move(line));
     if (at->Kind == lkSection) {
-        const auto [it, added] = FSections.try_emplace(Fold(at->Name()));
+        const auto [it, added] = FSections.try_emplace(at->Name());
         // The keys of a later section of a name already seen are never looked up.
         current = added ? &it->second : nullptr;
         if (current)
             current->Header = current->LastEntry = at;
     } else if (at->Kind == lkEntry && current) {
         current->LastEntry = at;
-        current->Keys.try_emplace(Fold(at->Name()), &*at);
+        current->Keys.try_emplace(at->Name(), &*at);
     }
 }
 
 const TIniFile::Section* TIniFile::FindSection(const QString& section) const
 {
-    const auto it = FSections.find(Fold(QStringView(section).trimmed()));
+    const auto it = FSections.find(QStringView(section).trimmed());
     return it == FSections.end() ? nullptr : &it->second;
 }
 
 TIniFile::Section* TIniFile::FindSection(const QString& section)
 {
-    const auto it = FSections.find(Fold(QStringView(section).trimmed()));
+    const auto it = FSections.find(QStringView(section).trimmed());
     return it == FSections.end() ? nullptr : &it->second;
 }
 
@@ -232,7 +263,7 @@ const TIniFile::Line* TIniFile::FindKey(const QString& section, const QString& k
     const Section* s = FindSection(section);
     if (!s)
         return nullptr;
-    const auto k = s->Keys.find(Fold(QStringView(key).trimmed()));
+    const auto k = s->Keys.find(QStringView(key).trimmed());
     return k == s->Keys.end() ? nullptr : k->second;
 }
 
@@ -323,29 +354,33 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         header.Kind = lkSection;
         header.NameFrom = 1;
         header.NameLength = int(sectionName.size());
-        Section& added = FSections[Fold(sectionName)];
-        added.Header = FLines.insert(FLines.end(), std::move(header));
+        const LineRef at = FLines.insert(FLines.end(), std::move(header));
+        Section& added = FSections[at->Name()];
+        added.Header = at;
         added.LastEntry = FLines.insert(FLines.end(), makeEntry());
-        added.Keys.try_emplace(Fold(keyName), &*added.LastEntry);
+        added.Keys.try_emplace(added.LastEntry->Name(), &*added.LastEntry);
         return;
     }
-    const QString folded = Fold(keyName);
-    if (const auto k = s->Keys.find(folded); k != s->Keys.end()) {
+    if (const auto k = s->Keys.find(QStringView(keyName)); k != s->Keys.end()) {
         Line& line = *k->second;
         if (line.Value() == QStringView(entry.Text).mid(entry.ValueFrom, entry.ValueLength))
             return; // same value: keep the line exactly as it stands
-        // The key keeps the spelling the file gave it.
+        // The key keeps the spelling the file gave it. Its map entry views the line's text,
+        // which changes: it is taken out while the line is rewritten.
+        auto node = s->Keys.extract(k);
         const TComposed updated = ComposeEntry(line.Name().toString(), text);
         line.Text = updated.Text;
         line.NameFrom = 0;
         line.NameLength = updated.NameLength;
         line.ValueFrom = updated.ValueFrom;
         line.ValueLength = updated.ValueLength;
+        node.key() = line.Name();
+        s->Keys.insert(std::move(node));
         return;
     }
     // A new key goes after the last entry of its section.
     s->LastEntry = FLines.insert(std::next(s->LastEntry), makeEntry());
-    s->Keys.try_emplace(folded, &*s->LastEntry);
+    s->Keys.try_emplace(s->LastEntry->Name(), &*s->LastEntry);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value)
@@ -360,12 +395,14 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 void TIniFile::EraseSection(const QString& section)
 {
-    const QString folded = Fold(QStringView(section).trimmed());
-    if (FSections.erase(folded) == 0)
+    const QStringView name = QStringView(section).trimmed();
+    const auto first = FSections.find(name);
+    if (first == FSections.end())
         return; // no section of that name at all
+    FSections.erase(first);
     // Every section of that name goes, each with its lines up to the next header.
     for (LineRef i = FLines.begin(); i != FLines.end();) {
-        if (i->Kind == lkSection && Fold(i->Name()) == folded)
+        if (i->Kind == lkSection && SameName(i->Name(), name))
             i = FLines.erase(i, SectionEnd(i));
         else
             ++i;
@@ -377,14 +414,16 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     Section* s = FindSection(section);
     if (!s)
         return;
-    const QString folded = Fold(QStringView(key).trimmed());
-    if (s->Keys.erase(folded) == 0)
+    const QStringView name = QStringView(key).trimmed();
+    const auto first = s->Keys.find(name);
+    if (first == s->Keys.end())
         return;
+    s->Keys.erase(first);
     // Every entry of that key in the section goes; the section's last entry is found again.
     const LineRef end = SectionEnd(s->Header);
     s->LastEntry = s->Header;
     for (LineRef i = std::next(s->Header); i != end;) {
-        if (i->Kind == lkEntry && Fold(i->Name()) == folded) {
+        if (i->Kind == lkEntry && SameName(i->Name(), name)) {
             i = FLines.erase(i);
             continue;
         }
@@ -401,7 +440,7 @@ QStringList TIniFile::ReadSections() const
         if (i->Kind != lkSection)
             continue;
         // A name is listed at its first section only.
-        const auto s = FSections.find(Fold(i->Name()));
+        const auto s = FSections.find(i->Name());
         if (s != FSections.end() && LineList::const_iterator(s->second.Header) == i)
             names.push_back(i->Name().toString());
     }
@@ -418,7 +457,7 @@ QStringList TIniFile::ReadSection(const QString& section) const
         if (i->Kind != lkEntry)
             continue;
         // A key is listed at its first entry only.
-        const auto k = s->Keys.find(Fold(i->Name()));
+        const auto k = s->Keys.find(i->Name());
         if (k != s->Keys.end() && k->second == &*i)
             keys.push_back(i->Name().toString());
     }

@@ -15,7 +15,6 @@
 //  - lines are written with CR LF; CR LF, LF and CR alone are accepted.
 // Readers follow the file conventions: booleans "1"/"0"; integers in decimal or hexadecimal
 // ("$", "0x", "0X"); a missing or malformed value reads as the default.
-#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -70,16 +69,24 @@ private:
     };
     using LineList = std::list<Line>;
     using LineRef = LineList::iterator;
-    struct NameHash {
-        std::size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    // Names compared by their Unicode case folding, without folded copies being made.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView name) const noexcept;
     };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept;
+    };
+    // Maps keyed by a name as it stands in the text of its line. (Not QHash: its insertion is
+    // noexcept in Qt 6.4 and ends the program when memory runs out; these throw, and the
+    // reader catches it.)
+    template <class T> using NameMap = std::unordered_map<QStringView, T, FoldedHash, FoldedEqual>;
     // The first section of a name: the only one reads and writes see.
     struct Section {
         LineRef Header;
-        LineRef LastEntry; // its last entry line, or Header when it has none
-        // Folded key -> its first entry. (Not a QHash: its insertion is noexcept in Qt 6.4 and
-        // ends the program when memory runs out, where this throws for the reader to catch.)
-        std::unordered_map<QString, Line*, NameHash> Keys;
+        LineRef LastEntry;      // its last entry line, or Header when it has none
+        NameMap<Line*> Keys;    // the first entry of each key in the section
     };
 
     void Parse(const QByteArray& bytes);
@@ -93,7 +100,7 @@ private:
 
     QString FFileName;
     LineList FLines;
-    std::unordered_map<QString, Section, NameHash> FSections; // folded name -> first section
+    NameMap<Section> FSections; // keyed by the name in the section's header line
     bool FExisted = false;
     bool FUnreadable = false; // the file is there but could not be read: never overwrite it
     QString FReadError;
