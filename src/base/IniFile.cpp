@@ -108,10 +108,9 @@ bool IsValidUtf8(const QByteArray& bytes, bool& hasNonAscii)
 QString DecodeFileText(const QByteArray& bytes)
 {
     bool nonAscii = false;
-    QString text = IsValidUtf8(bytes, nonAscii) && nonAscii ? QString::fromUtf8(bytes) : DecodeCp1252(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    // QString::fromUtf8 takes one byte-order mark away from the front, and only one: a second
+    // one is part of the text (and the writer puts a mark before such a text).
+    return IsValidUtf8(bytes, nonAscii) && nonAscii ? QString::fromUtf8(bytes) : DecodeCp1252(bytes);
 }
 
 // Sections and keys match without regard to letter case: by the Unicode case folding of each
@@ -474,8 +473,14 @@ bool TIniFile::UpdateFile()
         text += QLatin1String("\r\n");
     }
     QByteArray bytes;
-    if (!EncodeCp1252(text, bytes))
+    if (!EncodeCp1252(text, bytes)) {
         bytes = text.toUtf8();
+        // Reading takes one byte-order mark away from the front: a text that itself begins
+        // with U+FEFF (a file that began with two marks) gets one put before it, so that it
+        // reads back as it is.
+        if (text.startsWith(QChar(0xFEFF)))
+            bytes.prepend("\xEF\xBB\xBF");
+    }
 
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -93,6 +93,24 @@ TEST_F(IniFileTest, DecodesEitherEncodingFromTheBytes)
     }
 }
 
+// One byte-order mark in front is no part of the text; a second one is, and a rewrite keeps it
+// (both were taken away when read and none written back, so that a file with three marks lost
+// one at each save and its first line became a section header at the second).
+TEST_F(IniFileTest, AByteOrderMarkInTheTextSurvivesARewrite)
+{
+    WriteBytes(Path(), "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n[B]\r\nj=2\r\n");
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        TIniFile ini(Path());
+        // The first line begins with U+FEFF: it is no section header.
+        EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("B")});
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("B"), QStringLiteral("j"), 0), 2 + save);
+        ini.WriteInteger(QStringLiteral("B"), QStringLiteral("j"), 3 + save);
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_TRUE(ReadBytes(Path()).startsWith("\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\n"));
+    }
+}
+
 TEST_F(IniFileTest, WritesUtf8OnlyWhenACharacterHasNoWindows1252Byte)
 {
     {
