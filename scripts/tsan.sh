@@ -14,4 +14,16 @@ cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORBIT_SANITIZE=thread -DQUORBIT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --target engine_tests -j"$(nproc)"
 source scripts/sanitizer-options.sh
-QT_QPA_PLATFORM=offscreen ./build-tsan/tests/engine_tests --gtest_filter='-*WhileTheGuiRuns*' --gtest_brief=1
+run() { QT_QPA_PLATFORM=offscreen "$@" ./build-tsan/tests/engine_tests --gtest_filter='-*WhileTheGuiRuns*' --gtest_brief=1; }
+log=build-tsan/engine_tests.log
+status=0
+run >"$log" 2>&1 || status=$?
+cat "$log"
+# ThreadSanitizer cannot map its shadow memory on kernels that randomise addresses over more
+# bits than it knows; the run is then repeated without address randomisation.
+if [ "$status" -ne 0 ] && grep -q "unexpected memory mapping" "$log" && command -v setarch >/dev/null; then
+  echo "tsan: repeated without address randomisation"
+  status=0
+  run setarch "$(uname -m)" -R || status=$?
+fi
+exit "$status"
