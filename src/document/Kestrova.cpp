@@ -123,6 +123,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 4. An empty image in the panel's colour, the paint box's size.
     FImage = std::make_unique<TBitmapRanged>();
     FImage->SetSize(PaintBox->width(), PaintBox->height());
+    FIndices.Reset(FImage->Width(), FImage->Height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
     // 5. The whole box (right and bottom exclusive): an image at the window's resolution is
     // shown pixel for pixel, up to the last column and row.
@@ -365,6 +366,8 @@ void TKestrova::Compute()
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
+    // The indices go with the picture: the old ones, stretched, until the worker draws.
+    FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
 
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
@@ -939,24 +942,25 @@ void TKestrova::Synchronize(const std::function<void()>& call)
         QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
-void TKestrova::DrawLine(int y, const TColor* colors, int count)
+void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
-    DrawImageLine(FImage->Image(), y, colors, count);
+    DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
 }
 
-void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, int count)
+void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
 {
-    DrawImageBlockLine(FImage->Image(), y, step, colors, count);
+    DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
 }
 
-void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride)
+void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                          int stride)
 {
-    DrawImageBlock(FImage->Image(), x0, y0, x1, y1, block, stride);
+    DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
 }
 
-void TKestrova::DrawSquares(const TSquareRec* squares, int count)
+void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
-    DrawImageSquares(FImage->Image(), squares, count);
+    DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
 }
 
 void TKestrova::RepaintDocument()

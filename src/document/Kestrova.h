@@ -11,6 +11,7 @@
 #include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
+#include "engine/IndexPlane.h"
 #include "engine/PlaneMapping.h"
 #include "palette/ColorBars.h"
 
@@ -168,6 +169,8 @@ public:
     const TColorMap& ColorMap() const { return *FColorMap; }
     TBitmapRanged& Image() { return *FImage; }
     const TBitmapRanged& Image() const { return *FImage; }
+    // The colour index of every pixel of the image, drawn with its colours (engine/IndexPlane.h).
+    const TIndexPlane& Indices() const { return FIndices; }
     // The plane window of the document (the paint box's).
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
@@ -238,10 +241,11 @@ public:
 
     // ---- TCalcDocument (the worker's callbacks, run on the GUI thread) ---------------------
     void Synchronize(const std::function<void()>& call) override;
-    void DrawLine(int y, const TColor* colors, int count) override;
-    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
-    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
-    void DrawSquares(const TSquareRec* squares, int count) override;
+    void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                   int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
     void RepaintDocument() override;
     void ShowStatus(const QString& text) override;
     int SkipStep() const override;
@@ -277,6 +281,7 @@ private:
     bool FThreadRunning = false;
     bool FStoreView = false;
     std::unique_ptr<TBitmapRanged> FImage;
+    TIndexPlane FIndices; // beside FImage, its size
     TIntRect FDrawRect;
     bool FComputing = false;
     TColorBarsData FPalette;

@@ -3,6 +3,7 @@
 // one worker (or, later, one slice of a worker's rows); it reads only its immutable job.
 #include "base/Color.h"
 #include "engine/EngineTypes.h"
+#include "engine/Kernels.h"
 
 #include <cstdint>
 
@@ -31,6 +32,10 @@ public:
     TProbeResult ProbePixel(int x, int y);
 
     TColor CurrentColor() const { return FJob.ColorMap[FColorIndex]; }
+
+    // The plane point of a pixel column or row, as ComputePixel maps it.
+    Extended PlaneX(int x) const { return (x - FJob.FXOffset) / FJob.FXScale; }
+    Extended PlaneY(int y) const { return (y - FJob.FYOffset) / FJob.FYScale; }
     void ResetCounters() { FTotalIterations = 0; FInsideCount = 0; }
 
     Extended FPlaneX = 0, FPlaneY = 0;

@@ -147,3 +147,9 @@ TThreadPriority TThreadPriorityGroup::Level() const
     std::lock_guard lock(FMutex);
     return FLevel;
 }
+
+std::vector<pid_t> TThreadPriorityGroup::Threads() const
+{
+    std::lock_guard lock(FMutex);
+    return FThreads;
+}
