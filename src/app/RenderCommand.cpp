@@ -13,6 +13,7 @@
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "engine/PlaneMapping.h"
+#include "engine/WorkerPool.h"
 #include "palette/ColorBars.h"
 #include "palette/PaletteFile.h"
 
@@ -51,8 +52,12 @@ const QStringList ValuedOptions = {
     QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
+    QStringLiteral("--threads"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
+
+// The most threads one computation takes.
+constexpr int MaxRenderThreads = 256;
 
 struct TNamedValue {
     const char* Name;
@@ -324,6 +329,11 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         } else if (name == QLatin1String("--supersample")) {
             if (!ParseIntInRange(value, 2, 4, &options.Supersample))
                 return usage(QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
+        } else if (name == QLatin1String("--threads")) {
+            if (!ParseIntInRange(value, 1, MaxRenderThreads, &options.Threads))
+                return usage(QStringLiteral("nombre de threads invalide : %1 (attendu un entier de 1 à %2)")
+                                 .arg(value)
+                                 .arg(MaxRenderThreads));
         }
     }
 
@@ -367,6 +377,8 @@ QString RenderHelpText()
         "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
         "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
         "                         couleurs : des bords sans escalier, pour les affiches\n"
+        "  --threads N            nombre de threads du calcul, de 1 à 256 (défaut : un par cœur\n"
+        "                         du processeur, ici %1) ; l'image obtenue est la même\n"
         "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
         "  --quiet                n'affiche pas la progression du calcul\n"
         "  --help                 affiche cette aide\n"
@@ -385,7 +397,8 @@ QString RenderHelpText()
         "\n"
         "Exemple :\n"
         "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
-        "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n");
+        "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n")
+        .arg(DefaultThreadCount());
 }
 
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
@@ -468,6 +481,7 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
     request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
     request.AutomaticArithmetic = automatic;
     request.ScanMode = options.ScanMode;
+    request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
     if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")

@@ -166,9 +166,11 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
                 *gaveUp = true;
             break;
         }
-        // The rows already done after it go in the same call.
+        // The rows already done after it go in the same call (at most one round of the ring:
+        // a slot further on holds a later row).
         int last = unit;
-        while (last + 1 < count && last + 1 - unit < MaxRowsPerCall && FPool->Done(taskOf(last + 1)))
+        const int most = std::min(MaxRowsPerCall, ring);
+        while (last + 1 < count && last + 1 - unit < most && FPool->Done(taskOf(last + 1)))
             ++last;
         FL.Gate->Pass();
         int delivered = unit;

@@ -8,6 +8,7 @@
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "engine/WorkerPool.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
@@ -270,6 +271,33 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     TCalculatorThread worker(&reference, *computation.Job);
     worker.Execute();
     EXPECT_TRUE(image == reference.Image().convertToFormat(image.format()));
+}
+
+// The document keeps each pixel's colour index beside its image: the indices coloured through
+// the computation's map (the document's own, with no colour shift) give the image drawn. The
+// computation runs on every core.
+TEST_F(KestrovaTest, IndicesDrawnBesideTheImageRecolourIntoIt)
+{
+    TKestrova& d = MakeDocument(160, 120);
+    d.Palette().Bars[0] = {0, RGBColor(255, 0, 0)};
+    d.Palette().Bars[1] = {60, RGBColor(0, 0, 255)};
+    d.Palette().Bars[2] = {100, RGBColor(0, 255, 0)};
+    d.SetScanMode(smRecursive);
+    d.Changed();
+    ASSERT_TRUE(d.Computing());
+    EXPECT_EQ(d.Thread()->Threads(), DefaultThreadCount());
+    ASSERT_TRUE(WaitForEnd());
+    const QImage& image = d.Image().Image();
+    ASSERT_EQ(d.Indices().Width(), image.width());
+    ASSERT_EQ(d.Indices().Height(), image.height());
+    EXPECT_TRUE(RecolorImage(d.Indices(), d.ColorMap().data()) == image);
+    // The inside share is over the image's pixels: those with index 0.
+    std::int64_t inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inside += d.Indices().At(x, y) == 0;
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(d.Statistics().InsideCount, inside);
 }
 
 TEST_F(KestrovaTest, ComputeTogglesIntoAStop)
