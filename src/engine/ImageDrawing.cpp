@@ -149,8 +149,8 @@ bool CheckImageSize(int width, int height, QString* message)
         QImage probe(width, height, QImage::Format_RGB32);
         if (probe.isNull())
             return refuse(tooLarge);
-        const std::size_t extra = std::size_t(pixels) * 4 +
-                                  128 * (std::size_t(width) + 1) * (sizeof(TColor) + sizeof(TColorIndex));
+        const std::size_t ahead = std::size_t(std::min<std::int64_t>(pixels, std::int64_t(1) << 22));
+        const std::size_t extra = std::size_t(pixels) * 4 + ahead * (sizeof(TColor) + sizeof(TColorIndex));
         std::unique_ptr<unsigned char[]> buffers(new (std::nothrow) unsigned char[extra]);
         if (!buffers)
             return refuse(tooLarge);

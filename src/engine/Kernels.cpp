@@ -279,36 +279,55 @@ template <class Fixed, Fixed (*Convert)(Extended),
           int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&)>
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts, const TSpanBreak& brk)
 {
+    // Short spans (blocks, border samples) use buffers on the stack, longer ones a buffer of
+    // the thread kept from call to call.
+    constexpr int Local = 256;
+    Fixed localX[Local], localY[Local];
+    int localInside[Local], localResults[Local];
     thread_local std::vector<Fixed> fx, fy;
-    thread_local std::vector<int> inside, outside, results;
-    fx.resize(std::size_t(count));
-    fy.resize(std::size_t(count));
-    inside.clear();
-    outside.clear();
-    results.resize(std::size_t(count));
+    thread_local std::vector<int> insideBuffer, resultBuffer;
+    Fixed* px = localX;
+    Fixed* py = localY;
+    int* inside = localInside;
+    int* results = localResults;
+    if (count > Local) {
+        fx.resize(std::size_t(count));
+        fy.resize(std::size_t(count));
+        insideBuffer.resize(std::size_t(count));
+        resultBuffer.resize(std::size_t(count));
+        px = fx.data();
+        py = fy.data();
+        inside = insideBuffer.data();
+        results = resultBuffer.data();
+    }
     int m = 0;
+    bool outside = false;
     for (int i = 0; i < count; ++i) {
         if (FitsFixedRange(cx[i], cy[i])) {
-            fx[std::size_t(m)] = Convert(cx[i]);
-            fy[std::size_t(m)] = Convert(cy[i]);
-            inside.push_back(i);
-            ++m;
+            px[m] = Convert(cx[i]);
+            py[m] = Convert(cy[i]);
+            inside[m++] = i;
         } else {
-            outside.push_back(i);
+            outside = true;
         }
     }
-    const int done = m > 0 ? Vector(fx.data(), fy.data(), m, maxIter, results.data(), brk) : 0;
+    const int done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
     for (int k = 0; k < done; ++k)
-        counts[inside[std::size_t(k)]] = results[std::size_t(k)];
-    int limit = done == m ? count : inside[std::size_t(done)];
-    for (int j : outside) {
-        if (j >= limit)
-            break;
-        if (brk.Set()) {
-            limit = j;
-            break;
+        counts[inside[k]] = results[k];
+    int limit = done == m ? count : inside[done];
+    if (outside) {
+        // The points out of range before the limit, in order, one by one.
+        for (int j = 0, k = 0; j < limit; ++j) {
+            if (k < m && inside[k] == j) {
+                ++k;
+                continue;
+            }
+            if (brk.Set()) {
+                limit = j;
+                break;
+            }
+            counts[j] = IterateExtended(cx[j], cy[j], maxIter);
         }
-        counts[j] = IterateExtended(cx[j], cy[j], maxIter);
     }
     return limit;
 }

@@ -11,8 +11,8 @@ void TPixelMask::Reset(int width, int height)
 }
 
 namespace {
-// The bits of columns [x0, x1) of a row of words.
-template <class F> void ForWords(const std::uint64_t* row, int x0, int x1, F f)
+// The words of columns [x0, x1) of a row, each with the mask of the columns it holds.
+template <class Word, class F> void ForWords(Word* row, int x0, int x1, F f)
 {
     for (int x = x0; x < x1;) {
         const int word = x / 64, first = x % 64;
@@ -20,11 +20,21 @@ template <class F> void ForWords(const std::uint64_t* row, int x0, int x1, F f)
         std::uint64_t mask = ~std::uint64_t(0) << first;
         if (last < 64)
             mask &= (std::uint64_t(1) << last) - 1;
-        f(row[word] & mask);
+        f(row[word], mask);
         x += last - first;
     }
 }
 } // namespace
+
+void TPixelMask::MarkRow(int y, int x0, int x1)
+{
+    if (y < 0 || y >= FHeight)
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, FWidth);
+    ForWords(FWords.data() + std::size_t(y) * FStride, x0, x1,
+             [](std::uint64_t& word, std::uint64_t mask) { word |= mask; });
+}
 
 bool TPixelMask::AnyInRow(int y, int x0, int x1) const
 {
@@ -33,7 +43,8 @@ bool TPixelMask::AnyInRow(int y, int x0, int x1) const
     x0 = std::max(x0, 0);
     x1 = std::min(x1, FWidth);
     bool any = false;
-    ForWords(FWords.data() + std::size_t(y) * FStride, x0, x1, [&](std::uint64_t bits) { any |= bits != 0; });
+    ForWords(FWords.data() + std::size_t(y) * FStride, x0, x1,
+             [&](std::uint64_t word, std::uint64_t mask) { any |= (word & mask) != 0; });
     return any;
 }
 
@@ -46,6 +57,6 @@ std::int64_t TPixelMask::CountMarked(int x0, int y0, int x1, int y1) const
     std::int64_t n = 0;
     for (int y = y0; y < y1; ++y)
         ForWords(FWords.data() + std::size_t(y) * FStride, x0, x1,
-                 [&](std::uint64_t bits) { n += __builtin_popcountll(bits); });
+                 [&](std::uint64_t word, std::uint64_t mask) { n += __builtin_popcountll(word & mask); });
     return n;
 }

@@ -29,6 +29,8 @@ public:
         word |= bit;
         return fresh;
     }
+    // Marks columns x0..x1-1 of row y (clipped to the image).
+    void MarkRow(int y, int x0, int x1);
     // Whether any pixel of columns x0..x1-1 of row y is marked (clipped to the image).
     bool AnyInRow(int y, int x0, int x1) const;
     // The marked pixels of columns x0..x1-1 and rows y0..y1-1 (clipped to the image).

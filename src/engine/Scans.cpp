@@ -52,6 +52,9 @@ QString ProgressText(double secondsPerUnit, int remaining, double percent, const
 
 // Rows handed over in one synchronised call at most.
 constexpr int MaxRowsPerCall = 64;
+// Rows computed ahead of the one handed over: the pixels they may hold, and their number.
+constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
+constexpr int MaxRowsAhead = 1024;
 
 // Empties the pool when a scan ends, however it ends.
 struct TDrainOnExit {
@@ -143,8 +146,11 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
         *gaveUp = false;
     if (count <= 0)
         return 0;
-    // The rows in flight: enough for every thread to be a few rows ahead.
-    const int ring = std::min(count, std::clamp(4 * FThreads + 4, 8, 128));
+    // The rows in flight. With several threads, as many as a few million pixels: a thread the
+    // system puts aside for a while holds up the handing over of its row, not the others'
+    // work, which goes on ahead meanwhile.
+    const int ahead = FThreads == 1 ? 8 : std::max(8 * FThreads + 8, int(RowsAheadPixels / (FWidth + 1)));
+    const int ring = std::min({count, MaxRowsAhead, ahead});
     std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(ring));
     TDrainOnExit drain{*FPool};
     for (int i = 0; i < ring; ++i) {

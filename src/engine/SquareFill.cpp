@@ -317,10 +317,12 @@ void TCalculation::MarkBlock(int x0, int y0, int x1, int y1, const TColorIndex* 
     const int xa = std::max(x0, 0), xb = std::min(x1, FWidth - 1);
     const int ya = std::max(y0, 0), yb = std::min(y1, FHeight - 1);
     for (int y = ya; y <= yb; ++y) {
+        // The inside pixels not counted yet, then the whole row of the block at once.
         const TColorIndex* row = indices + std::ptrdiff_t(y - y0) * stride;
         for (int x = xa; x <= xb; ++x)
-            if (FComputed.Mark(x, y) && row[x - x0] == 0)
+            if (row[x - x0] == 0 && !FComputed.Test(x, y))
                 ++FInsideCount;
+        FComputed.MarkRow(y, xa, xb + 1);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(ImageDrawingTest, IndexPlaneRecolorsAndStretches)
     const std::vector<TColor> row0 = {5, 6, 7}, row1 = {0, 1, 2};
     TColorMap map{};
     for (int i = 0; i < ColorMapSize; ++i)
-        map[std::size_t(i)] = TColor(0x10203 * i) & 0xFFFFFF;
+        map[std::size_t(i)] = (0x10203u * unsigned(i)) & 0xFFFFFFu;
     QImage image = Blank(3, 2);
     std::vector<TColor> colors;
     for (TColor c : row0)
