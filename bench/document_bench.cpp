@@ -38,6 +38,9 @@ public:
     void QuitCommand() override {}
     void DuplicateCommand() override {}
     void AddRecentFile(const QString&) override {}
+    QPrinter* Printer() override { return nullptr; }
+    bool RunPrintDialog() override { return false; }
+    void RunPrinterSetupDialog() override {}
 };
 } // namespace
 

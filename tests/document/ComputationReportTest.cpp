@@ -179,7 +179,6 @@ TEST_F(ReportWindowTest, ShowsTheFiguresOfTheLastComputation)
 
 TEST_F(ReportWindowTest, OpensAtTheEndWhenThePreferenceAsks)
 {
-    GTEST_SKIP() << "the inside count still covers the row and column past the image";
     PrefShowStatistics = true;
     int shown = 0;
     SetModalHook([&](QDialog* dialog) {
