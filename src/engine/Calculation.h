@@ -65,6 +65,12 @@ public:
     const TColorMap& ColorMap() const { return FColorMap; }
     void SetSquareCapacity(int capacity);
 
+private:
+    class TRowTask;
+    class TProbeTask;
+    class TFillTask;
+    using TClock = std::chrono::steady_clock;
+
     // The state of one thread: its buffers for the span kernels.
     struct TWorker : TPoolWorker {
         std::vector<Extended> Cx, Cy;
@@ -73,25 +79,17 @@ public:
         void Reserve(int n);
     };
 
-    // ---- for the tasks (Scans.cpp, SquareFill.cpp) --------------------------------------
+    // For the tasks (Scans.cpp, SquareFill.cpp).
     // Evaluates n points with the span kernel, passing the pause gate whenever it breaks.
     // False: the task gives up (a stop, and `complete` does not hold it; or the pool drains).
     bool Evaluate(const TPoolTask& task, bool complete, TWorker& worker, int n);
     bool GiveUp(const TPoolTask& task, bool complete) const;
     bool Stopped() const { return FStop->load(std::memory_order_relaxed); }
-    // The colour index of a count, and its colour in the shifted map.
+    // The colour index of a count (its colour: FColorMap at that index).
     TColorIndex IndexOf(int count) const { return TColorIndex(count == FMaxIter ? 0 : count); }
+    // The plane point of a pixel column or row, mapped once for the whole computation.
     Extended PlaneX(int x) const { return FPlaneX[std::size_t(x)]; }
     Extended PlaneY(int y) const { return FPlaneY[std::size_t(y)]; }
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    int MaxIter() const { return FMaxIter; }
-
-private:
-    class TRowTask;
-    class TProbeTask;
-    class TFillTask;
-    using TClock = std::chrono::steady_clock;
 
     std::unique_ptr<TPoolWorker> MakeWorker() const;
     int BorderMinimum();
@@ -100,7 +98,8 @@ private:
     bool RefreshDue();
     // Runs f on the GUI thread (or at once when already in one of the computation's calls).
     void Call(const std::function<void()>& f);
-    // Awaits a task, also when a failure is to be rethrown.
+    // Waits for a task as the coordinator (computing it, or others, meanwhile); a task's
+    // exception is rethrown here.
     bool Await(TPoolTask& task) { return FPool->Await(task, *FOwn); }
 
     // The scans.

@@ -3,7 +3,6 @@
 // one worker (or, later, one slice of a worker's rows); it reads only its immutable job.
 #include "base/Color.h"
 #include "engine/EngineTypes.h"
-#include "engine/Kernels.h"
 
 #include <cstdint>
 
