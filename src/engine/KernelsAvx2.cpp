@@ -29,6 +29,16 @@ namespace {
 
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
+// This file is built with AVX2 code: it uses no inline function of a shared header (the linker
+// could keep this file's copy of it for the whole program), hence its own look at the break.
+bool BreakSet(const TSpanBreak& brk)
+{
+    for (const std::atomic<bool>* f : brk.Flags)
+        if (f && f->load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
 // The lanes of one span: what is in each lane and when its point started. Lane values are
 // `Fixed` (64-bit lanes for 4.28, 16-bit for 4.12); the points are read as `Input`.
 template <class Fixed, class Input, int Lanes> struct TLaneState {
@@ -49,7 +59,7 @@ template <class Fixed, class Input, int Lanes> struct TLaneState {
     void Take(int lane, std::int64_t start)
     {
         X[lane] = Y[lane] = 0;
-        if (Next < Count && !Break->Set()) {
+        if (Next < Count && !BreakSet(*Break)) {
             Index[lane] = Next;
             Cx[lane] = Points[0][Next];
             Cy[lane] = Points[1][Next];
