@@ -35,6 +35,9 @@ struct TCalcStatistics {
     std::int64_t InsideCount = 0;
     TDateTime StartTime = 0; // times of day
     TDateTime EndTime = 0;
+    // The colour shift the computation used: the colour of an index is the job's colour map
+    // shifted by it (TCalculatorThread::ColorMap()).
+    int ColorShift = 0;
 };
 
 class TCalcDocument {

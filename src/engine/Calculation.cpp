@@ -277,5 +277,6 @@ TCalcStatistics TCalculation::Statistics() const
     }
     s.StartTime = FStartTime;
     s.EndTime = FEndTime;
+    s.ColorShift = FColorShift;
     return s;
 }

@@ -139,6 +139,7 @@ TEST(ThreadedScansTest, SameCallsImageAndFiguresWhateverTheThreads)
                 EXPECT_EQ(RecolorImage(one.Doc->Indices(), one.Thread->ColorMap().data()), one.Doc->Image());
                 EXPECT_EQ(one.Doc->Statistics().InsideCount, InsidePixels(one.Doc->Indices()));
                 EXPECT_EQ(one.Thread->ColorShift(), 1);
+                EXPECT_EQ(one.Doc->Statistics().ColorShift, 1);
                 if (firstImage.isNull())
                     firstImage = one.Doc->Image();
                 EXPECT_EQ(one.Doc->Image(), firstImage) << "the image does not depend on the refresh interval";
