@@ -124,7 +124,7 @@ void TCalculation::Calculate()
     FOwn->Coordinator = true;
     FPool = std::make_unique<TWorkerPool>(
         FThreads - 1, [this] { return MakeWorker(); }, *FL.Gate, FL.Priority, *FStop);
-    FPool->SetWindow(4 * FThreads + 16);
+    FPool->SetWindow(4 * FThreads + 16); // (each scan sets its own)
     // The helpers end with the computation, also when it fails.
     struct TPoolOnExit {
         std::unique_ptr<TWorkerPool>& Pool;

@@ -153,6 +153,8 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
     const int ring = std::min({count, MaxRowsAhead, ahead});
     std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(ring));
     TDrainOnExit drain{*FPool};
+    // Every row of the ring may be computed ahead.
+    FPool->SetWindow(ring);
     for (int i = 0; i < ring; ++i) {
         tasks[std::size_t(i)] = std::make_unique<TRowTask>();
         TRowTask& t = *tasks[std::size_t(i)];

@@ -37,6 +37,8 @@ struct TFillEvent {
 };
 
 constexpr int MaxPathDepth = 31; // two bits of the key per level
+// Regions computed ahead of the one handed over, for each thread.
+constexpr int FillTasksAhead = 4;
 } // namespace
 
 class TCalculation::TFillTask final : public TPoolTask {
@@ -223,6 +225,7 @@ void TCalculation::ScanRecursive()
     auto root = std::make_unique<TFillTask>();
     root->Place(this, 0, 0, FWidth, FHeight, 0, 0);
     TDrainOnExit drain{*FPool};
+    FPool->SetWindow(FillTasksAhead * FThreads + 16);
     struct TFrame {
         TFillTask* Task;
         std::size_t Pos;
