@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     doc.SetWindowResolution(false);
     doc.SetImageRect({0, 0, width, height});
     doc.Changed();
-    double best = 1e30;
+    double best = 1e30, bestStart = 0, bestWorker = 0;
     std::int64_t docIterations = 0;
     for (int i = 0; i < runs; ++i) {
         QEventLoop loop;
@@ -83,8 +83,16 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         doc.Compute();
+        const double started = t.nsecsElapsed() / 1e9;
+        double workerEnd = 0;
+        QObject::connect(doc.Thread(), &QThread::finished, &loop, [&] { workerEnd = t.nsecsElapsed() / 1e9; });
         loop.exec();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+        const double s = t.nsecsElapsed() / 1e9;
+        if (s < best) {
+            best = s;
+            bestStart = started;
+            bestWorker = workerEnd;
+        }
         docIterations = doc.Statistics().TotalIterations;
     }
 
@@ -107,7 +115,8 @@ int main(int argc, char** argv)
         renderIterations = image.Statistics().TotalIterations;
     }
     std::printf("%-28s %10s %14s\n", "", "time (s)", "iterations");
-    std::printf("%-28s %10.3f %14lld\n", "document in the explorer", best, (long long)docIterations);
+    std::printf("%-28s %10.3f %14lld   (the worker from %.3f s to %.3f s)\n", "document in the explorer", best,
+                (long long)docIterations, bestStart, bestWorker);
     std::printf("%-28s %10.3f %14lld\n", "render command's way", bestRender, (long long)renderIterations);
     std::printf("ratio document / render: %.2f\n", best / bestRender);
     std::printf("load after:  %s\n", benchviews::LoadAverage().c_str());

@@ -14,12 +14,14 @@ TIndexPlane TIndexPlane::Scaled(int width, int height) const
     TIndexPlane out(width, height);
     if (IsEmpty())
         return out;
+    std::vector<int> columns(std::size_t(out.FWidth));
+    for (int x = 0; x < out.FWidth; ++x)
+        columns[std::size_t(x)] = int(std::int64_t(x) * FWidth / out.FWidth);
     for (int y = 0; y < out.FHeight; ++y) {
-        const int sy = int(std::int64_t(y) * FHeight / out.FHeight);
+        const TColorIndex* from = Row(int(std::int64_t(y) * FHeight / out.FHeight));
         TColorIndex* row = out.Row(y);
-        const TColorIndex* from = Row(sy);
         for (int x = 0; x < out.FWidth; ++x)
-            row[x] = from[std::int64_t(x) * FWidth / out.FWidth];
+            row[x] = from[columns[std::size_t(x)]];
     }
     return out;
 }

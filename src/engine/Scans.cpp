@@ -51,7 +51,7 @@ QString ProgressText(double secondsPerUnit, int remaining, double percent, const
 }
 
 // Rows handed over in one synchronised call at most.
-constexpr int MaxRowsPerCall = 64;
+constexpr int MaxRowsPerCall = 256;
 // Rows computed ahead of the one handed over: the pixels they may hold, and their number.
 constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
 constexpr int MaxRowsAhead = 1024;
