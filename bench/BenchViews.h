@@ -20,8 +20,8 @@
 namespace benchviews {
 
 struct TView {
-    const char* Name;   // the example file, without ".qbx"
-    const char* Label;  // as printed
+    const char* Name;  // the example file, without ".qbx"
+    const char* Label; // as printed
 };
 
 inline const TView Views[] = {

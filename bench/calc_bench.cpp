@@ -92,8 +92,8 @@ int main(int argc, char** argv)
         for (int arithmetic : {int(arFloat80), int(arFixed32)})
             for (int threads : {1, 8, DefaultThreadCount()})
                 benchmark::RegisterBenchmark((std::string("Computation/") + ModeNames[mode] +
-                                              (arithmetic == arFloat80 ? "/float80" : "/fixed32") + "/threads:" +
-                                              std::to_string(threads))
+                                              (arithmetic == arFloat80 ? "/float80" : "/fixed32") +
+                                              "/threads:" + std::to_string(threads))
                                                  .c_str(),
                                              BM_Computation)
                     ->Args({mode, arithmetic, threads})

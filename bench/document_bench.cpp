@@ -63,8 +63,8 @@ int main(int argc, char** argv)
             view = argv[i + 1];
     }
     const int width = 1920, height = 1280;
-    std::printf("load before: %s   (%d cores; best of %d runs; %s at %dx%d)\n", benchviews::LoadAverage().c_str(),
-                DefaultThreadCount(), runs, view, width, height);
+    std::printf("load before: %s   (%d cores; best of %d runs; %s at %dx%d)\n",
+                benchviews::LoadAverage().c_str(), DefaultThreadCount(), runs, view, width, height);
 
     THost host;
     TKestrova doc(&host);
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         doc.Compute();
         const double started = t.nsecsElapsed() / 1e9;
         double workerEnd = 0;
-        QObject::connect(doc.Thread(), &QThread::finished, &loop, [&] { workerEnd = t.nsecsElapsed() / 1e9; });
+        QObject::connect(doc.Thread(), &QThread::finished, &loop,
+                         [&] { workerEnd = t.nsecsElapsed() / 1e9; });
         loop.exec();
         const double s = t.nsecsElapsed() / 1e9;
         if (s < best) {
@@ -115,8 +116,8 @@ int main(int argc, char** argv)
         renderIterations = image.Statistics().TotalIterations;
     }
     std::printf("%-28s %10s %14s\n", "", "time (s)", "iterations");
-    std::printf("%-28s %10.3f %14lld   (the worker from %.3f s to %.3f s)\n", "document in the explorer", best,
-                (long long)docIterations, bestStart, bestWorker);
+    std::printf("%-28s %10.3f %14lld   (the worker from %.3f s to %.3f s)\n", "document in the explorer",
+                best, (long long)docIterations, bestStart, bestWorker);
     std::printf("%-28s %10.3f %14lld\n", "render command's way", bestRender, (long long)renderIterations);
     std::printf("ratio document / render: %.2f\n", best / bestRender);
     std::printf("load after:  %s\n", benchviews::LoadAverage().c_str());

@@ -47,7 +47,8 @@ TPixelJob JobOf(TArithmetic arithmetic, const View& view)
 
 void Report(benchmark::State& state, std::int64_t iterations, std::int64_t perImage)
 {
-    state.counters["iter/s"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+    state.counters["iter/s"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
     state.counters["iter/image"] = static_cast<double>(perImage);
 }
 
@@ -113,8 +114,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("span/scalar/" + base).c_str(), Span, a.Arithmetic, view, ksScalar)
                 ->Unit(benchmark::kMillisecond);
             if (a.Arithmetic == arFixed32 || a.Arithmetic == arFixed16)
-                benchmark::RegisterBenchmark((std::string("span/") + KernelSetName(ksAvx2) + "/" + base).c_str(),
-                                             Span, a.Arithmetic, view, ksAvx2)
+                benchmark::RegisterBenchmark(
+                    (std::string("span/") + KernelSetName(ksAvx2) + "/" + base).c_str(), Span, a.Arithmetic,
+                    view, ksAvx2)
                     ->Unit(benchmark::kMillisecond);
         }
     }

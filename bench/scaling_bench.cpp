@@ -56,7 +56,7 @@ int main(int argc, char** argv)
             scan = !std::strcmp(argv[i + 1], "recursive")     ? smRecursive
                    : !std::strcmp(argv[i + 1], "skiplines")   ? smSkipLines
                    : !std::strcmp(argv[i + 1], "progressive") ? smProgressive
-                                                               : smDefault;
+                                                              : smDefault;
     }
     std::printf("load before: %s   (%d cores; best of %d runs; %dx%d)\n", benchviews::LoadAverage().c_str(),
                 DefaultThreadCount(), runs, width, height);
@@ -69,8 +69,8 @@ int main(int argc, char** argv)
         const TResult rn = Run(*all, runs);
         const double ratio = r1.Seconds / rn.Seconds;
         std::printf("%-24s %-8s %10.3f %10.3f %8.2f %8.2f %10.2f %10.2f\n", view.Label,
-                    benchviews::ArithmeticName(one->Arithmetic), r1.Seconds, rn.Seconds, ratio, ratio / threads,
-                    r1.Iterations / r1.Seconds / 1e9, rn.Iterations / rn.Seconds / 1e9);
+                    benchviews::ArithmeticName(one->Arithmetic), r1.Seconds, rn.Seconds, ratio,
+                    ratio / threads, r1.Iterations / r1.Seconds / 1e9, rn.Iterations / rn.Seconds / 1e9);
         std::fflush(stdout);
     }
     std::printf("load after:  %s\n", benchviews::LoadAverage().c_str());

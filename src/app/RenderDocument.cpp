@@ -99,7 +99,8 @@ void TRenderDocument::DrawLine(int y, const TColor* colors, const TColorIndex* i
         Advance(std::clamp(count, 0, FImage.width()));
 }
 
-void TRenderDocument::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
+void TRenderDocument::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices,
+                                    int count)
 {
     TImageCalcDocument::DrawBlockLine(y, step, colors, indices, count);
     if (step <= 0 || y < 0 || y >= FImage.height())
@@ -126,8 +127,8 @@ double ClippedArea(int x0, int y0, int x1, int y1, int width, int height)
 }
 } // namespace
 
-void TRenderDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
-                                int stride)
+void TRenderDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block,
+                                const TColorIndex* indices, int stride)
 {
     TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, indices, stride);
     Advance(ClippedArea(x0, y0, x1, y1, FImage.width(), FImage.height()));

@@ -11,7 +11,6 @@
 #include "engine/EngineTypes.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -52,7 +51,8 @@ public:
     virtual void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) = 0;
     // For i = 0, step, 2*step, ... while i < count: the step x step block with top-left (i, y)
     // := colors[i] (index indices[i]), cut off at the image's edges.
-    virtual void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) = 0;
+    virtual void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices,
+                               int count) = 0;
     // Pixels (x0..x1, y0..y1) inclusive := block[(x - x0) + (y - y0) * stride] (index likewise
     // from indices); outside: nothing.
     virtual void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,

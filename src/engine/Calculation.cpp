@@ -22,7 +22,8 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
       FHeight(std::max(job.Height, 0)),
       // The kernels count down from the limit and need at least 1.
       FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
-      FThreads(std::clamp(job.Threads > 0 ? job.Threads : DefaultThreadCount(), 1, 256)), FColorMap(job.ColorMap)
+      FThreads(std::clamp(job.Threads > 0 ? job.Threads : DefaultThreadCount(), 1, 256)),
+      FColorMap(job.ColorMap)
 {
     // Every scan reaches one column and one row beyond the image (0..Width, 0..Height).
     const TPixelEvaluator mapping(job.PixelJob(FMaxIter, FColorMap.data()));
@@ -71,8 +72,8 @@ bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worke
         // A task that goes on after a stop does not break for it.
         if (!(complete && task.Awaited.load()))
             brk.Flags[2] = FStop;
-        done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done, FMaxIter,
-                            worker.Counts.data() + done, brk);
+        done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
+                            FMaxIter, worker.Counts.data() + done, brk);
         if (done < n) {
             FL.Gate->Pass();
             if (GiveUp(task, complete))
@@ -112,7 +113,8 @@ bool TCalculation::RefreshDue()
     const TClock::time_point now = TClock::now();
     if (now > FNextRefresh) {
         const double seconds = std::clamp(PrefRefreshInterval.load() * SecondsPerDay, -1e8, 1e8);
-        FNextRefresh = now + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+        FNextRefresh =
+            now + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
         return true;
     }
     return false;

@@ -33,9 +33,9 @@ public:
     // What the computation shares with the thread that runs it.
     struct TLinks {
         TCalcDocument* Document = nullptr;
-        const std::atomic<bool>* Stop = nullptr; // the stop request (never cleared)
-        TPauseGate* Gate = nullptr;              // the pause
-        TThreadPriorityGroup* Priority = nullptr; // helper threads register there
+        const std::atomic<bool>* Stop = nullptr;        // the stop request (never cleared)
+        TPauseGate* Gate = nullptr;                     // the pause
+        TThreadPriorityGroup* Priority = nullptr;       // helper threads register there
         std::function<void(const QString&)> KeepStatus; // stores the last status text
     };
 
@@ -111,7 +111,8 @@ private:
     // the number handed over; *gaveUp: the one awaited gave up (a stop).
     using TRowSetup = std::function<void(TRowTask& task, int unit)>;
     using TRowDeliver = std::function<bool(TRowTask& task, int unit)>;
-    int PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore, bool* gaveUp);
+    int PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore,
+                 bool* gaveUp);
 
     // The square queue (SquareFill.cpp).
     void AddSquare(const TSquareRec& square);

@@ -24,7 +24,8 @@ QRgb* Row(QImage& image, int y)
 }
 
 // Fills columns [x0, x1) and rows [y0, y1), clipped to the image.
-void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, TColor color, TColorIndex index)
+void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, TColor color,
+              TColorIndex index)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);

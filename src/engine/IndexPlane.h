@@ -24,7 +24,10 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     bool IsEmpty() const { return FWidth == 0 || FHeight == 0; }
-    TColorIndex At(int x, int y) const { return FIndices[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)]; }
+    TColorIndex At(int x, int y) const
+    {
+        return FIndices[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)];
+    }
     TColorIndex* Row(int y) { return FIndices.data() + std::size_t(y) * std::size_t(FWidth); }
     const TColorIndex* Row(int y) const { return FIndices.data() + std::size_t(y) * std::size_t(FWidth); }
 

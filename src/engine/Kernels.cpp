@@ -234,7 +234,8 @@ int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, 
 }
 
 template <int (*Kernel)(Extended, Extended, int)>
-int ScalarSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts, const TSpanBreak& brk)
+int ScalarSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+               const TSpanBreak& brk)
 {
     for (int i = 0; i < count; ++i) {
         if (brk.Set())
@@ -258,7 +259,7 @@ template <int Frac> inline std::int32_t TruncToFixed(Extended v)
     std::memcpy(&mantissa, bytes, 8);
     std::memcpy(&signExponent, bytes + 8, 2);
     const int exponent = int(signExponent & 0x7FFF) - 16383; // v = mantissa * 2^(exponent - 63)
-    const int shift = 63 - exponent - Frac;                    // 33 or more since |v| < 8
+    const int shift = 63 - exponent - Frac;                  // 33 or more since |v| < 8
     const std::uint64_t magnitude = shift >= 64 ? 0 : mantissa >> shift;
     const auto t = static_cast<std::int32_t>(magnitude);
     return (signExponent & 0x8000) ? -t : t;
@@ -277,7 +278,8 @@ inline std::int16_t ToFixed16(Extended v)
 // kernel does. The break keeps its meaning: a prefix of the span is done.
 template <class Fixed, Fixed (*Convert)(Extended),
           int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&)>
-int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts, const TSpanBreak& brk)
+int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+               const TSpanBreak& brk)
 {
     // Short spans (blocks, border samples) use buffers on the stack, longer ones a buffer of
     // the thread kept from call to call.
@@ -368,10 +370,12 @@ int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, 
         return FloatSpan(cx, cy, count, maxIter, counts, brk, true);
     case arFloat32:
     case arFixed32:
-        return vector ? VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter, counts, brk)
+        return vector ? VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter,
+                                                                                counts, brk)
                       : ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
-        return vector ? VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter, counts, brk)
+        return vector ? VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter,
+                                                                                counts, brk)
                       : ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
     case arFloat80:
     case arAutomatic:

@@ -260,8 +260,8 @@ int Fixed16Lanes(const std::int16_t* cxs, const std::int16_t* cys, int count, in
             const __m256i x2 = _mm256_or_si256(_mm256_slli_epi16(pHigh, 4), _mm256_srli_epi16(pLow, 12));
             const __m256i y2 = _mm256_or_si256(_mm256_slli_epi16(qHigh, 4), _mm256_srli_epi16(qLow, 12));
             const __m256i xy2 = _mm256_or_si256(_mm256_slli_epi16(rHigh, 5), _mm256_srli_epi16(rLow, 11));
-            const __m256i overflow =
-                _mm256_or_si256(_mm256_cmpgt_epi16(pHigh, squareLimit), _mm256_cmpgt_epi16(qHigh, squareLimit));
+            const __m256i overflow = _mm256_or_si256(_mm256_cmpgt_epi16(pHigh, squareLimit),
+                                                     _mm256_cmpgt_epi16(qHigh, squareLimit));
             const __m256i sum = _mm256_add_epi16(x2, y2);
             const __m256i outside = _mm256_cmpeq_epi16(_mm256_max_epu16(sum, four), sum); // sum >= 2^14
             escaped[v] = _mm256_or_si256(overflow, outside);

@@ -105,8 +105,8 @@ public:
         const Extended cy = C->PlaneY(Y);
         for (int x = 0; x < End; x += Step) {
             if (carriedRow && x % PreviousStep == 0) {
-                const std::size_t at =
-                    std::size_t(Y / PreviousStep) * std::size_t(Previous->Columns) + std::size_t(x / PreviousStep);
+                const std::size_t at = std::size_t(Y / PreviousStep) * std::size_t(Previous->Columns) +
+                                       std::size_t(x / PreviousStep);
                 Colors[std::size_t(x)] = Previous->Colors[at];
                 Indices[std::size_t(x)] = Previous->Indices[at];
                 continue;
@@ -235,8 +235,9 @@ void TCalculation::ScanDefault()
                 const double perRow = SecondsSince(paceStart) / paceRows;
                 paceStart = TClock::now();
                 paceRows = 0;
-                ShowStatus(QString::fromUtf8(Computing) +
-                           ProgressText(perRow, FHeight - y, FHeight > 0 ? y * 100.0 / FHeight : 100.0, QString()));
+                ShowStatus(
+                    QString::fromUtf8(Computing) +
+                    ProgressText(perRow, FHeight - y, FHeight > 0 ? y * 100.0 / FHeight : 100.0, QString()));
             }
             return !Stopped();
         },
@@ -303,8 +304,8 @@ void TCalculation::ScanSkipLines()
 void TCalculation::ScanProgressive(int timeLimit, int levels)
 {
     const bool limited = timeLimit != 0;
-    const TClock::time_point deadline =
-        TClock::now() + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(timeLimit / 10.0));
+    const TClock::time_point deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                                            std::chrono::duration<double>(timeLimit / 10.0));
     int prevStep = FHeight < FWidth ? FWidth + 10 : FHeight + 10;
     TGridStore previous, grid;
 

@@ -28,12 +28,12 @@ struct TDrainOnExit {
 struct TFillEvent {
     enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild };
     TKind Kind = feBegin;
-    TColorIndex Index = 0; // square: its colour index
+    TColorIndex Index = 0;              // square: its colour index
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // block, square: the region
     // begin: the position of its end; block: where its pixels start; child: the task's number
     int Ref = 0;
-    TColor Color = 0;        // square: its colour
-    std::int64_t Value = 0;  // begin: iterations of the region's own pixels; square: last count
+    TColor Color = 0;       // square: its colour
+    std::int64_t Value = 0; // begin: iterations of the region's own pixels; square: last count
 };
 
 constexpr int MaxPathDepth = 31; // two bits of the key per level
@@ -162,9 +162,10 @@ private:
             } else {
                 const int mx = (x0 + x1) / 2;
                 const int my = (y0 + y1) / 2;
-                const int quarters[4][4] = {{x0, y0, mx, my}, {mx, y0, x1, my}, {mx, my, x1, y1}, {x0, my, mx, y1}};
-                const bool spawn = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > C->FSpawnArea &&
-                                   depth + 1 < MaxPathDepth;
+                const int quarters[4][4] = {
+                    {x0, y0, mx, my}, {mx, y0, x1, my}, {mx, my, x1, y1}, {x0, my, mx, y1}};
+                const bool spawn =
+                    std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > C->FSpawnArea && depth + 1 < MaxPathDepth;
                 for (int i = 0; i < 4; ++i) {
                     const int* q = quarters[i];
                     const std::uint64_t childPath = path * 4 + std::uint64_t(i);
@@ -180,7 +181,8 @@ private:
                         ev.Ref = int(Children.size());
                         Events.push_back(ev);
                         Children.push_back(std::move(child));
-                    } else if (Fill(worker, q[0], q[1], q[2], q[3], depth + 1, childPath, false) == frGiveUp) {
+                    } else if (Fill(worker, q[0], q[1], q[2], q[3], depth + 1, childPath, false) ==
+                               frGiveUp) {
                         return frGiveUp;
                     }
                 }
@@ -289,7 +291,8 @@ void TCalculation::ScanRecursive()
                 case TFillEvent::feSquare: {
                     ++f.Pos;
                     AddSquare(TSquareRec{e.X0, e.Y0, e.X1, e.Y1, e.Color, e.Index});
-                    const std::int64_t area = std::llabs(std::int64_t(e.X1 - e.X0) * std::int64_t(e.Y1 - e.Y0));
+                    const std::int64_t area =
+                        std::llabs(std::int64_t(e.X1 - e.X0) * std::int64_t(e.Y1 - e.Y0));
                     FSquarePixels += area;
                     FSquareIterations += area * e.Value;
                     FUniformSquares += 1;

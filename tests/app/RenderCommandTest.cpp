@@ -313,10 +313,11 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
         const TRun run = Run(args);
         EXPECT_EQ(run.Status, 0);
         EXPECT_TRUE(run.Err.isEmpty());
-        for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic",
-                                   "--scan", "--quality", "--supersample", "--threads", "--report", "--quiet",
-                                   "--help", "float80",
-                                   "fixed16", "auto", "skiplines", "progressive", ".bmp", ".jpg", ".png"})
+        for (const char* option :
+             {"--render", "--output",  "--size",        "--palette", "--maxiter", "--arithmetic",
+              "--scan",   "--quality", "--supersample", "--threads", "--report",  "--quiet",
+              "--help",   "float80",   "fixed16",       "auto",      "skiplines", "progressive",
+              ".bmp",     ".jpg",      ".png"})
             EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
     }
     EXPECT_TRUE(OutEntries().isEmpty());

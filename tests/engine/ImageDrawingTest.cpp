@@ -73,8 +73,8 @@ TEST(ImageDrawingTest, CallbacksDrawClippedOntoTheImageAndItsIndices)
 
     image = Blank(6, 4);
     plane.Reset(6, 4);
-    const std::vector<TColor> block = {1, 2, 3, 0, 4, 5, 6, 0}; // 3 x 2, stride 4
-    DrawImageBlock(image, &plane, 4, 2, 6, 3, block.data(), IndicesOf(block).data(), 4); // column 6 outside
+    const std::vector<TColor> block = {1, 2, 3, 0, 4, 5, 6, 0};                            // 3 x 2, stride 4
+    DrawImageBlock(image, &plane, 4, 2, 6, 3, block.data(), IndicesOf(block).data(), 4);   // column 6 outside
     DrawImageBlock(image, &plane, -1, -1, 1, 0, block.data(), IndicesOf(block).data(), 4); // row, column -1
     const std::vector<std::string> blockPicture{"56....", "......", "....12", "....45"};
     EXPECT_EQ(Picture(image), blockPicture);

@@ -38,10 +38,38 @@ std::vector<Extended> EdgeValues(int frac)
 {
     const Extended unit = std::ldexp(1.0L, -frac);
     const Extended inf = std::numeric_limits<Extended>::infinity();
-    std::vector<Extended> v = {0, unit, -unit, 2, -2, 2 - unit, -2 + unit, 2 + unit, 2 * std::sqrt(2.0L),
-                               2 * std::sqrt(2.0L) + unit, -2 * std::sqrt(2.0L) - unit,
-                               2 * std::sqrt(2.0L) + 2 * unit, 2.8284271247L, -2.8284271247L, 4, -4, 7.5L, -7.5L, 8 - unit, -8 + unit,
-                               8 - unit / 2, -8 + unit / 2, 8, -8, 8 + unit, 100, -1e30L, 1e-20L, -1e-4940L, 1e-4940L, inf, -inf,
+    std::vector<Extended> v = {0,
+                               unit,
+                               -unit,
+                               2,
+                               -2,
+                               2 - unit,
+                               -2 + unit,
+                               2 + unit,
+                               2 * std::sqrt(2.0L),
+                               2 * std::sqrt(2.0L) + unit,
+                               -2 * std::sqrt(2.0L) - unit,
+                               2 * std::sqrt(2.0L) + 2 * unit,
+                               2.8284271247L,
+                               -2.8284271247L,
+                               4,
+                               -4,
+                               7.5L,
+                               -7.5L,
+                               8 - unit,
+                               -8 + unit,
+                               8 - unit / 2,
+                               -8 + unit / 2,
+                               8,
+                               -8,
+                               8 + unit,
+                               100,
+                               -1e30L,
+                               1e-20L,
+                               -1e-4940L,
+                               1e-4940L,
+                               inf,
+                               -inf,
                                std::numeric_limits<Extended>::quiet_NaN()};
     return v;
 }
@@ -73,7 +101,7 @@ const TArithmeticCase Arithmetics[] = {
 TPoints MixedPoints(int frac, int gridSide, std::uint32_t seed)
 {
     TPoints p;
-    AddGrid(p, -2.5L, 1.5L, 1.5L, -1.5L, gridSide, gridSide); // the whole set
+    AddGrid(p, -2.5L, 1.5L, 1.5L, -1.5L, gridSide, gridSide);                                 // the whole set
     AddGrid(p, -0.7436448L, 0.1318264L, -0.7436430L, 0.1318252L, gridSide / 4, gridSide / 4); // a spiral
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> wide(-9.0, 9.0), near(-2.1, 2.1);
@@ -104,8 +132,8 @@ TEST(SpanKernelsTest, EverySpanGivesTheCountsOfTheOnePointKernels)
                     continue;
                 SCOPED_TRACE(KernelSetName(set));
                 std::vector<int> counts(expected.size(), -1);
-                EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(), {},
-                                      set),
+                EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                      counts.data(), {}, set),
                           p.Size());
                 const int at = FirstDifference(counts, expected);
                 EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
@@ -136,8 +164,9 @@ TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
         int MaxIter;
         int GridSide;
     } cases[] = {
-        {arFixed32, 28, 60, 1100}, {arFixed32, 28, 1000, 500}, {arFixed32, 28, 65535, 40}, {arFixed32, 28, 6, 0},
-        {arFixed16, 12, 60, 1100}, {arFixed16, 12, 1000, 400}, {arFixed16, 12, 65535, 40}, {arFixed16, 12, 6, 0},
+        {arFixed32, 28, 60, 1100},  {arFixed32, 28, 1000, 500}, {arFixed32, 28, 65535, 40},
+        {arFixed32, 28, 6, 0},      {arFixed16, 12, 60, 1100},  {arFixed16, 12, 1000, 400},
+        {arFixed16, 12, 65535, 40}, {arFixed16, 12, 6, 0},
     };
     // Uniform over the whole range, few iterations: orbits that leave through every test (the
     // sum of the squares, a square's overflow, values that would wrap) at every step.
@@ -172,7 +201,8 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
         for (TKernelSet set : {ksScalar, ksAvx2}) {
             if (!KernelSetAvailable(set))
                 continue;
-            SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
+            SCOPED_TRACE(testing::Message()
+                         << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
             TPoints p;
             AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 60, 60); // inside: every point takes the whole limit
             const int maxIter = 20000;
@@ -180,7 +210,8 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
             TSpanBreak brk;
             brk.Flags[1] = &flag;
             std::vector<int> counts(std::size_t(p.Size()), -1);
-            EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(), brk, set),
+            EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
+                                  brk, set),
                       0);
             EXPECT_EQ(counts[0], -1);
 
@@ -189,8 +220,8 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 flag = true;
             });
-            const int done =
-                IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(), brk, set);
+            const int done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                         counts.data(), brk, set);
             raise.join();
             EXPECT_GT(done, 0);
             EXPECT_LT(done, p.Size());

@@ -40,8 +40,8 @@ std::vector<std::string> CallLog(const TFakeDocument& doc)
     std::vector<std::string> log;
     for (const TRecordedCall& c : doc.Calls) {
         std::ostringstream s;
-        s << int(c.Kind) << " y" << c.Y << " s" << c.Step << " n" << c.Count << " (" << c.X0 << "," << c.Y0 << ","
-          << c.X1 << "," << c.Y1 << ")";
+        s << int(c.Kind) << " y" << c.Y << " s" << c.Step << " n" << c.Count << " (" << c.X0 << "," << c.Y0
+          << "," << c.X1 << "," << c.Y1 << ")";
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < c.Colors.size(); ++i)
             sum = sum * 1000003u + c.Colors[i] * 31u + c.Indices[i];
@@ -142,11 +142,13 @@ TEST(ThreadedScansTest, SameCallsImageAndFiguresWhateverTheThreads)
                 EXPECT_EQ(one.Doc->Statistics().ColorShift, 1);
                 if (firstImage.isNull())
                     firstImage = one.Doc->Image();
-                EXPECT_EQ(one.Doc->Image(), firstImage) << "the image does not depend on the refresh interval";
+                EXPECT_EQ(one.Doc->Image(), firstImage)
+                    << "the image does not depend on the refresh interval";
 
                 for (int threads : {2, 7}) {
                     for (bool pauses : {false, true}) {
-                        SCOPED_TRACE(testing::Message() << threads << " threads" << (pauses ? ", paused" : ""));
+                        SCOPED_TRACE(testing::Message()
+                                     << threads << " threads" << (pauses ? ", paused" : ""));
                         TRun run = Prepare(job, threads);
                         EXPECT_EQ(run.Thread->Threads(), threads);
                         {
@@ -217,8 +219,8 @@ TEST(ThreadedScansTest, RecursiveFillGivesOneImageWhateverTheRefreshes)
     for (double interval : {OneDay, -OneDay}) {
         for (int threads : {1, 7}) {
             for (int capacity : {TCalculatorThread::DefaultSquareCapacity, 1}) {
-                SCOPED_TRACE(testing::Message() << "refresh " << interval << ", " << threads << " threads, queue "
-                                                << capacity);
+                SCOPED_TRACE(testing::Message()
+                             << "refresh " << interval << ", " << threads << " threads, queue " << capacity);
                 PrefRefreshInterval = interval;
                 TRun run = Prepare(job, threads);
                 run.Thread->SetSquareCapacity(capacity);
