@@ -6,6 +6,7 @@
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
 #include "document/Computation.h"
+#include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
 #include "document/ParamDialog2.h"
@@ -245,7 +246,7 @@ void TKestrova::CreateMenus()
     Nondforme1->setStatusTip(QStringLiteral("Ne déforme pas l'image"));
     Nondforme1->setToolTip(QStringLiteral("Ne déforme pas l'image"));
     Slectionner1 = AddItem(Vue1, QStringLiteral("Sélectionner vue..."), QKeySequence(Qt::Key_F8), false);
-    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5), false);
+    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
 
     PopupMenu1 = new QMenu(this);
     Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -293,6 +294,7 @@ void TKestrova::CreateMenus()
     connect(Zoom111, &QAction::triggered, this, [this] { zoom11Click(); });
     connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
     connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
+    connect(Couleurs1, &QAction::triggered, this, [this] { ShowColors(); });
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -876,6 +878,11 @@ void TKestrova::aperu1Click()
 {
     FPreview = !FPreview;
     Aperuavantcalcul1->setChecked(FPreview);
+}
+
+void TKestrova::ShowColors()
+{
+    EditDocumentColors(*this);
 }
 
 bool TKestrova::event(QEvent* event)

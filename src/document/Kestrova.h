@@ -103,6 +103,8 @@ public:
     // Display commands.
     void Copier1Click();
     void aperu1Click();
+    // "Couleurs..." (F5, and the frame's palette button): the palette editor on this document.
+    void ShowColors();
     void ShowMousePos(Qt::KeyboardModifiers shift, int x, int y);
     void FormResize();
     // The document became the active child: tells the frame.
