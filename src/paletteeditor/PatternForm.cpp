@@ -118,8 +118,8 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     Panel1->setGeometry(9, 25, 192, 97);
     Image1 = Named(new QLabel(Panel1), "Image1");
     Image1->setGeometry(0, 0, 192, 73);
-    FChart = MakeColorChart().scaled(192, 73, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .convertToFormat(QImage::Format_RGB32);
+    // The chart is made at the size it is shown: the colours picked are exactly the ones drawn.
+    FChart = MakeColorChart(192, 73);
     Image1->setPixmap(QPixmap::fromImage(FChart));
     ColorsRanged = Named(new TPaintBoxRanged(Panel1), "ColorsRanged");
     ColorsRanged->setGeometry(0, 0, 192, 73);

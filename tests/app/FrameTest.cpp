@@ -13,6 +13,8 @@
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
+#include "paletteeditor/ColorBar.h"
+#include "paletteeditor/PatternForm.h"
 #include "toolbars/XToolBar.h"
 
 #include <QApplication>
@@ -436,6 +438,30 @@ TEST_F(FrameTest, DuplicateShowsTheSourceImageAtOnceAndComputesNothing)
     Settle();
     frame->Dupliquerfentre1Click();
     EXPECT_TRUE(frame->Documents().isEmpty());
+}
+
+TEST_F(FrameTest, PaletteButtonRunsThePaletteEditorOnTheActiveDocument)
+{
+    PrefAutoCompute = false;
+    frame->NewChild();
+    TKestrova* second = frame->NewChild();
+    ASSERT_EQ(frame->ActiveDocument(), second);
+    second->SetColorShift(7);
+    EXPECT_TRUE(frame->PaletteButton->isEnabled());
+    // The editor is one of the dialogs made at start-up, owned by the frame.
+    ASSERT_NE(PatternForm.data(), nullptr);
+    EXPECT_EQ(PatternForm->parentWidget(), frame.get());
+    QDialog* seen = nullptr;
+    int shift = -1;
+    SetModalHook([&](QDialog* d) {
+        seen = d;
+        if (d == PatternForm.data())
+            shift = PatternForm->ColorBarShift->Position;
+        return int(mrCancel);
+    });
+    frame->PaletteButton->click();
+    EXPECT_EQ(seen, PatternForm.data());
+    EXPECT_EQ(shift, 7);
 }
 
 TEST_F(FrameTest, ClosingTheLastDocumentDisablesTheDocumentButtons)

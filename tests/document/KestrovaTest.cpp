@@ -177,7 +177,7 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Zoom111, "Zoom 1:1", {}, false},
         {d.Nondforme1, "Sans déformation", {}, false},
         {d.Slectionner1, "Sélectionner vue...", QKeySequence("F8"), false},
-        {d.Couleurs1, "Couleurs...", QKeySequence("F5"), false},
+        {d.Couleurs1, "Couleurs...", QKeySequence("F5"), true},
         {d.Copierlimage1, "Copier l'image", QKeySequence("Ctrl+C"), true},
         {d.LancerArrter1, "Lancer/Arrêter", {}, true},
         {d.PauseUnpause1, "Pause/Unpause", {}, true},

@@ -1,0 +1,154 @@
+// "Couleurs...": the palette editor run on a document, through the modal runner.
+#include "document/DocumentColors.h"
+
+#include "FakeDocumentHost.h"
+#include "base/Prefs.h"
+#include "common/PaletteFixtures.h"
+#include "common/TestEnvironment.h"
+#include "document/Kestrova.h"
+#include "paletteeditor/ColorBar.h"
+#include "paletteeditor/PatternForm.h"
+#include "paletteeditor/RGBEditForm.h"
+#include "paletteeditor/RandomPatternForm.h"
+#include "paletteeditor/StorePatternForm.h"
+#include "ui/PaintBoxRanged.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using testenv::Palette;
+
+constexpr TColor Black = 0x02000000, Yellow = 0x0200FFFF, Red = 0x020000FF;
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void ClickStrip(TPatternForm* form, int x)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(x, 10), QPointF(form->MapRanged->mapToGlobal(QPoint(x, 10))), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->MapRanged, &event);
+    }
+}
+
+class DocumentColorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrefBeep = false;
+        doc = std::make_unique<TKestrova>(&host);
+        doc->resize(160, 120);
+        doc->show();
+        QCoreApplication::processEvents();
+        doc->SetMaxIter(100);
+        doc->Palette() = Palette({{0, Black}, {50, Yellow}, {100, Red}}, 100);
+        doc->Changed();
+        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+        doc->SetColorShift(20);
+        doc->SetModified(false);
+    }
+    void TearDown() override
+    {
+        doc->StopComputing();
+        doc.reset();
+        delete PatternForm.data();
+        delete RGBEditForm.data();
+        delete RandomPatternForm.data();
+        delete StorePatternForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    FakeDocumentHost host;
+    std::unique_ptr<TKestrova> doc;
+};
+
+TEST_F(DocumentColorsTest, CancelLeavesPaletteMapAndShiftAsTheyWere)
+{
+    PrefColorBarWidth = 7;
+    const TColorBarsData palette = doc->Palette();
+    const TColorMap map = doc->ColorMap();
+    TPatternForm* seen = nullptr;
+    SetModalHook([&](QDialog* d) {
+        seen = qobject_cast<TPatternForm*>(d);
+        if (!seen)
+            return int(mrCancel);
+        // The editor shows the document's palette at its limit, its shift and the preferences.
+        EXPECT_EQ(seen->MaxIter(), 100);
+        EXPECT_EQ(seen->ColorBars().size(), 3);
+        EXPECT_EQ(seen->ColorBars()[1]->Position, 50);
+        EXPECT_EQ(seen->ColorBars()[1]->width(), 7);
+        EXPECT_EQ(seen->ColorBarShift->Position, 20);
+        EXPECT_TRUE(seen->ColorMap() == map);
+        ClickStrip(seen, 200);
+        seen->ColorBarShift->Position = 60;
+        return int(mrCancel);
+    });
+    doc->Couleurs1->trigger();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen, PatternForm.data());
+    EXPECT_EQ(doc->Palette(), palette);
+    EXPECT_TRUE(doc->ColorMap() == map);
+    EXPECT_EQ(doc->ColorShift(), 20);
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Computing());
+}
+
+TEST_F(DocumentColorsTest, OkHandsPaletteMapAndShiftToTheDocument)
+{
+    for (bool autoCompute : {true, false}) {
+        SCOPED_TRACE(autoCompute);
+        PrefAutoCompute = autoCompute;
+        doc->SetModified(false);
+        doc->SetStoreView(false);
+        SetModalHook([&](QDialog* d) {
+            auto* form = qobject_cast<TPatternForm*>(d);
+            if (!form)
+                return int(mrCancel);
+            ClickStrip(form, 250); // a cursor at Round(250 * 100 / 325) = 77
+            form->ColorBarShift->Position = 35;
+            return int(mrOk);
+        });
+        doc->ShowColors();
+        const TColorBarsData& palette = doc->Palette();
+        EXPECT_EQ(palette.MaxIter, 100);
+        EXPECT_GE(ColorBarCount(palette), 4);
+        EXPECT_EQ(palette.Bars[ColorBarCount(palette) - 2].Position, 77);
+        EXPECT_EQ(palette.Bars[ColorBarCount(palette) - 1].Position, 100);
+        EXPECT_TRUE(doc->ColorMap() == BuildColorMap(palette));
+        EXPECT_EQ(doc->ColorShift(), 35);
+        EXPECT_TRUE(doc->Modified());
+        EXPECT_EQ(doc->Computing(), autoCompute);
+        EXPECT_TRUE(doc->StoreView() || autoCompute);
+        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    }
+    // An editor opened again starts from the document's palette.
+    SetModalHook([&](QDialog* d) {
+        auto* form = qobject_cast<TPatternForm*>(d);
+        if (form) {
+            EXPECT_EQ(form->ColorBars().size(), ColorBarCount(doc->Palette()));
+        }
+        return int(mrCancel);
+    });
+    doc->ShowColors();
+}
+
+} // namespace
