@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -162,6 +163,7 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     ScaleSpin->setRange(MinScale, MaxScale);
     ScaleSpin->setValue(0);
     ScaleSpin->setToolTip(QStringLiteral("Echelle de la bande"));
+    ScaleSpin->installEventFilter(this);
 
     ScrollBox1 = Named(new QScrollArea(GroupBox2), "ScrollBox1");
     ScrollBox1->setGeometry(9, 142, 328, 91);
@@ -259,6 +261,19 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
 }
 
 TPatternForm::~TPatternForm() = default;
+
+bool TPatternForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the scale box applies the typed scale; it does not close the editor.
+    if (watched == ScaleSpin && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ScaleSpin->interpretText();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 TColorBar* TPatternForm::PopupBar() const
 {

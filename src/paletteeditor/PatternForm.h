@@ -170,6 +170,9 @@ public:
     QAction* Coller1;
     QAction* Touteffacer1;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void DrawMap(int fromX, int toX);
     void PaintMap();

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QAction>
@@ -489,6 +490,12 @@ TEST_F(PatternFormTest, ScaleWidensTheStripAndKeepsTheCursors)
     EXPECT_EQ(form->ScaleSpin->value(), 0);
     EXPECT_EQ(form->MapRanged->width(), 326);
     EXPECT_EQ(form->ColorBars()[1]->Position, dragged);
+    // A scale typed and confirmed with Enter applies; the editor stays open.
+    form->ScaleSpin->findChild<QLineEdit*>()->setText("2");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ScaleSpin, &enter);
+    EXPECT_EQ(form->Panel4->width(), ScaledStripWidth(2, 328));
+    EXPECT_TRUE(form->isVisible());
     form->ScaleSpin->setValue(-3);
     EXPECT_EQ(form->Panel4->width(), ScaledStripWidth(-3, 328));
     EXPECT_EQ(Positions(*form), (std::vector<int>{0, dragged, 1000}));
