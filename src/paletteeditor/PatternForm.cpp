@@ -107,6 +107,9 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     setWindowTitle(QStringLiteral("Palette"));
     setProperty(HelpContextProperty, HelpContext);
     setFixedSize(361, 376);
+    // Title bar with the system menu, minimise, maximise, close and help buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
     FColorMap->fill(0);
     ResetColorBarsData(FColorBarsData);
     ResetColorBarsData(FUndoData);

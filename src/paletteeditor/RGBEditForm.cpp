@@ -46,6 +46,9 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Modifier le curseur"));
     setProperty(HelpContextProperty, HelpContext);
     setFixedSize(301, 330);
+    // Title bar with the system menu, minimise, maximise, close and help buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -16,6 +16,8 @@ TRandomPatternForm::TRandomPatternForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("Palette aléatoire"));
     setProperty("HelpContext", HelpContext);
     setFixedSize(473, 149);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel"));

@@ -17,6 +17,8 @@ TStorePatternForm::TStorePatternForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("Mémoriser la palette"));
     setProperty("HelpContext", HelpContext);
     setFixedSize(385, 143);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel"));

@@ -1,4 +1,5 @@
-// "Couleurs...": the palette editor run on a document, through the modal runner.
+// "Couleurs...": the palette editor run on a document, through the modal runner; the palette
+// question that "Options..." asks when the iteration limit changes.
 #include "document/DocumentColors.h"
 
 #include "FakeDocumentHost.h"
@@ -6,6 +7,7 @@
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
+#include "document/ParamDialog2.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
 #include "paletteeditor/RGBEditForm.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -149,6 +153,48 @@ TEST_F(DocumentColorsTest, OkHandsPaletteMapAndShiftToTheDocument)
         return int(mrCancel);
     });
     doc->ShowColors();
+}
+
+TEST_F(DocumentColorsTest, OptionsFitsThePaletteInExtendedPrecisionOnlyWhenTheLimitChanges)
+{
+    auto runOptions = [&](int maxIter) {
+        SetModalHook([maxIter](QDialog* d) {
+            auto* options = qobject_cast<TParamDialog2*>(d);
+            if (!options)
+                return int(mrCancel);
+            options->MaxIterSpinEdit->setValue(maxIter);
+            options->setResult(-1);
+            options->OKBtn->click();
+            return options->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        });
+        doc->ParamtresCalcul->trigger();
+    };
+    doc->Palette() = Palette({{0, Black}, {25, Yellow}, {50, Red}, {100, Black}}, 100);
+    // The same limit: nothing is asked and nothing moves.
+    runOptions(100);
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
+    EXPECT_EQ(doc->Palette().Bars[1].Position, 25);
+
+    // From 100 to 10, stretched: 25 x 0.1 is a little above 2.5 in extended precision and
+    // gives 3, 50 x 0.1 gives 5.
+    testenv::Messages().Answer(mrYes);
+    runOptions(10);
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    EXPECT_EQ(doc->MaxIter(), 10);
+    EXPECT_EQ(doc->Palette().MaxIter, 10);
+    EXPECT_EQ(doc->Palette().Bars[1].Position, 3);
+    EXPECT_EQ(doc->Palette().Bars[2].Position, 5);
+    EXPECT_EQ(doc->Palette().Bars[3].Position, 10);
+    EXPECT_TRUE(doc->ColorMap() == BuildColorMap(doc->Palette()));
+
+    // From 100 to 1: position 50 gives 1.
+    doc->SetMaxIter(100);
+    doc->Palette() = Palette({{0, Black}, {50, Yellow}, {100, Red}}, 100);
+    testenv::Messages().Clear();
+    testenv::Messages().Answer(mrYes);
+    runOptions(1);
+    EXPECT_EQ(testenv::Messages().Messages.size(), 1u);
+    EXPECT_EQ(doc->Palette().Bars[1].Position, 1);
 }
 
 } // namespace
