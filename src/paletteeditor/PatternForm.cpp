@@ -118,7 +118,7 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     GroupBox2 = Named(new QGroupBox(QStringLiteral("Editeur"), this), "GroupBox2");
     GroupBox2->setGeometry(8, 8, 345, 241);
 
-    Panel1 = Named(new QFrame(GroupBox2), "Panel1", 3003);
+    Panel1 = Named(new QFrame(GroupBox2), "Panel1", hcPaletteColorField);
     Panel1->setGeometry(9, 25, 192, 97);
     Image1 = Named(new QLabel(Panel1), "Image1");
     Image1->setGeometry(0, 0, 192, 73);
@@ -157,11 +157,11 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     }
     NormalButton->setChecked(true);
 
-    Button1 = Button(GroupBox2, "Button1", QStringLiteral("0"), QRect(216, 62, 25, 25), 3005);
+    Button1 = Button(GroupBox2, "Button1", QStringLiteral("0"), QRect(216, 62, 25, 25), hcPaletteScaleZero);
     Button1->setToolTip(QStringLiteral("Bande à la largeur de la fenêtre"));
-    Scale1Button = Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QRect(240, 62, 25, 25), 3006);
+    Scale1Button = Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QRect(240, 62, 25, 25), hcPaletteScaleOne);
     Scale1Button->setToolTip(QStringLiteral("Un pixel par itération"));
-    ScaleSpin = Named(new QSpinBox(GroupBox2), "ScaleSpin", 3004);
+    ScaleSpin = Named(new QSpinBox(GroupBox2), "ScaleSpin", hcPaletteScaleSpin);
     ScaleSpin->setGeometry(272, 61, 62, 26);
     ScaleSpin->setRange(MinScale, MaxScale);
     ScaleSpin->setValue(0);
@@ -176,7 +176,7 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Panel4 = Named(new QWidget, "Panel4", 3008);
+    Panel4 = Named(new QWidget, "Panel4", hcPaletteStrip);
     Panel9 = Named(new QFrame(Panel4), "Panel9");
     Panel9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel9->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -199,7 +199,7 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     // ---- "Palettes" ----
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Palettes"), this), "GroupBox1");
     GroupBox1->setGeometry(8, 249, 241, 120);
-    PatternCombo = Named(new QComboBox(GroupBox1), "PatternCombo", 3001);
+    PatternCombo = Named(new QComboBox(GroupBox1), "PatternCombo", hcPalettePatternCombo);
     PatternCombo->setGeometry(17, 36, 208, 26);
     PatternCombo->setEditable(false);
     PatternCombo->setToolTip(QString::fromUtf8("Palette de couleur utilisée pour le tracé"));

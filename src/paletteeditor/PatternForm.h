@@ -13,6 +13,7 @@
 #include "base/Color.h"
 #include "palette/ColorBars.h"
 #include "palette/StoredPatterns.h"
+#include "ui/HelpContexts.h"
 #include "paletteeditor/PatternLogic.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ enum TPatternEditMode { emNormal = 0, emEraser = 1, emColorShift = 2 };
 class TPatternForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 3;
+    static constexpr int HelpContext = hcPaletteEditor;
     // The colour of the selected-colour panel (and of cursors added by a click) before the
     // first pick in the chart.
     static constexpr TColor InitialSelectedColor = 0x00BB0099;

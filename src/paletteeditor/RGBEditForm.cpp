@@ -54,7 +54,7 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(16, 8, 169, 313);
-    Panel1->setProperty(HelpContextProperty, 4001);
+    Panel1->setProperty(HelpContextProperty, hcRGBEditChannels);
     Label2 = Label(Panel1, QStringLiteral("Rouge"), 18, 8, "Label2");
     Label3 = Label(Panel1, QStringLiteral("Vert"), 74, 8, "Label3");
     Label4 = Label(Panel1, QStringLiteral("Bleu"), 121, 8, "Label4");
@@ -72,12 +72,12 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     ColorPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ColorPanel->setGeometry(200, 288, 89, 33);
     ColorPanel->setAutoFillBackground(true);
-    ColorPanel->setProperty(HelpContextProperty, 4003);
+    ColorPanel->setProperty(HelpContextProperty, hcRGBEditColor);
 
     Surprise = new QPushButton(QStringLiteral("Surprise"), this);
     Surprise->setObjectName(QStringLiteral("Surprise"));
     Surprise->setGeometry(200, 248, 89, 25);
-    Surprise->setProperty(HelpContextProperty, 4002);
+    Surprise->setProperty(HelpContextProperty, hcRGBEditSurprise);
     Surprise->setAutoDefault(false);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -91,7 +91,7 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     HelpBtn = new QPushButton(QStringLiteral("&Aide"), this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->setGeometry(201, 84, 93, 30);
-    HelpBtn->setProperty(HelpContextProperty, 24);
+    HelpBtn->setProperty(HelpContextProperty, hcRGBEditHelpButton);
     HelpBtn->setAutoDefault(false);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

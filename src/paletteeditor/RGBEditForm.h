@@ -3,6 +3,7 @@
 // of a slider is 255, its bottom 0), or draws a random colour. Created once and kept, so the
 // last colour stays between uses.
 #include "base/Color.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,7 +16,7 @@ class QSlider;
 class TRGBEditForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 4;
+    static constexpr int HelpContext = hcRGBEdit;
 
     explicit TRGBEditForm(QWidget* parent = nullptr);
 

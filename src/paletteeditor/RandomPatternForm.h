@@ -1,6 +1,8 @@
 #pragma once
 // "Palette aléatoire": asks how many cursors a random palette gets. Created once and kept, so
 // the last number is offered again.
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -12,7 +14,7 @@ class QSpinBox;
 class TRandomPatternForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 8;
+    static constexpr int HelpContext = hcRandomPalette;
 
     explicit TRandomPatternForm(QWidget* parent = nullptr);
 

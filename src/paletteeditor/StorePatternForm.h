@@ -2,6 +2,8 @@
 // "Mémoriser la palette": asks for the name the palette is stored under. Created once and kept,
 // so the last name is offered again. OK with a name that cannot name a file says why and keeps
 // the dialog open.
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -13,7 +15,7 @@ class QPushButton;
 class TStorePatternForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 10002;
+    static constexpr int HelpContext = hcStorePalette;
 
     explicit TStorePatternForm(QWidget* parent = nullptr);
 
