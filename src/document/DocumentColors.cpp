@@ -2,7 +2,9 @@
 
 #include "base/MessageService.h"
 #include "base/Prefs.h"
+#include "document/ColorPreview.h"
 #include "document/Kestrova.h"
+#include "engine/BitmapRanged.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
 
@@ -21,9 +23,30 @@ bool EditDocumentColors(TKestrova& doc)
     // 3. The editor's preferences.
     form->SetPreferences(PrefColorBarWidth, PrefShowRGB, PrefShowColorIndex);
 
+    // While the editor is open, the image shows the palette being edited, coloured from its
+    // indices, when it is a finished computation's.
+    const bool preview = !doc.Computing() && doc.ColorSource().Valid &&
+                         doc.Indices().Width() == doc.Image().Image().width() &&
+                         doc.Indices().Height() == doc.Image().Image().height();
+    const QImage shown = doc.Image().Image();
+    if (preview) {
+        form->OnColorsChanged = [&doc, form] {
+            doc.Image().Image() =
+                ColorPreviewImage(doc.Indices(), form->ColorMap(), form->ColorBarShift->Position, doc.ColorSource());
+            doc.RepaintDocument();
+        };
+    }
+
     // 4.
-    if (form->ShowModal() == mrCancel)
+    const int result = form->ShowModal();
+    form->OnColorsChanged = nullptr;
+    if (result == mrCancel) {
+        if (preview) {
+            doc.Image().Image() = shown;
+            doc.RepaintDocument();
+        }
         return false;
+    }
 
     // 5.
     doc.SetColorShift(form->ColorBarShift->Position);

@@ -375,6 +375,7 @@ void TKestrova::Compute()
     computation.SetArithmetic(FArithmetic);
 
     FComputing = true;
+    FColorSource.Valid = false;
     FThreadRunning = true;
 
     FComputedView = {FImage->Window(), FMaxIter, FPalette};
@@ -424,6 +425,7 @@ void TKestrova::ThreadDone()
     FComputing = false;
 
     const QString error = FThread->ErrorMessage();
+    FColorSource = {true, FThread->Job().MaxIter, FThread->LowestBorderCount()};
     FThread->deleteLater();
     FThread = nullptr;
     ++FThreadDoneCount;

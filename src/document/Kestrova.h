@@ -7,6 +7,7 @@
 // answers the sub-window's close through its close query (closeEvent, or CanClose()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "document/ColorPreview.h"
 #include "document/IntRect.h"
 #include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
@@ -173,6 +174,8 @@ public:
     const TBitmapRanged& Image() const { return *FImage; }
     // The colour index of every pixel of the image, drawn with its colours (engine/IndexPlane.h).
     const TIndexPlane& Indices() const { return FIndices; }
+    // What the last computation leaves for colouring the image again (document/ColorPreview.h).
+    const TColorSource& ColorSource() const { return FColorSource; }
     // The plane window of the document (the paint box's).
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
@@ -284,6 +287,7 @@ private:
     bool FStoreView = false;
     std::unique_ptr<TBitmapRanged> FImage;
     TIndexPlane FIndices; // beside FImage, its size
+    TColorSource FColorSource;
     TIntRect FDrawRect;
     bool FComputing = false;
     TColorBarsData FPalette;

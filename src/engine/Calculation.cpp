@@ -2,6 +2,7 @@
 
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
+#include "engine/ColorShift.h"
 #include "engine/Kernels.h"
 #include "engine/PauseGate.h"
 #include "engine/PixelEvaluator.h"
@@ -133,8 +134,9 @@ void TCalculation::Calculate()
         ~TPoolOnExit() { Pool.reset(); }
     } poolOnExit{FPool};
 
-    FColorShift = std::clamp(BorderMinimum(), 0, std::max(FJob.ColorShiftLimit, 0));
-    ShiftColorMap();
+    FLowestBorderCount = BorderMinimum();
+    FColorShift = ColorShiftOf(FLowestBorderCount, FJob.ColorShiftLimit);
+    ShiftColorMap(FColorMap, FColorShift, FMaxIter);
 
     if (FJob.Preview)
         ScanProgressive(20, 10);
@@ -233,15 +235,6 @@ int TCalculation::BorderMinimum()
         FPool->Release(*task);
     }
     return minimum;
-}
-
-void TCalculation::ShiftColorMap()
-{
-    const int shift = FColorShift;
-    for (int i = FMaxIter - 1; i >= shift; --i)
-        FColorMap[std::size_t(i)] = FColorMap[std::size_t(i - shift)];
-    for (int i = 0; i < shift; ++i)
-        FColorMap[std::size_t(i)] = 0;
 }
 
 void TCalculation::BeginCompute()

@@ -62,6 +62,8 @@ public:
 
     int Threads() const { return FThreads; }
     int ColorShift() const { return FColorShift; }
+    // The lowest count found on the image's border (the shift before its limit).
+    int LowestBorderCount() const { return FLowestBorderCount; }
     const TColorMap& ColorMap() const { return FColorMap; }
     void SetSquareCapacity(int capacity);
 
@@ -93,7 +95,6 @@ private:
 
     std::unique_ptr<TPoolWorker> MakeWorker() const;
     int BorderMinimum();
-    void ShiftColorMap();
     void BeginCompute();
     bool RefreshDue();
     // Runs f on the GUI thread (or at once when already in one of the computation's calls).
@@ -128,6 +129,7 @@ private:
     int FSkipStep = 20;
     TColorMap FColorMap{}; // the job's map, shifted
     int FColorShift = 0;
+    int FLowestBorderCount = 0;
     std::vector<Extended> FPlaneX, FPlaneY; // the plane point of every column and row
 
     std::unique_ptr<TWorker> FOwn; // the coordinator's buffers
