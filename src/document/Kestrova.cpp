@@ -425,7 +425,7 @@ void TKestrova::ThreadDone()
     FComputing = false;
 
     const QString error = FThread->ErrorMessage();
-    FColorSource = {true, FThread->Job().MaxIter, FThread->LowestBorderCount()};
+    FColorSource = {true, FThread->Job().MaxIter, FStatistics.LowestBorderCount};
     FThread->deleteLater();
     FThread = nullptr;
     ++FThreadDoneCount;

@@ -37,6 +37,9 @@ struct TCalcStatistics {
     // The colour shift the computation used: the colour of an index is the job's colour map
     // shifted by it (TCalculatorThread::ColorMap()).
     int ColorShift = 0;
+    // The lowest count found on the image's border: the colour shift before its limit, which
+    // another shift limit holds in its turn (engine/ColorShift.h).
+    int LowestBorderCount = 0;
 };
 
 class TCalcDocument {

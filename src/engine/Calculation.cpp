@@ -273,5 +273,6 @@ TCalcStatistics TCalculation::Statistics() const
     s.StartTime = FStartTime;
     s.EndTime = FEndTime;
     s.ColorShift = FColorShift;
+    s.LowestBorderCount = FLowestBorderCount;
     return s;
 }

@@ -62,8 +62,6 @@ public:
 
     int Threads() const { return FThreads; }
     int ColorShift() const { return FColorShift; }
-    // The lowest count found on the image's border (the shift before its limit).
-    int LowestBorderCount() const { return FLowestBorderCount; }
     const TColorMap& ColorMap() const { return FColorMap; }
     void SetSquareCapacity(int capacity);
 

@@ -133,8 +133,6 @@ public:
     // The colour shift used and the shifted colour map (valid once the work has begun): the
     // colour of a pixel is ColorMap()[its colour index].
     int ColorShift() const { return FCalculation->ColorShift(); }
-    // The lowest count found on the image's border (engine/ColorShift.h).
-    int LowestBorderCount() const { return FCalculation->LowestBorderCount(); }
     const TColorMap& ColorMap() const { return FCalculation->ColorMap(); }
 
     std::atomic<bool> FStopRequested{false};

@@ -8,5 +8,5 @@
 // The shift used: the border's lowest count, held to 0..limit (a negative limit counts as 0).
 int ColorShiftOf(int borderMinimum, int shiftLimit);
 // Shifts the map in place for a computation at maxIter: entries shift..maxIter-1 take the
-// entries shift places lower, entries 0..shift-1 become black; entries from maxIter on stay.
+// entries shift places lower, entries 0..shift-1 become black; the others from maxIter on stay.
 void ShiftColorMap(TColorMap& map, int shift, int maxIter);

@@ -37,7 +37,8 @@ TRendered Render(const TColorBarsData& palette, int shiftLimit, TScanMode scan)
     TImageCalcDocument doc(r.Width, r.Height);
     TCalculatorThread worker(&doc, *c.Job);
     worker.Execute();
-    return {doc.Image(), doc.Indices(), {true, r.MaxIter, worker.LowestBorderCount()}, worker.ColorShift()};
+    return {doc.Image(), doc.Indices(), {true, r.MaxIter, doc.Statistics().LowestBorderCount},
+            doc.Statistics().ColorShift};
 }
 
 int DifferentPixels(const QImage& a, const QImage& b)
