@@ -1,5 +1,6 @@
 #include "app/PreferencesForm.h"
 
+#include "ui/DialogParts.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "base/MessageService.h"
@@ -27,16 +28,6 @@
 QPointer<TPreferencesForm> PreferencesForm;
 
 namespace {
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-
 QComboBox* DropDownList(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* combo = Named(new QComboBox(parent), name);
@@ -52,20 +43,13 @@ QSpinBox* UnboundedSpin(QWidget* parent, const char* name, int helpContext = 0)
     spin->setRange(INT_MIN, INT_MAX);
     return spin;
 }
-
-QLabel* LabelFor(const QString& caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
-}
 } // namespace
 
 TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Préférences"));
-    setProperty(HelpContextProperty, HelpContext);
+    SetHelpContext(this, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 
@@ -246,7 +230,7 @@ int TPreferencesForm::F1HelpContext() const
     // The topic of the control that has the focus when it has one of its own, else the
     // dialog's.
     for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-        if (const int c = w->property(HelpContextProperty).toInt())
+        if (const int c = OwnHelpContext(w))
             return HasHelpTopic(c) ? c : HelpContext;
     }
     return HelpContext;

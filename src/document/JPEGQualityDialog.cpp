@@ -1,5 +1,6 @@
 #include "document/JPEGQualityDialog.h"
 
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QApplication>
@@ -24,8 +25,7 @@ TJPEGQualityDialog::TJPEGQualityDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("JPEGQualityDialog"));
     setWindowTitle(QStringLiteral("Format JPEG"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrameFlags);
 
     Label1 = new QLabel(QStringLiteral("Qualité de l'image"), this);
     QualitySpinEdit = new QSpinBox(this);

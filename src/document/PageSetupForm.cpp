@@ -1,6 +1,7 @@
 #include "document/PageSetupForm.h"
 
 #include "ui/CatchPanel.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QApplication>
@@ -23,18 +24,6 @@ TPageSetupForm* PageSetupWindow()
         PageSetupForm = new TPageSetupForm(QApplication::activeWindow());
     return PageSetupForm;
 }
-
-namespace {
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-} // namespace
 
 TPreviewImage::TPreviewImage(QWidget* parent) : QWidget(parent)
 {
@@ -60,9 +49,8 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PageSetupForm"));
     setWindowTitle(QStringLiteral("Mise en page"));
-    setProperty(HelpContextProperty, HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    SetHelpContext(this, HelpContext);
+    setWindowFlags(DialogFrameFlags | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
 
     Label4 = Named(new QLabel(this), "Label4");
     BoundPanel = Named(new QFrame(this), "BoundPanel");
@@ -222,7 +210,7 @@ void TPageSetupForm::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         int context = HelpContext;
         for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-            if (const int c = w->property(HelpContextProperty).toInt()) {
+            if (const int c = OwnHelpContext(w)) {
                 context = c;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "base/MessageService.h"
 #include "base/NumberText.h"
 #include "document/ViewGeometry.h"
+#include "ui/DialogParts.h"
 #include "ui/DoubleEdit.h"
 #include "ui/Help.h"
 #include "ui/IntegerEdit.h"
@@ -27,29 +28,12 @@ QPointer<TParamDialog2> ParamDialog2;
 
 namespace {
 
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-
 TDoubleEdit* RealEdit(QWidget* parent, const char* name, const QString& hint, int helpContext = 0)
 {
     auto* edit = Named(new TDoubleEdit(parent), name, helpContext);
     edit->setToolTip(hint);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000000000")) + 12);
     return edit;
-}
-
-QLabel* LabelFor(const QString& caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace
@@ -59,9 +43,8 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ParamDialog2"));
     setWindowTitle(QStringLiteral("Paramètres du calcul"));
     // A dialog frame: no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setProperty(HelpContextProperty, HelpContext);
+    setWindowFlags(DialogFrameFlags);
+    SetHelpContext(this, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 

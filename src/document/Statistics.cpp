@@ -1,6 +1,7 @@
 #include "document/Statistics.h"
 
 #include "document/ComputationReport.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QApplication>
@@ -25,15 +26,10 @@ TStatistics* StatisticsWindow()
 }
 
 namespace {
-const char* const HelpContextProperty = "HelpContext";
-
 // A figure: "NA" until the first report, black on yellow, 15 pixels high.
 QLabel* ValueLabel(QWidget* parent, const char* name, int helpContext)
 {
-    auto* label = new QLabel(QStringLiteral("NA"), parent);
-    label->setObjectName(QLatin1String(name));
-    if (helpContext)
-        label->setProperty(HelpContextProperty, helpContext);
+    auto* label = Named(new QLabel(QStringLiteral("NA"), parent), name, helpContext);
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
@@ -67,9 +63,8 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     namespace C = ReportCaption;
     setObjectName(QStringLiteral("Statistics"));
     setWindowTitle(C::Window);
-    setProperty(HelpContextProperty, HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    SetHelpContext(this, HelpContext);
+    setWindowFlags(DialogFrameFlags | Qt::WindowContextHelpButtonHint);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -175,7 +170,7 @@ void TStatistics::Fill(const TComputationReport& r)
 int TStatistics::HelpContextOf(const QWidget* widget) const
 {
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        if (const int c = w->property(HelpContextProperty).toInt())
+        if (const int c = OwnHelpContext(w))
             return c;
     }
     return HelpContext;

@@ -8,6 +8,7 @@
 #include "paletteeditor/RGBEditForm.h"
 #include "paletteeditor/RandomPatternForm.h"
 #include "paletteeditor/StorePatternForm.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 #include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
@@ -47,8 +48,6 @@ void CreatePatternForms(QWidget* owner)
 
 namespace {
 
-const char* const HelpContextProperty = "HelpContext";
-
 // Sizes of the strip's parts, in pixels.
 constexpr int StripPanelHeight = 73; // Panel4
 constexpr int MapPanelHeight = 32;   // Panel9 (the map strip inside its bevel)
@@ -57,14 +56,6 @@ constexpr int IndexPanelHeight = 16; // Panel5
 // The scale spin's range: the strip stays between a few dozen pixels and a width a bitmap can
 // hold comfortably.
 constexpr int MinScale = -15, MaxScale = 35;
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, TPatternGlyph glyph, const QString& hint)
 {
@@ -105,11 +96,10 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
 {
     setObjectName(QStringLiteral("PatternForm"));
     setWindowTitle(QStringLiteral("Palette"));
-    setProperty(HelpContextProperty, HelpContext);
+    SetHelpContext(this, HelpContext);
     setFixedSize(361, 376);
     // Title bar with the system menu, minimise, maximise, close and help buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    setWindowFlags(DialogFrameFlags | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
     FColorMap->fill(0);
     ResetColorBarsData(FColorBarsData);
     ResetColorBarsData(FUndoData);

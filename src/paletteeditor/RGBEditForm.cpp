@@ -1,7 +1,8 @@
 #include "paletteeditor/RGBEditForm.h"
 
-#include "paletteeditor/PatternLogic.h"
 #include "palette/ColorBars.h"
+#include "paletteeditor/PatternLogic.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QFrame>
@@ -12,8 +13,6 @@
 QPointer<TRGBEditForm> RGBEditForm;
 
 namespace {
-const char* const HelpContextProperty = "HelpContext";
-
 QSlider* ChannelBar(QWidget* parent, const char* name, int x)
 {
     auto* bar = new QSlider(Qt::Vertical, parent);
@@ -44,17 +43,14 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RGBEditForm"));
     setWindowTitle(QStringLiteral("Modifier le curseur"));
-    setProperty(HelpContextProperty, HelpContext);
+    SetHelpContext(this, HelpContext);
     setFixedSize(301, 330);
     // Title bar with the system menu, minimise, maximise, close and help buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    setWindowFlags(DialogFrameFlags | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Named(new QFrame(this), "Panel1", hcRGBEditChannels);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(16, 8, 169, 313);
-    Panel1->setProperty(HelpContextProperty, hcRGBEditChannels);
     Label2 = Label(Panel1, QStringLiteral("Rouge"), 18, 8, "Label2");
     Label3 = Label(Panel1, QStringLiteral("Vert"), 74, 8, "Label3");
     Label4 = Label(Panel1, QStringLiteral("Bleu"), 121, 8, "Label4");
@@ -67,17 +63,13 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     for (QLabel* l : {RedLabel, GreenLabel, BlueLabel})
         l->setMinimumWidth(30);
 
-    ColorPanel = new QFrame(this);
-    ColorPanel->setObjectName(QStringLiteral("ColorPanel"));
+    ColorPanel = Named(new QFrame(this), "ColorPanel", hcRGBEditColor);
     ColorPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ColorPanel->setGeometry(200, 288, 89, 33);
     ColorPanel->setAutoFillBackground(true);
-    ColorPanel->setProperty(HelpContextProperty, hcRGBEditColor);
 
-    Surprise = new QPushButton(QStringLiteral("Surprise"), this);
-    Surprise->setObjectName(QStringLiteral("Surprise"));
+    Surprise = Named(new QPushButton(QStringLiteral("Surprise"), this), "Surprise", hcRGBEditSurprise);
     Surprise->setGeometry(200, 248, 89, 25);
-    Surprise->setProperty(HelpContextProperty, hcRGBEditSurprise);
     Surprise->setAutoDefault(false);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -88,10 +80,8 @@ TRGBEditForm::TRGBEditForm(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(201, 46, 93, 31);
     CancelBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(QStringLiteral("&Aide"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    HelpBtn = Named(new QPushButton(QStringLiteral("&Aide"), this), "HelpBtn", hcRGBEditHelpButton);
     HelpBtn->setGeometry(201, 84, 93, 30);
-    HelpBtn->setProperty(HelpContextProperty, hcRGBEditHelpButton);
     HelpBtn->setAutoDefault(false);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "paletteeditor/RandomPatternForm.h"
 
 #include "palette/ColorBars.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QFrame>
@@ -14,10 +15,9 @@ TRandomPatternForm::TRandomPatternForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RandomPatternForm"));
     setWindowTitle(QString::fromUtf8("Palette aléatoire"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     setFixedSize(473, 149);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrameFlags);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel"));

@@ -2,6 +2,7 @@
 
 #include "base/MessageService.h"
 #include "palette/StoredPatterns.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QFrame>
@@ -15,10 +16,9 @@ TStorePatternForm::TStorePatternForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("StorePatternForm"));
     setWindowTitle(QString::fromUtf8("Mémoriser la palette"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     setFixedSize(385, 143);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrameFlags);
 
     Bevel = new QFrame(this);
     Bevel->setObjectName(QStringLiteral("Bevel"));
