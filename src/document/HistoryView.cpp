@@ -109,7 +109,7 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     TimeLabel = new QLabel(QStringLiteral("13:26:54"), this);
     TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
 
-    Panel1 = Named(new QFrame(this), "Panel1", 5001);
+    Panel1 = Named(new QFrame(this), "Panel1", hcHistoryPreview);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
     PaintBox = new TPreviewBox(Panel1, [this](QPainter& painter) { PaintBoxPaint(painter); });
@@ -120,7 +120,7 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->addWidget(PaintBox);
 
-    SpinButton1 = Named(new TSpinButton(this), "SpinButton1", 5002);
+    SpinButton1 = Named(new TSpinButton(this), "SpinButton1", hcHistorySpin);
     SpinButton1->setToolTip(QStringLiteral("Sélectionne les vues déjà rendues"));
     SpinButton1->setFixedWidth(20);
     connect(SpinButton1, &TSpinButton::UpClick, this, &THistoryView::SpinButton1UpClick);

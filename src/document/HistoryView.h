@@ -4,6 +4,7 @@
 // view history that all documents share (a plain TViewHistory) and moves through it for the
 // frame's "Vue précédente" and "Vue suivante".
 #include "document/ViewHistory.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,7 +22,7 @@ class THistoryView : public QDialog {
 public:
     explicit THistoryView(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 5;
+    static constexpr int HelpContext = hcHistoryView;
     // The preview's size, which is also the size of every thumbnail.
     static constexpr int PreviewWidth = 231, PreviewHeight = 151;
 

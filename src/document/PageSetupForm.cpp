@@ -62,7 +62,7 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
     QPalette white = PagePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     PagePanel->setPalette(white);
-    ImagePanel = Named(new QFrame(PagePanel), "ImagePanel", 7001);
+    ImagePanel = Named(new QFrame(PagePanel), "ImagePanel", hcPageSetupImage);
     ImagePanel->move(16, 121);
     CatchPanel1 = Named(new TCatchPanel(ImagePanel), "CatchPanel1");
     CatchPanel1->SetHasAParent(false);
@@ -76,13 +76,16 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
 
     Panel1 = Named(new QFrame(this), "Panel1");
     Label1 = Named(new QLabel(QStringLiteral("Echelle (%)"), Panel1), "Label1");
-    ScaleSpinEdit = Named(new QSpinBox(Panel1), "ScaleSpinEdit", 7002);
+    ScaleSpinEdit = Named(new QSpinBox(Panel1), "ScaleSpinEdit", hcPageSetupScale);
     ScaleSpinEdit->setRange(1, MaxScale);
     ScaleSpinEdit->setSingleStep(10);
     Label1->setBuddy(ScaleSpinEdit);
-    MaxSizeButton = Named(new QPushButton(QStringLiteral("Maximum"), Panel1), "MaxSizeButton", 7003);
-    CenterHButton = Named(new QPushButton(QStringLiteral("Centrer Horiz."), Panel1), "CenterHButton", 7004);
-    CenterVButton = Named(new QPushButton(QStringLiteral("Centrer Vert."), Panel1), "CenterVButton", 7005);
+    MaxSizeButton =
+        Named(new QPushButton(QStringLiteral("Maximum"), Panel1), "MaxSizeButton", hcPageSetupMaximum);
+    CenterHButton =
+        Named(new QPushButton(QStringLiteral("Centrer Horiz."), Panel1), "CenterHButton", hcPageSetupCenterH);
+    CenterVButton =
+        Named(new QPushButton(QStringLiteral("Centrer Vert."), Panel1), "CenterVButton", hcPageSetupCenterV);
     auto* controls = new QVBoxLayout(Panel1);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->addWidget(Label1);

@@ -81,11 +81,11 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 
     GroupBox2 = new QGroupBox(C::CalcGroup, TabSheet1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    IterationsPerformedLabel = ValueLabel(GroupBox2, "IterationsPerformedLabel", 9001);
-    PixelsTestedLabel = ValueLabel(GroupBox2, "PixelsTestedLabel", 9002);
-    IterationsPerPixelLabel = ValueLabel(GroupBox2, "IterationsPerPixelLabel", 9003);
-    MaxIterLabel = ValueLabel(GroupBox2, "MaxIterLabel", 9004);
-    PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", 9005);
+    IterationsPerformedLabel = ValueLabel(GroupBox2, "IterationsPerformedLabel", hcStatIterations);
+    PixelsTestedLabel = ValueLabel(GroupBox2, "PixelsTestedLabel", hcStatPixels);
+    IterationsPerPixelLabel = ValueLabel(GroupBox2, "IterationsPerPixelLabel", hcStatIterationsPerPixel);
+    MaxIterLabel = ValueLabel(GroupBox2, "MaxIterLabel", hcStatMaxIter);
+    PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", hcStatPixelsInM);
     PercPixelsInMLabel = ValueLabel(GroupBox2, "PercPixelsInMLabel", 0);
     auto* calcGrid = new QGridLayout(GroupBox2);
     QList<QLabel*> captions;
@@ -97,9 +97,9 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 
     GroupBox1 = new QGroupBox(C::PerformanceGroup, TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    TotalTimeLabel = ValueLabel(GroupBox1, "TotalTimeLabel", 9006);
-    PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", 9007);
-    IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", 9008);
+    TotalTimeLabel = ValueLabel(GroupBox1, "TotalTimeLabel", hcStatTotalTime);
+    PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", hcStatPixelsPerSecond);
+    IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", hcStatIterationsPerSecond);
     auto* perfGrid = new QGridLayout(GroupBox1);
     captions << AddRow(perfGrid, C::TotalTime, TotalTimeLabel);
     captions << AddRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
@@ -121,10 +121,10 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     // ---- "Remplissage récursif" ----
     TabSheet3 = new QWidget(PageControl1);
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    UniformSquaresLabel = ValueLabel(TabSheet3, "UniformSquaresLabel", 9014);
-    PercUniformSquaresLabel = ValueLabel(TabSheet3, "PercUniformSquaresLabel", 9015);
-    UniformIterationsSavedLabel = ValueLabel(TabSheet3, "UniformIterationsSavedLabel", 9016);
-    UniformTimeSavedLabel = ValueLabel(TabSheet3, "UniformTimeSavedLabel", 9017);
+    UniformSquaresLabel = ValueLabel(TabSheet3, "UniformSquaresLabel", hcStatUniformSquares);
+    PercUniformSquaresLabel = ValueLabel(TabSheet3, "PercUniformSquaresLabel", hcStatUniformShare);
+    UniformIterationsSavedLabel = ValueLabel(TabSheet3, "UniformIterationsSavedLabel", hcStatIterationsSaved);
+    UniformTimeSavedLabel = ValueLabel(TabSheet3, "UniformTimeSavedLabel", hcStatTimeSaved);
     auto* squares = new QVBoxLayout(TabSheet3);
     auto* squaresGrid = new QGridLayout;
     AddRow(squaresGrid, C::UniformSquares, UniformSquaresLabel, PercUniformSquaresLabel);
