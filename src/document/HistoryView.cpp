@@ -223,10 +223,17 @@ void THistoryView::GoForward(TKestrova* doc)
 void THistoryView::ApplyView(TKestrova* doc)
 {
     FShownIndex = FHistory.PositionIndex();
+    if (!Shown())
+        return;
+    ShowView();
+    ApplyShown(doc);
+}
+
+void THistoryView::ApplyShown(TKestrova* doc) const
+{
     const TViewEntry* entry = Shown();
     if (!entry)
         return;
-    ShowView();
     doc->SetWindow(EditedWindow());
     doc->Palette() = entry->Palette;
     doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));

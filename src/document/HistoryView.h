@@ -53,9 +53,11 @@ public:
     // view at the new position, update the frame's buttons.
     void GoBack(TKestrova* doc);
     void GoForward(TKestrova* doc);
-    // Applies the view at the position to the document: the window as the edit boxes show it,
-    // the view's palette and iteration limit; the computation that follows is not recorded.
+    // Applies the view at the position to the document (ApplyShown after showing it).
     void ApplyView(TKestrova* doc);
+    // Gives the document the view shown: the window as the edit boxes hold it, the view's
+    // palette and iteration limit; the computation that follows is not recorded.
+    void ApplyShown(TKestrova* doc) const;
 
     // ---- The dialog -------------------------------------------------------------------------
     // Opens on the current view, runs modally, applies the close rule; returns mrOk or mrCancel.

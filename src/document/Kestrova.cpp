@@ -655,14 +655,8 @@ void TKestrova::ShowHistory()
     // Closing may have moved the history's position.
     if (FHost)
         FHost->UpdateButtons();
-    const TViewEntry* entry = view->Shown();
-    if (result != mrOk || !entry)
-        return;
-    PaintBox->SetWindow(view->EditedWindow());
-    FPalette = entry->Palette;
-    FMaxIter = std::uint16_t(std::clamp(entry->MaxIter, 1, 65535));
-    FStoreView = false;
-    Changed();
+    if (result == mrOk)
+        view->ApplyShown(this);
 }
 
 void TKestrova::EditOptions()
