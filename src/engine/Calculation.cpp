@@ -10,14 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// Empties the pool when a scan ends, however it ends: no task of the scan is left running.
-struct TDrainOnExit {
-    TWorkerPool& Pool;
-    ~TDrainOnExit() { Pool.Drain(); }
-};
-} // namespace
-
 TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
     : FJob(job), FL(links), FDocument(links.Document), FStop(links.Stop), FWidth(std::max(job.Width, 0)),
       FHeight(std::max(job.Height, 0)),

@@ -55,12 +55,6 @@ constexpr int MaxRowsPerCall = 256;
 // Rows computed ahead of the one handed over: the pixels they may hold, and their number.
 constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
 constexpr int MaxRowsAhead = 1024;
-
-// Empties the pool when a scan ends, however it ends.
-struct TDrainOnExit {
-    TWorkerPool& Pool;
-    ~TDrainOnExit() { Pool.Drain(); }
-};
 } // namespace
 
 // The colour and index of the points of a progressive level's grid, kept for the next level.

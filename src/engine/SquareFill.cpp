@@ -19,11 +19,6 @@
 #include <vector>
 
 namespace {
-struct TDrainOnExit {
-    TWorkerPool& Pool;
-    ~TDrainOnExit() { Pool.Drain(); }
-};
-
 // What one thread does in the fill, in order.
 struct TFillEvent {
     enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild };

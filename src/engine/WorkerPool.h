@@ -102,3 +102,10 @@ private:
     bool FShutdown = false;
     std::vector<std::thread> FThreads;
 };
+
+// Drains the pool when it goes out of scope: a scan leaves no task of its own running, however
+// it ends.
+struct TDrainOnExit {
+    TWorkerPool& Pool;
+    ~TDrainOnExit() { Pool.Drain(); }
+};
