@@ -18,14 +18,12 @@ inline void LoadFpuControlWord()
     asm volatile("fldcw %0" : : "m"(cw));
 }
 
-// The floating-point loop shared by the 80-bit and 64-bit arithmetics. x*x + y*y is formed
-// once for the test and reused for the real part: x := (r - 2*y2) + cx. A not-a-number r fails
-// the test r >= 4 and the loop goes on, as an unordered comparison is false.
-inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
+// The floating-point loop shared by the 80-bit and 64-bit arithmetics, from the state (x, y)
+// with n iterations left. x*x + y*y is formed once for the test and reused for the real part:
+// x := (r - 2*y2) + cx. A not-a-number r fails the test r >= 4 and the loop goes on, as an
+// unordered comparison is false.
+inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter)
 {
-    LoadFpuControlWord();
-    Extended x = 0, y = 0;
-    int n = maxIter;
     for (;;) {
         const Extended x2 = x * x;
         const Extended y2 = y * y;
@@ -39,6 +37,13 @@ inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
             break;
     }
     return maxIter - n;
+}
+
+// The whole loop of one point, from 0.
+inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
+{
+    LoadFpuControlWord();
+    return ContinueFloat(0, 0, cx, cy, four, maxIter, maxIter);
 }
 
 // A fixed-point number can hold the point only inside (-8, 8) on both axes; NaN fails the test.
@@ -157,24 +162,6 @@ int Iterate(TArithmetic arithmetic, Extended cx, Extended cy, int maxIter)
 // ---- Spans --------------------------------------------------------------------------------
 
 namespace {
-
-// The x87 loop of IterateFloat continued from a given state: n iterations left.
-inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter)
-{
-    for (;;) {
-        const Extended x2 = x * x;
-        const Extended y2 = y * y;
-        const Extended r = x2 + y2;
-        if (r >= four)
-            break;
-        const Extended xy = x * y;
-        x = (r - 2 * y2) + cx;
-        y = 2 * xy + cy;
-        if (--n == 0)
-            break;
-    }
-    return maxIter - n;
-}
 
 // Two points in flight on the x87 unit: their two chains of dependent operations overlap, so
 // the unit's latency is paid about once for two iterations. Each point goes through exactly
