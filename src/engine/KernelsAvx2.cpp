@@ -87,14 +87,19 @@ template <class Fixed, class Input, int Lanes> struct TLaneState {
     }
 };
 
-// ---- 4.28 fixed point: 4 lanes of 64 bits per vector, V vectors ---------------------------
+// ---- The rounds of the lanes, the same for both formats --------------------------------------
 
-template <int V>
-int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, int maxIter, int* counts,
-                 const TSpanBreak& brk)
+// Arith is the format: Fixed (a lane's value), Input (a point's coordinate), PerVector (lanes in
+// a vector), Step (one iteration of every lane of a vector: the new x and y, and the lanes whose
+// point escapes), Mask (a vector's escaped lanes as mask bits) and LaneBits (of those, one bit
+// per lane, BitsPerLane bits apart).
+template <class Arith, int V>
+int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count, int maxIter,
+                 int* counts, const TSpanBreak& brk)
 {
-    constexpr int Lanes = 4 * V;
-    TLaneState<std::int64_t, std::int32_t, Lanes> s;
+    constexpr int PerVector = Arith::PerVector;
+    constexpr int Lanes = PerVector * V;
+    TLaneState<typename Arith::Fixed, typename Arith::Input, Lanes> s;
     s.Points[0] = cxs;
     s.Points[1] = cys;
     s.Count = count;
@@ -104,18 +109,18 @@ int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, in
 
     __m256i x[V], y[V], cx[V], cy[V];
     auto load = [&](int v) {
-        x[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.X + 4 * v));
-        y[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Y + 4 * v));
-        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + 4 * v));
-        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + 4 * v));
+        x[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.X + PerVector * v));
+        y[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Y + PerVector * v));
+        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + PerVector * v));
+        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + PerVector * v));
     };
     auto loadC = [&](int v) {
-        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + 4 * v));
-        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + 4 * v));
+        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + PerVector * v));
+        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + PerVector * v));
     };
     auto store = [&](int v) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.X + 4 * v), x[v]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.Y + 4 * v), y[v]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(s.X + PerVector * v), x[v]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(s.Y + PerVector * v), y[v]);
     };
 
     for (int lane = 0; lane < Lanes; ++lane)
@@ -123,14 +128,14 @@ int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, in
     for (int v = 0; v < V; ++v)
         load(v);
     std::int64_t nearest = s.Nearest();
-    const __m256i escapeBelow = _mm256_set1_epi64x((std::int64_t{1} << 30) - 1);
+    const Arith arith;
 
     for (std::int64_t round = 0; s.Busy > 0; ++round) {
         if (round == nearest) {
             // Lanes at the limit: their points are inside; new points start this round.
             for (int v = 0; v < V; ++v) {
                 bool changed = false;
-                for (int lane = 4 * v; lane < 4 * v + 4; ++lane) {
+                for (int lane = PerVector * v; lane < PerVector * v + PerVector; ++lane) {
                     if (s.Finish[lane] == round) {
                         if (!changed)
                             store(v);
@@ -148,15 +153,8 @@ int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, in
         __m256i escaped[V], nx[V], ny[V];
         __m256i any = _mm256_setzero_si256();
         for (int v = 0; v < V; ++v) {
-            const __m256i p = _mm256_mul_epi32(x[v], x[v]);
-            const __m256i q = _mm256_mul_epi32(y[v], y[v]);
-            const __m256i r = _mm256_mul_epi32(x[v], y[v]);
-            const __m256i x2 = _mm256_srli_epi64(p, 28);
-            const __m256i y2 = _mm256_srli_epi64(q, 28);
-            escaped[v] = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), escapeBelow);
+            escaped[v] = arith.Step(x[v], y[v], cx[v], cy[v], nx[v], ny[v]);
             any = _mm256_or_si256(any, escaped[v]);
-            nx[v] = _mm256_add_epi64(_mm256_sub_epi64(x2, y2), cx[v]);
-            ny[v] = _mm256_add_epi64(_mm256_srli_epi64(r, 27), cy[v]);
         }
         for (int v = 0; v < V; ++v) {
             x[v] = nx[v];
@@ -166,14 +164,14 @@ int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, in
             bool recompute = false;
             // Escaped lanes: count = iterations done; the next points start next round.
             for (int v = 0; v < V; ++v) {
-                const int mask = _mm256_movemask_pd(_mm256_castsi256_pd(escaped[v]));
+                const unsigned mask = Arith::Mask(escaped[v]);
                 if (mask == 0)
                     continue;
                 // New points start from 0; only their c is written lane by lane.
                 x[v] = _mm256_andnot_si256(escaped[v], x[v]);
                 y[v] = _mm256_andnot_si256(escaped[v], y[v]);
-                for (unsigned m = unsigned(mask); m != 0; m &= m - 1) {
-                    const int lane = 4 * v + __builtin_ctz(m);
+                for (unsigned m = Arith::LaneBits(mask); m != 0; m &= m - 1) {
+                    const int lane = PerVector * v + __builtin_ctz(m) / Arith::BitsPerLane;
                     recompute |= s.Finish[lane] == nearest;
                     s.Done(lane, int(round - s.Start[lane]));
                     s.Take(lane, round + 1);
@@ -189,124 +187,81 @@ int Fixed32Lanes(const std::int32_t* cxs, const std::int32_t* cys, int count, in
     return s.Next;
 }
 
-// ---- 4.12 fixed point: 16 lanes of 16 bits per vector, V vectors --------------------------
+// ---- 4.28 fixed point: 4 lanes of 64 bits per vector ------------------------------------------
 
-template <int V>
-int Fixed16Lanes(const std::int16_t* cxs, const std::int16_t* cys, int count, int maxIter, int* counts,
-                 const TSpanBreak& brk)
-{
-    constexpr int Lanes = 16 * V;
-    TLaneState<std::int16_t, std::int16_t, Lanes> s;
-    s.Points[0] = cxs;
-    s.Points[1] = cys;
-    s.Count = count;
-    s.MaxIter = maxIter;
-    s.Counts = counts;
-    s.Break = &brk;
+struct TFixed32Lanes {
+    using Fixed = std::int64_t;
+    using Input = std::int32_t;
+    static constexpr int PerVector = 4;
+    static constexpr int BitsPerLane = 1;
 
-    __m256i x[V], y[V], cx[V], cy[V];
-    auto load = [&](int v) {
-        x[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.X + 16 * v));
-        y[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Y + 16 * v));
-        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + 16 * v));
-        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + 16 * v));
-    };
-    auto loadC = [&](int v) {
-        cx[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cx + 16 * v));
-        cy[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.Cy + 16 * v));
-    };
-    auto store = [&](int v) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.X + 16 * v), x[v]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.Y + 16 * v), y[v]);
-    };
+    const __m256i EscapeBelow = _mm256_set1_epi64x((std::int64_t{1} << 30) - 1);
 
-    for (int lane = 0; lane < Lanes; ++lane)
-        s.Take(lane, 0);
-    for (int v = 0; v < V; ++v)
-        load(v);
-    std::int64_t nearest = s.Nearest();
-    const __m256i squareLimit = _mm256_set1_epi16(2047); // high half of 2^27 - 1
-    const __m256i four = _mm256_set1_epi16(1 << 14);
-
-    for (std::int64_t round = 0; s.Busy > 0; ++round) {
-        if (round == nearest) {
-            for (int v = 0; v < V; ++v) {
-                bool changed = false;
-                for (int lane = 16 * v; lane < 16 * v + 16; ++lane) {
-                    if (s.Finish[lane] == round) {
-                        if (!changed)
-                            store(v);
-                        changed = true;
-                        s.Done(lane, maxIter);
-                        s.Take(lane, round);
-                    }
-                }
-                if (changed)
-                    load(v);
-            }
-            nearest = s.Nearest();
-        }
-
-        __m256i escaped[V], nx[V], ny[V];
-        __m256i any = _mm256_setzero_si256();
-        for (int v = 0; v < V; ++v) {
-            const __m256i pHigh = _mm256_mulhi_epi16(x[v], x[v]);
-            const __m256i pLow = _mm256_mullo_epi16(x[v], x[v]);
-            const __m256i qHigh = _mm256_mulhi_epi16(y[v], y[v]);
-            const __m256i qLow = _mm256_mullo_epi16(y[v], y[v]);
-            const __m256i rHigh = _mm256_mulhi_epi16(x[v], y[v]);
-            const __m256i rLow = _mm256_mullo_epi16(x[v], y[v]);
-            // Bits 12..27 of the squares, bits 11..26 of the cross product.
-            const __m256i x2 = _mm256_or_si256(_mm256_slli_epi16(pHigh, 4), _mm256_srli_epi16(pLow, 12));
-            const __m256i y2 = _mm256_or_si256(_mm256_slli_epi16(qHigh, 4), _mm256_srli_epi16(qLow, 12));
-            const __m256i xy2 = _mm256_or_si256(_mm256_slli_epi16(rHigh, 5), _mm256_srli_epi16(rLow, 11));
-            const __m256i overflow = _mm256_or_si256(_mm256_cmpgt_epi16(pHigh, squareLimit),
-                                                     _mm256_cmpgt_epi16(qHigh, squareLimit));
-            const __m256i sum = _mm256_add_epi16(x2, y2);
-            const __m256i outside = _mm256_cmpeq_epi16(_mm256_max_epu16(sum, four), sum); // sum >= 2^14
-            escaped[v] = _mm256_or_si256(overflow, outside);
-            any = _mm256_or_si256(any, escaped[v]);
-            nx[v] = _mm256_add_epi16(_mm256_sub_epi16(x2, y2), cx[v]);
-            ny[v] = _mm256_add_epi16(xy2, cy[v]);
-        }
-        for (int v = 0; v < V; ++v) {
-            x[v] = nx[v];
-            y[v] = ny[v];
-        }
-        if (!_mm256_testz_si256(any, any)) {
-            bool recompute = false;
-            for (int v = 0; v < V; ++v) {
-                // Two mask bits per 16-bit lane.
-                const unsigned mask = unsigned(_mm256_movemask_epi8(escaped[v]));
-                if (mask == 0)
-                    continue;
-                x[v] = _mm256_andnot_si256(escaped[v], x[v]);
-                y[v] = _mm256_andnot_si256(escaped[v], y[v]);
-                for (unsigned m = mask & 0x55555555u; m != 0; m &= m - 1) {
-                    const int lane = 16 * v + __builtin_ctz(m) / 2;
-                    recompute |= s.Finish[lane] == nearest;
-                    s.Done(lane, int(round - s.Start[lane]));
-                    s.Take(lane, round + 1);
-                }
-                loadC(v);
-            }
-            if (recompute)
-                nearest = s.Nearest();
-        }
+    __m256i Step(__m256i x, __m256i y, __m256i cx, __m256i cy, __m256i& nx, __m256i& ny) const
+    {
+        const __m256i p = _mm256_mul_epi32(x, x);
+        const __m256i q = _mm256_mul_epi32(y, y);
+        const __m256i r = _mm256_mul_epi32(x, y);
+        const __m256i x2 = _mm256_srli_epi64(p, 28);
+        const __m256i y2 = _mm256_srli_epi64(q, 28);
+        const __m256i escaped = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), EscapeBelow);
+        nx = _mm256_add_epi64(_mm256_sub_epi64(x2, y2), cx);
+        ny = _mm256_add_epi64(_mm256_srli_epi64(r, 27), cy);
+        return escaped;
     }
-    return s.Next;
-}
+    static unsigned Mask(__m256i escaped)
+    {
+        return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(escaped)));
+    }
+    static unsigned LaneBits(unsigned mask) { return mask; }
+};
+
+// ---- 4.12 fixed point: 16 lanes of 16 bits per vector -----------------------------------------
+
+struct TFixed16Lanes {
+    using Fixed = std::int16_t;
+    using Input = std::int16_t;
+    static constexpr int PerVector = 16;
+    static constexpr int BitsPerLane = 2;
+
+    const __m256i SquareLimit = _mm256_set1_epi16(2047); // high half of 2^27 - 1
+    const __m256i Four = _mm256_set1_epi16(1 << 14);
+
+    __m256i Step(__m256i x, __m256i y, __m256i cx, __m256i cy, __m256i& nx, __m256i& ny) const
+    {
+        const __m256i pHigh = _mm256_mulhi_epi16(x, x);
+        const __m256i pLow = _mm256_mullo_epi16(x, x);
+        const __m256i qHigh = _mm256_mulhi_epi16(y, y);
+        const __m256i qLow = _mm256_mullo_epi16(y, y);
+        const __m256i rHigh = _mm256_mulhi_epi16(x, y);
+        const __m256i rLow = _mm256_mullo_epi16(x, y);
+        // Bits 12..27 of the squares, bits 11..26 of the cross product.
+        const __m256i x2 = _mm256_or_si256(_mm256_slli_epi16(pHigh, 4), _mm256_srli_epi16(pLow, 12));
+        const __m256i y2 = _mm256_or_si256(_mm256_slli_epi16(qHigh, 4), _mm256_srli_epi16(qLow, 12));
+        const __m256i xy2 = _mm256_or_si256(_mm256_slli_epi16(rHigh, 5), _mm256_srli_epi16(rLow, 11));
+        const __m256i overflow =
+            _mm256_or_si256(_mm256_cmpgt_epi16(pHigh, SquareLimit), _mm256_cmpgt_epi16(qHigh, SquareLimit));
+        const __m256i sum = _mm256_add_epi16(x2, y2);
+        const __m256i outside = _mm256_cmpeq_epi16(_mm256_max_epu16(sum, Four), sum); // sum >= 2^14
+        nx = _mm256_add_epi16(_mm256_sub_epi16(x2, y2), cx);
+        ny = _mm256_add_epi16(xy2, cy);
+        return _mm256_or_si256(overflow, outside);
+    }
+    // Two mask bits per 16-bit lane.
+    static unsigned Mask(__m256i escaped) { return unsigned(_mm256_movemask_epi8(escaped)); }
+    static unsigned LaneBits(unsigned mask) { return mask & 0x55555555u; }
+};
 
 } // namespace
 
 int IterateFixed32Avx2(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
                        const TSpanBreak& brk)
 {
-    return Fixed32Lanes<4>(cx, cy, count, maxIter, counts, brk);
+    return IterateLanes<TFixed32Lanes, 4>(cx, cy, count, maxIter, counts, brk);
 }
 
 int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
                        const TSpanBreak& brk)
 {
-    return Fixed16Lanes<1>(cx, cy, count, maxIter, counts, brk);
+    return IterateLanes<TFixed16Lanes, 1>(cx, cy, count, maxIter, counts, brk);
 }
