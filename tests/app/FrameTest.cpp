@@ -3,6 +3,7 @@
 #include "app/QuorbitMDIFrame.h"
 #include "ui/Help.h"
 #include "base/Prefs.h"
+#include "common/EventLoop.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
 #include "document/HistoryView.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -35,32 +35,14 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using testenv::Settle;
+using testenv::WaitFor;
 
 // A parameter file with a small palette.
 QString WriteView(const QString& path, int maxIter, const TPlaneWindow& window)

@@ -2,7 +2,7 @@
 // question that "Options..." asks when the iteration limit changes.
 #include "document/DocumentColors.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "base/Prefs.h"
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
@@ -19,15 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -35,18 +31,7 @@ using testenv::Palette;
 
 constexpr TColor Black = 0x02000000, Yellow = 0x0200FFFF, Red = 0x020000FF;
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testenv::WaitFor;
 
 void ClickStrip(TPatternForm* form, int x)
 {
@@ -57,15 +42,12 @@ void ClickStrip(TPatternForm* form, int x)
     }
 }
 
-class DocumentColorsTest : public ::testing::Test {
+class DocumentColorsTest : public DocumentFixture<> {
 protected:
     void SetUp() override
     {
         PrefBeep = false;
-        doc = std::make_unique<TKestrova>(&host);
-        doc->resize(160, 120);
-        doc->show();
-        QCoreApplication::processEvents();
+        MakeDocument();
         doc->SetMaxIter(100);
         doc->Palette() = Palette({{0, Black}, {50, Yellow}, {100, Red}}, 100);
         doc->Changed();
@@ -75,17 +57,13 @@ protected:
     }
     void TearDown() override
     {
-        doc->StopComputing();
-        doc.reset();
+        DocumentFixture::TearDown();
         delete PatternForm.data();
         delete RGBEditForm.data();
         delete RandomPatternForm.data();
         delete StorePatternForm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
 };
 
 TEST_F(DocumentColorsTest, CancelLeavesPaletteMapAndShiftAsTheyWere)

@@ -1,7 +1,7 @@
 // Image export: the extension rule, BMP and JPEG files, the quality dialog, failures.
 #include "document/ImageExport.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "common/TestEnvironment.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
@@ -11,14 +11,12 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -44,7 +42,7 @@ QByteArray JpegBytes(const QImage& image, int quality)
     return buffer.data();
 }
 
-class ImageExportTest : public ::testing::Test {
+class ImageExportTest : public DocumentFixture<> {
 protected:
     void SetUp() override
     {
@@ -52,20 +50,12 @@ protected:
         doc = std::make_unique<TKestrova>(&host);
         doc->Image().SetImage(Pattern(37, 23));
     }
-    void TearDown() override
-    {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
-    }
     QString Path(const QString& name) const { return dir + QLatin1Char('/') + name; }
     QStringList Files() const
     {
         return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
     QString dir;
 };
 
@@ -235,12 +225,7 @@ TEST_F(ImageExportTest, SaveDialogThenTheFileAtTheComputedSize)
     doc->SetWindowResolution(false);
     doc->SetImageRect({0, 0, 640, 480});
     doc->Compute();
-    QElapsedTimer timer;
-    timer.start();
-    while (doc->Computing() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
+    WaitForEnd();
     ASSERT_FALSE(doc->Computing());
 
     SetModalHook([&](QDialog* dialog) {

@@ -1,6 +1,6 @@
 #include "document/Kestrova.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/Computation.h"
@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,51 +24,21 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QThread>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
 namespace {
 
-// Pumps events until cond holds or the time is up.
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testenv::WaitFor;
 
 // A window well inside the main cardioid: at the highest limit every pixel runs 65 535
 // iterations, so a computation lasts long enough to be paused and stopped.
 constexpr TPlaneWindow InsideWindow{-0.2L, 0.1L, 0.1L, -0.1L};
 
-class KestrovaTest : public ::testing::Test {
+class KestrovaTest : public DocumentFixture<120, 90> {
 protected:
-    void TearDown() override
-    {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
-    }
-
-    TKestrova& MakeDocument(int width = 120, int height = 90)
-    {
-        doc = std::make_unique<TKestrova>(&host);
-        doc->resize(width, height);
-        doc->show();
-        QCoreApplication::processEvents();
-        return *doc;
-    }
-
     // Starts a computation that will not end by itself for several seconds.
     void StartLongComputation()
     {
@@ -79,14 +48,6 @@ protected:
         ASSERT_TRUE(doc->Computing());
         ASSERT_NE(doc->Thread(), nullptr);
     }
-
-    bool WaitForEnd()
-    {
-        return WaitFor([this] { return !doc->Computing(); });
-    }
-
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
 };
 
 TEST_F(KestrovaTest, NewDocumentState)

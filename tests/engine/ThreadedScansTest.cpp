@@ -1,13 +1,12 @@
 // One computation on several threads: the same calls in the same order, the same image and
 // indices and the same figures as on one thread, whatever the refresh interval and pauses.
 #include "FakeDocument.h"
+#include "QueuedDocument.h"
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
 #include "engine/PlaneMapping.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -265,34 +264,6 @@ TEST(ThreadedScansTest, InsideCountCoversThePixelsOfTheImage)
         }
     }
 }
-
-namespace {
-// A document on the GUI thread: the worker's calls cross over through the event loop.
-class TQueuedDocument : public QObject, public TFakeDocument {
-public:
-    TQueuedDocument(int w, int h) : TFakeDocument(w, h) {}
-    void Synchronize(const std::function<void()>& call) override
-    {
-        if (QThread::currentThread() == thread())
-            call();
-        else
-            QMetaObject::invokeMethod(
-                this, [&call] { call(); }, Qt::BlockingQueuedConnection);
-    }
-};
-
-template <class Pred> bool PumpUntil(Pred pred, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-} // namespace
 
 // A real worker with many threads: the priority reaches every one of them, a pause stops all
 // of them (nothing more is drawn), a stop asked while paused ends them all once resumed.

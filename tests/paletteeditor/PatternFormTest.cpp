@@ -4,6 +4,7 @@
 #include "paletteeditor/PatternForm.h"
 
 #include "base/Prefs.h"
+#include "common/EventLoop.h"
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
 #include "paletteeditor/ColorBar.h"
@@ -40,13 +41,7 @@ using testenv::Palette;
 
 constexpr TColor Black = 0x02000000, Yellow = 0x0200FFFF, Red = 0x020000FF, Blue = 0x02FF0000;
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using testenv::Settle;
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
