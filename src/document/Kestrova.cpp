@@ -605,43 +605,43 @@ void TKestrova::DrawZoomRect()
 }
 
 namespace {
-// A maximised or minimised window is put back to its normal state, and laid out at once, before
-// its sizes are read for a resize.
-void ShowNormalLaidOut(QWidget* outer, QWidget* doc)
+// The window that holds the document on the screen (its MDI sub-window, or the document). A
+// maximised or minimised one is put back to its normal state, and laid out at once, before its
+// sizes are read for a resize.
+QWidget* ShowNormalLaidOut(TKestrova* doc)
 {
-    if (!outer->isMaximized() && !outer->isMinimized())
-        return;
-    outer->showNormal();
-    if (doc->layout())
-        doc->layout()->activate();
+    QWidget* outer = doc->SubWindow() ? static_cast<QWidget*>(doc->SubWindow()) : doc;
+    if (outer->isMaximized() || outer->isMinimized()) {
+        outer->showNormal();
+        if (doc->layout())
+            doc->layout()->activate();
+    }
+    return outer;
 }
 } // namespace
 
 void TKestrova::ResizeWindowTo(int w, int h)
 {
-    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
-    ShowNormalLaidOut(outer, this);
-    outer->resize(w, h);
+    ShowNormalLaidOut(this)->resize(w, h);
     PaintBox->UpdateMapping();
 }
 
 void TKestrova::ResizeWindow(int dw, int dh)
 {
-    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
-    ShowNormalLaidOut(outer, this);
+    const QWidget* outer = ShowNormalLaidOut(this);
     ResizeWindowTo(outer->width() + dw, outer->height() + dh);
 }
 
 void TKestrova::zoom11Click()
 {
-    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    ShowNormalLaidOut(this);
     const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
 
 void TKestrova::NotSqueezed()
 {
-    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    ShowNormalLaidOut(this);
     const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
