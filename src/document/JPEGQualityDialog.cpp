@@ -2,6 +2,7 @@
 
 #include "ui/DialogParts.h"
 #include "ui/Help.h"
+#include "ui/HelpKey.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -26,6 +27,7 @@ TJPEGQualityDialog::TJPEGQualityDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("JPEGQualityDialog"));
     setWindowTitle(QStringLiteral("Format JPEG"));
     setWindowFlags(DialogFrameFlags);
+    SetHelpContext(this, HelpContext);
 
     Label1 = new QLabel(QStringLiteral("Qualité de l'image"), this);
     QualitySpinEdit = new QSpinBox(this);
