@@ -1,11 +1,13 @@
 // Whole computations of the default view (the set (-2, 1, 1, -1) equalised on 1920 x 1280,
-// 1000 iterations) in each scan mode and two arithmetics, on a document that draws into its
-// own image. Reports the time per computation and the share of it spent in the synchronised
-// calls (drawing and status), i.e. the part the GUI thread would run.
+// 1000 iterations) in each scan mode and two arithmetics, on one thread and on every core, on
+// a document that draws into its own image. Reports the time per computation, the number of
+// synchronised calls and the share of the time spent in them (drawing and status), i.e. the
+// part the GUI thread would run.
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "engine/PlaneMapping.h"
+#include "engine/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -42,6 +44,7 @@ void BM_Computation(benchmark::State& state)
 {
     const auto mode = TScanMode(state.range(0));
     const auto arithmetic = TArithmetic(state.range(1));
+    const int threads = int(state.range(2));
     const int w = 1920, h = 1280;
     TPlaneWindow window = DefaultPlaneWindow;
     TPlaneMapping::EqualizeScales(window, w, h);
@@ -56,6 +59,7 @@ void BM_Computation(benchmark::State& state)
     job->Arithmetic = arithmetic;
     job->ScanMode = mode;
     job->SetMapping(mapping);
+    job->Threads = threads;
 
     double total = 0, sync = 0;
     long syncs = 0;
@@ -86,14 +90,16 @@ int main(int argc, char** argv)
     ResetAllPreferences(); // the refresh interval of 2000 ms
     for (int mode = smDefault; mode <= smProgressive; ++mode)
         for (int arithmetic : {int(arFloat80), int(arFixed32)})
-            benchmark::RegisterBenchmark((std::string("Computation/") + ModeNames[mode] +
-                                          (arithmetic == arFloat80 ? "/float80" : "/fixed32"))
-                                             .c_str(),
-                                         BM_Computation)
-                ->Args({mode, arithmetic})
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(2)
-                ->UseRealTime();
+            for (int threads : {1, 8, DefaultThreadCount()})
+                benchmark::RegisterBenchmark((std::string("Computation/") + ModeNames[mode] +
+                                              (arithmetic == arFloat80 ? "/float80" : "/fixed32") +
+                                              "/threads:" + std::to_string(threads))
+                                                 .c_str(),
+                                             BM_Computation)
+                    ->Args({mode, arithmetic, threads})
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2)
+                    ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,10 +1,19 @@
-// Iterations per second of each arithmetic, through the per-pixel entry point the scans use,
-// on a 320 x 200 grid of two views: the whole set and a boundary spiral.
+// Iterations per second of each arithmetic on one core, on a 320 x 200 grid of two views (the
+// whole set and a boundary spiral): through the per-pixel entry point (one point per call, the
+// scalar kernels), and through the span kernels that the scans use (one call per grid row),
+// with the scalar kernel set and with the processor's best set (AVX2 for the fixed point). The
+// 80-bit arithmetics run on the x87 unit in every set, two points in flight in the spans.
+//
+// For instruction counts that do not depend on the machine's load:
+//   valgrind --tool=callgrind build/bench/kernel_bench --benchmark_filter=span --benchmark_min_time=0.01
+#include "engine/Kernels.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,7 +31,7 @@ constexpr Extended SpiralX = -0.743643887037151L, SpiralY = 0.131825904205330L, 
 constexpr View Spiral{SpiralX - SpiralHalf, SpiralY + SpiralHalf* GridHeight / GridWidth,
                       SpiralX + SpiralHalf, SpiralY - SpiralHalf* GridHeight / GridWidth, 5000};
 
-void ComputeView(benchmark::State& state, TArithmetic arithmetic, View view)
+TPixelJob JobOf(TArithmetic arithmetic, const View& view)
 {
     TPlaneMapping mapping;
     mapping.SetWindow(view.Left, view.Top, view.Right, view.Bottom, GridWidth, GridHeight);
@@ -33,8 +42,20 @@ void ComputeView(benchmark::State& state, TArithmetic arithmetic, View view)
     job.FXOffset = mapping.FXOffset;
     job.FYScale = mapping.FYScale;
     job.FYOffset = mapping.FYOffset;
-    TPixelEvaluator evaluator(job);
+    return job;
+}
 
+void Report(benchmark::State& state, std::int64_t iterations, std::int64_t perImage)
+{
+    state.counters["iter/s"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+    state.counters["iter/image"] = static_cast<double>(perImage);
+}
+
+// One point per call, as TPixelEvaluator::ComputePixel.
+void OnePoint(benchmark::State& state, TArithmetic arithmetic, View view)
+{
+    TPixelEvaluator evaluator(JobOf(arithmetic, view));
     std::int64_t iterations = 0;
     for (auto _ : state) {
         evaluator.ResetCounters();
@@ -44,21 +65,63 @@ void ComputeView(benchmark::State& state, TArithmetic arithmetic, View view)
         benchmark::DoNotOptimize(evaluator.FTotalIterations);
         iterations += evaluator.FTotalIterations;
     }
-    state.counters["iter/s"] =
-        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
-    state.counters["iter/image"] = static_cast<double>(evaluator.FTotalIterations);
-    state.counters["inside"] = static_cast<double>(evaluator.FInsideCount);
+    Report(state, iterations, evaluator.FTotalIterations);
 }
+
+// One span per grid row, the plane points mapped beforehand as the scans map them.
+void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet set)
+{
+    if (!KernelSetAvailable(set)) {
+        state.SkipWithError("kernel set not available on this processor");
+        return;
+    }
+    const TPixelEvaluator mapping(JobOf(arithmetic, view));
+    std::vector<Extended> cx(GridWidth), cy(GridWidth);
+    std::vector<int> counts(GridWidth);
+    for (int x = 0; x < GridWidth; ++x)
+        cx[std::size_t(x)] = mapping.PlaneX(x);
+    std::int64_t iterations = 0, perImage = 0;
+    for (auto _ : state) {
+        perImage = 0;
+        for (int y = 0; y < GridHeight; ++y) {
+            std::fill(cy.begin(), cy.end(), mapping.PlaneY(y));
+            IterateSpan(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(), {}, set);
+            for (int c : counts)
+                perImage += c;
+        }
+        benchmark::DoNotOptimize(perImage);
+        iterations += perImage;
+    }
+    Report(state, iterations, perImage);
+}
+
+struct TNamed {
+    const char* Name;
+    TArithmetic Arithmetic;
+};
+const TNamed Arithmetics[] = {
+    {"float80", arFloat80}, {"float64", arFloat64}, {"fixed32", arFixed32}, {"fixed16", arFixed16}};
 
 } // namespace
 
-BENCHMARK_CAPTURE(ComputeView, float80_whole, arFloat80, WholeSet)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, float64_whole, arFloat64, WholeSet)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, fixed32_whole, arFixed32, WholeSet)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, fixed16_whole, arFixed16, WholeSet)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, float80_spiral, arFloat80, Spiral)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, float64_spiral, arFloat64, Spiral)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, fixed32_spiral, arFixed32, Spiral)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ComputeView, fixed16_spiral, arFixed16, Spiral)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const auto& [viewName, view] : {std::pair{"whole", WholeSet}, std::pair{"spiral", Spiral}}) {
+        for (const TNamed& a : Arithmetics) {
+            const std::string base = std::string(a.Name) + "/" + viewName;
+            benchmark::RegisterBenchmark(("point/" + base).c_str(), OnePoint, a.Arithmetic, view)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("span/scalar/" + base).c_str(), Span, a.Arithmetic, view, ksScalar)
+                ->Unit(benchmark::kMillisecond);
+            if (a.Arithmetic == arFixed32 || a.Arithmetic == arFixed16)
+                benchmark::RegisterBenchmark(
+                    (std::string("span/") + KernelSetName(ksAvx2) + "/" + base).c_str(), Span, a.Arithmetic,
+                    view, ksAvx2)
+                    ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

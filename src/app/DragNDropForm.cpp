@@ -24,6 +24,26 @@ bool HoldsLocalFiles(const QMimeData* mime)
 {
     return mime && mime->hasUrls() && !DroppedFileNames(mime->urls()).isEmpty();
 }
+
+// Takes the drop as a copy when the source offers one, else as the source proposes.
+void AcceptAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+// A drag entering or moving over the window: taken when it holds local files and drops are on.
+void AnswerDrag(QDragMoveEvent* event, bool dragAccept)
+{
+    if (dragAccept && HoldsLocalFiles(event->mimeData()))
+        AcceptAsCopy(event);
+    else
+        event->ignore();
+}
 } // namespace
 
 TDragNDropForm::TDragNDropForm(QWidget* parent) : QMainWindow(parent)
@@ -45,30 +65,12 @@ void TDragNDropForm::DoDragNDrop(const QStringList& files)
 
 void TDragNDropForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (FDragAccept && HoldsLocalFiles(event->mimeData())) {
-        if (event->possibleActions() & Qt::CopyAction) {
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->acceptProposedAction();
-        }
-    } else {
-        event->ignore();
-    }
+    AnswerDrag(event, FDragAccept);
 }
 
 void TDragNDropForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (FDragAccept && HoldsLocalFiles(event->mimeData())) {
-        if (event->possibleActions() & Qt::CopyAction) {
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->acceptProposedAction();
-        }
-    } else {
-        event->ignore();
-    }
+    AnswerDrag(event, FDragAccept);
 }
 
 void TDragNDropForm::dropEvent(QDropEvent* event)
@@ -78,12 +80,7 @@ void TDragNDropForm::dropEvent(QDropEvent* event)
         return;
     }
     const QStringList files = DroppedFileNames(event->mimeData()->urls());
-    if (event->possibleActions() & Qt::CopyAction) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->acceptProposedAction();
-    }
+    AcceptAsCopy(event);
     QPointer<TDragNDropForm> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -1,8 +1,9 @@
 #include "app/PreferencesForm.h"
 
+#include "base/MessageService.h"
+#include "ui/DialogParts.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
-#include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 
 #include <QCheckBox>
@@ -27,16 +28,6 @@
 QPointer<TPreferencesForm> PreferencesForm;
 
 namespace {
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-
 QComboBox* DropDownList(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* combo = Named(new QComboBox(parent), name);
@@ -52,20 +43,13 @@ QSpinBox* UnboundedSpin(QWidget* parent, const char* name, int helpContext = 0)
     spin->setRange(INT_MIN, INT_MAX);
     return spin;
 }
-
-QLabel* LabelFor(const QString& caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
-}
 } // namespace
 
 TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Préférences"));
-    setProperty(HelpContextProperty, HelpContext);
+    SetHelpContext(this, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 
@@ -80,9 +64,9 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
         calc, "CalcStatusCombo",
         {QStringLiteral("Etape"), QStringLiteral("Temps restant"), QStringLiteral("Pourcentage")});
     EndOfCalcGroup = Named(new QGroupBox(QStringLiteral("En fin de calcul"), calc), "EndOfCalcGroup");
-    BeepCheckBox = Named(new QCheckBox(QStringLiteral("Beep"), EndOfCalcGroup), "BeepCheckBox", 2003);
-    ShowStatsCheckBox =
-        Named(new QCheckBox(QStringLiteral("Statistiques"), EndOfCalcGroup), "ShowStatsCheckBox", 2004);
+    BeepCheckBox = Named(new QCheckBox(QStringLiteral("Beep"), EndOfCalcGroup), "BeepCheckBox", hcPrefBeep);
+    ShowStatsCheckBox = Named(new QCheckBox(QStringLiteral("Statistiques"), EndOfCalcGroup),
+                              "ShowStatsCheckBox", hcPrefShowStatistics);
     auto* endLayout = new QHBoxLayout(EndOfCalcGroup);
     endLayout->addWidget(BeepCheckBox);
     endLayout->addWidget(ShowStatsCheckBox);
@@ -91,9 +75,9 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
                                  {QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"),
                                   QStringLiteral("Réels 32 bits"), QStringLiteral("Entiers 32 bits"),
                                   QStringLiteral("Entiers 16 bits"), QStringLiteral("(Automatique)")});
-    DefaultsFileEdit = Named(new QLineEdit(calc), "DefaultsFileEdit", 2012);
+    DefaultsFileEdit = Named(new QLineEdit(calc), "DefaultsFileEdit", hcPrefDefaultsFile);
     DefaultsFileEdit->setMinimumWidth(220);
-    Button1 = Named(new QPushButton(QStringLiteral("parcourir..."), calc), "Button1", 2013);
+    Button1 = Named(new QPushButton(QStringLiteral("parcourir..."), calc), "Button1", hcPrefBrowse);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TPreferencesForm::Button1Click);
 
@@ -120,11 +104,11 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     auto* images = new QWidget(PageControl1);
     PaletteEditorGroup =
         Named(new QGroupBox(QStringLiteral("&Editeur de palette"), images), "PaletteEditorGroup");
-    ShowRGBCheckBox =
-        Named(new QCheckBox(QStringLiteral("Afficher RVB"), PaletteEditorGroup), "ShowRGBCheckBox", 2016);
-    WidthCBSpin = UnboundedSpin(PaletteEditorGroup, "WidthCBSpin", 2017);
+    ShowRGBCheckBox = Named(new QCheckBox(QStringLiteral("Afficher RVB"), PaletteEditorGroup),
+                            "ShowRGBCheckBox", hcPrefShowRGB);
+    WidthCBSpin = UnboundedSpin(PaletteEditorGroup, "WidthCBSpin", hcPrefColorBarWidth);
     RefreshPalCheckBox = Named(new QCheckBox(QStringLiteral("Rafraîchir en déplacement"), PaletteEditorGroup),
-                               "RefreshPalCheckBox", 2018);
+                               "RefreshPalCheckBox", hcPrefRefreshPalette);
     auto* paletteGrid = new QGridLayout(PaletteEditorGroup);
     paletteGrid->addWidget(ShowRGBCheckBox, 0, 0, 1, 3);
     paletteGrid->addWidget(LabelFor(QStringLiteral("Largeur des curseurs:"), WidthCBSpin), 1, 0);
@@ -132,7 +116,7 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     paletteGrid->addWidget(RefreshPalCheckBox, 2, 0, 1, 3);
     paletteGrid->setColumnStretch(2, 1);
     HistoryGroup = Named(new QGroupBox(QStringLiteral("&Historique des vues"), images), "HistoryGroup");
-    MaxViewSpin = UnboundedSpin(HistoryGroup, "MaxViewSpin", 2019);
+    MaxViewSpin = UnboundedSpin(HistoryGroup, "MaxViewSpin", hcPrefHistorySize);
     auto* historyRow = new QHBoxLayout(HistoryGroup);
     historyRow->addWidget(LabelFor(QStringLiteral("Nombre"), MaxViewSpin));
     historyRow->addWidget(MaxViewSpin);
@@ -146,9 +130,9 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     // ---- "Application" ----
     auto* application = new QWidget(PageControl1);
     WindowsGroup = Named(new QGroupBox(QStringLiteral("&Fenêtres"), application), "WindowsGroup");
-    WidthEdit = Named(new QLineEdit(WindowsGroup), "WidthEdit", 2020);
+    WidthEdit = Named(new QLineEdit(WindowsGroup), "WidthEdit", hcPrefWindowSize);
     WidthEdit->setToolTip(QStringLiteral("Largeur"));
-    HeightEdit = Named(new QLineEdit(WindowsGroup), "HeightEdit", 2020);
+    HeightEdit = Named(new QLineEdit(WindowsGroup), "HeightEdit", hcPrefWindowSize);
     HeightEdit->setToolTip(QStringLiteral("Hauteur"));
     for (QLineEdit* edit : {WidthEdit, HeightEdit})
         edit->setMaximumWidth(70);
@@ -159,10 +143,10 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     sizeRow->addWidget(HeightEdit);
     sizeRow->addStretch();
     MiscGroup = Named(new QGroupBox(QStringLiteral("&Divers"), application), "MiscGroup");
-    ShowHintCheckBox =
-        Named(new QCheckBox(QStringLiteral("Bulles d'information"), MiscGroup), "ShowHintCheckBox", 2022);
+    ShowHintCheckBox = Named(new QCheckBox(QStringLiteral("Bulles d'information"), MiscGroup),
+                             "ShowHintCheckBox", hcPrefShowHints);
     ToolsBarCheckBox =
-        Named(new QCheckBox(QStringLiteral("Barre d'outils"), MiscGroup), "ToolsBarCheckBox", 2023);
+        Named(new QCheckBox(QStringLiteral("Barre d'outils"), MiscGroup), "ToolsBarCheckBox", hcPrefToolBar);
     auto* miscLayout = new QVBoxLayout(MiscGroup);
     miscLayout->addWidget(ShowHintCheckBox);
     miscLayout->addWidget(ToolsBarCheckBox);
@@ -186,9 +170,9 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(application, QStringLiteral("Application"));
 
     // ---- Below the tabs ----
-    QuitSaveCheckBox =
-        Named(new QCheckBox(QStringLiteral("Sauver en quittant"), this), "QuitSaveCheckBox", 2014);
-    Button3 = Named(new QPushButton(QStringLiteral("Sauver"), this), "Button3", 2015);
+    QuitSaveCheckBox = Named(new QCheckBox(QStringLiteral("Sauver en quittant"), this), "QuitSaveCheckBox",
+                             hcPrefSaveOnExit);
+    Button3 = Named(new QPushButton(QStringLiteral("Sauver"), this), "Button3", hcPrefSave);
     Button3->setDefault(true);
     CancelButton = Named(new QPushButton(QStringLiteral("Annuler"), this), "CancelButton");
     CancelButton->setAutoDefault(false);
@@ -246,7 +230,7 @@ int TPreferencesForm::F1HelpContext() const
     // The topic of the control that has the focus when it has one of its own, else the
     // dialog's.
     for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-        if (const int c = w->property(HelpContextProperty).toInt())
+        if (const int c = OwnHelpContext(w))
             return HasHelpTopic(c) ? c : HelpContext;
     }
     return HelpContext;

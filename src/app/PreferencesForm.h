@@ -3,6 +3,8 @@
 // them, "Sauver en quittant", "Sauver" and "Annuler". It only holds the controls: the frame
 // fills them from the preference variables before showing it and applies them afterwards.
 // Created once at start-up and reused, so it keeps its last state between showings.
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -20,7 +22,7 @@ class TPreferencesForm : public QDialog {
 public:
     explicit TPreferencesForm(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 2;
+    static constexpr int HelpContext = hcPreferences;
 
     QTabWidget* PageControl1;
     // "Calcul"

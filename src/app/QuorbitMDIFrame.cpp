@@ -26,6 +26,7 @@
 #include "document/ParamFile.h"
 #include "document/Statistics.h"
 #include "document/ZoomDialog.h"
+#include "paletteeditor/PatternForm.h"
 #include "engine/BitmapRanged.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
@@ -123,6 +124,7 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
         PageSetupForm = new TPageSetupForm(frame);
     if (!JPEGQualityDialog)
         JPEGQualityDialog = new TJPEGQualityDialog(frame);
+    CreatePatternForms(frame);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------

@@ -74,8 +74,8 @@ public:
     // changes nothing.
     void EditPreferences();
     // Help context numbers of the frame and of a document window.
-    static constexpr int FrameHelpContext = 1;
-    static constexpr int DocumentHelpContext = 1000;
+    static constexpr int FrameHelpContext = hcContents;
+    static constexpr int DocumentHelpContext = hcDocument;
     // The open dialog's "Aide": the frame's topic, which tells how parameter files are opened.
     static constexpr int OpenDialogHelpContext = hcOpenParamFile;
 

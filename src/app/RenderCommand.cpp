@@ -14,6 +14,7 @@
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "engine/PlaneMapping.h"
+#include "engine/WorkerPool.h"
 #include "palette/ColorBars.h"
 #include "palette/PaletteFile.h"
 
@@ -54,8 +55,12 @@ const QStringList ValuedOptions = {
     QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
+    QStringLiteral("--threads"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
+
+// The most threads one computation takes.
+constexpr int MaxRenderThreads = 256;
 
 struct TNamedValue {
     const char* Name;
@@ -351,6 +356,11 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         } else if (name == QLatin1String("--supersample")) {
             if (!ParseIntInRange(value, 2, 4, &options.Supersample))
                 return usage(QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
+        } else if (name == QLatin1String("--threads")) {
+            if (!ParseIntInRange(value, 1, MaxRenderThreads, &options.Threads))
+                return usage(QStringLiteral("nombre de threads invalide : %1 (attendu un entier de 1 à %2)")
+                                 .arg(value)
+                                 .arg(MaxRenderThreads));
         }
     }
 
@@ -364,57 +374,60 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
 QString RenderHelpText()
 {
     return QStringLiteral(
-        "Utilisation : quorbit --render FICHIER.qbx --output IMAGE [options]\n"
-        "              quorbit [FICHIER.qbx]    ouvre l'explorateur (sur ce fichier)\n"
-        "\n"
-        "Calcule l'image d'un fichier paramètre sans ouvrir de fenêtre (aucun écran n'est\n"
-        "nécessaire) et l'enregistre dans un fichier image. La vue, le nombre d'itérations et la\n"
-        "palette sont ceux du fichier paramètre ; la fenêtre du plan est égalisée à la taille de\n"
-        "l'image (mêmes échelles sur les deux axes, centre conservé), comme le fait un document\n"
-        "avant de calculer. Le décalage des couleurs est nul, comme pour un nouveau document.\n"
-        "\n"
-        "Options :\n"
-        "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire) ; une image .png\n"
-        "                         ou .jpg écrite par cette commande en tient lieu : elle porte\n"
-        "                         les paramètres de sa vue\n"
-        "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
-        "                         .bmp, .jpg (ou .jpeg) ou .png\n"
-        "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
-        "  --palette FICHIER.pal  remplace la palette du fichier paramètre ; elle est adaptée\n"
-        "                         (étirée) au nombre d'itérations\n"
-        "  --maxiter N            remplace le nombre d'itérations du fichier (1 à 65535) ; la\n"
-        "                         palette est adaptée à ce nombre, comme dans les options d'un\n"
-        "                         document\n"
-        "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16 ou auto\n"
-        "                         (défaut : auto, le choix automatique selon le grossissement ;\n"
-        "                         au-delà de la précision de l'arithmétique 80 bits, un\n"
-        "                         avertissement est affiché et le calcul a lieu)\n"
-        "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
-        "                         (défaut : default) ; l'image obtenue est la même\n"
-        "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
-        "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
-        "                         couleurs : des bords sans escalier, pour les affiches\n"
-        "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
-        "  --quiet                n'affiche pas la progression du calcul\n"
-        "  --help                 affiche cette aide\n"
-        "\n"
-        "Une image .png ou .jpg porte les paramètres de sa vue (le contenu du fichier .qbx, avec\n"
-        "le nombre d'itérations et la palette utilisés) sous la clé de texte \"Quorbit\".\n"
-        "\n"
-        "Les options s'écrivent aussi --option=valeur. La progression s'affiche sur la sortie\n"
-        "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
-        "sinon.\n"
-        "\n"
-        "Codes de sortie : 0 en cas de succès ; 2 pour une erreur d'utilisation (option inconnue,\n"
-        "valeur manquante ou invalide, extension non reconnue) ; 1 pour tout autre échec (fichier\n"
-        "introuvable ou illisible, image trop grande, écriture impossible). En cas d'échec, un\n"
-        "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé. Seuls des\n"
-        "fichiers ordinaires de 16 Mo au plus sont lus, et l'image ne remplace qu'un fichier\n"
-        "ordinaire (jamais un périphérique ni un tube nommé).\n"
-        "\n"
-        "Exemple :\n"
-        "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
-        "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n");
+               "Utilisation : quorbit --render FICHIER.qbx --output IMAGE [options]\n"
+               "              quorbit [FICHIER.qbx]    ouvre l'explorateur (sur ce fichier)\n"
+               "\n"
+               "Calcule l'image d'un fichier paramètre sans ouvrir de fenêtre (aucun écran n'est\n"
+               "nécessaire) et l'enregistre dans un fichier image. La vue, le nombre d'itérations et la\n"
+               "palette sont ceux du fichier paramètre ; la fenêtre du plan est égalisée à la taille de\n"
+               "l'image (mêmes échelles sur les deux axes, centre conservé), comme le fait un document\n"
+               "avant de calculer. Le décalage des couleurs est nul, comme pour un nouveau document.\n"
+               "\n"
+               "Options :\n"
+               "  --render FICHIER.qbx   le fichier paramètre à calculer (obligatoire) ; une image .png\n"
+               "                         ou .jpg écrite par cette commande en tient lieu : elle porte\n"
+               "                         les paramètres de sa vue\n"
+               "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
+               "                         .bmp, .jpg (ou .jpeg) ou .png\n"
+               "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
+               "  --palette FICHIER.pal  remplace la palette du fichier paramètre ; elle est adaptée\n"
+               "                         (étirée) au nombre d'itérations\n"
+               "  --maxiter N            remplace le nombre d'itérations du fichier (1 à 65535) ; la\n"
+               "                         palette est adaptée à ce nombre, comme dans les options d'un\n"
+               "                         document\n"
+               "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16 ou auto\n"
+               "                         (défaut : auto, le choix automatique selon le grossissement ;\n"
+               "                         au-delà de la précision de l'arithmétique 80 bits, un\n"
+               "                         avertissement est affiché et le calcul a lieu)\n"
+               "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
+               "                         (défaut : default) ; l'image obtenue est la même\n"
+               "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
+               "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
+               "                         couleurs : des bords sans escalier, pour les affiches\n"
+               "  --threads N            nombre de threads du calcul, de 1 à 256 (défaut : un par cœur\n"
+               "                         du processeur, ici %1) ; l'image obtenue est la même\n"
+               "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
+               "  --quiet                n'affiche pas la progression du calcul\n"
+               "  --help                 affiche cette aide\n"
+               "\n"
+               "Une image .png ou .jpg porte les paramètres de sa vue (le contenu du fichier .qbx, avec\n"
+               "le nombre d'itérations et la palette utilisés) sous la clé de texte \"Quorbit\".\n"
+               "\n"
+               "Les options s'écrivent aussi --option=valeur. La progression s'affiche sur la sortie\n"
+               "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
+               "sinon.\n"
+               "\n"
+               "Codes de sortie : 0 en cas de succès ; 2 pour une erreur d'utilisation (option inconnue,\n"
+               "valeur manquante ou invalide, extension non reconnue) ; 1 pour tout autre échec (fichier\n"
+               "introuvable ou illisible, image trop grande, écriture impossible). En cas d'échec, un\n"
+               "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé. Seuls des\n"
+               "fichiers ordinaires de 16 Mo au plus sont lus, et l'image ne remplace qu'un fichier\n"
+               "ordinaire (jamais un périphérique ni un tube nommé).\n"
+               "\n"
+               "Exemple :\n"
+               "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
+               "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n")
+        .arg(DefaultThreadCount());
 }
 
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
@@ -513,6 +526,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
     request.AutomaticArithmetic = automatic;
     request.ScanMode = options.ScanMode;
+    request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
     if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")

@@ -92,16 +92,17 @@ void TRenderDocument::Advance(double points)
 
 // Only what lands inside the image counts: the scans also compute one row and one column
 // beyond it.
-void TRenderDocument::DrawLine(int y, const TColor* colors, int count)
+void TRenderDocument::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
-    TImageCalcDocument::DrawLine(y, colors, count);
+    TImageCalcDocument::DrawLine(y, colors, indices, count);
     if (y >= 0 && y < FImage.height())
         Advance(std::clamp(count, 0, FImage.width()));
 }
 
-void TRenderDocument::DrawBlockLine(int y, int step, const TColor* colors, int count)
+void TRenderDocument::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices,
+                                    int count)
 {
-    TImageCalcDocument::DrawBlockLine(y, step, colors, count);
+    TImageCalcDocument::DrawBlockLine(y, step, colors, indices, count);
     if (step <= 0 || y < 0 || y >= FImage.height())
         return;
     if (FFirstStep == 0)
@@ -126,15 +127,16 @@ double ClippedArea(int x0, int y0, int x1, int y1, int width, int height)
 }
 } // namespace
 
-void TRenderDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride)
+void TRenderDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block,
+                                const TColorIndex* indices, int stride)
 {
-    TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, stride);
+    TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, indices, stride);
     Advance(ClippedArea(x0, y0, x1, y1, FImage.width(), FImage.height()));
 }
 
-void TRenderDocument::DrawSquares(const TSquareRec* squares, int count)
+void TRenderDocument::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
-    TImageCalcDocument::DrawSquares(squares, count);
+    TImageCalcDocument::DrawSquares(squares, count, computed);
     double area = 0;
     for (int i = 0; i < count; ++i) {
         const TSquareRec& s = squares[i];

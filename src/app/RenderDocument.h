@@ -41,10 +41,11 @@ class TRenderDocument : public TImageCalcDocument {
 public:
     TRenderDocument(int width, int height, TRenderProgress* progress);
 
-    void DrawLine(int y, const TColor* colors, int count) override;
-    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
-    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
-    void DrawSquares(const TSquareRec* squares, int count) override;
+    void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                   int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
 
     // The share of the work done as measured so far, 0..1.
     double Fraction() const;

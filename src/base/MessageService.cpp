@@ -10,8 +10,7 @@ class TConsoleMessageService : public TMessageService {
 public:
     int Show(const TMessage& message) override
     {
-        QString text = message.Text;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString text = MessageLines(message.Text);
         const QString title = message.Title.isEmpty() ? DefaultMessageTitle(message.Type) : message.Title;
         std::fprintf(stderr, "%s : %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
         return EscapeResult(message.Buttons);
@@ -42,6 +41,13 @@ QString DefaultMessageTitle(TMsgDlgType type)
         break;
     }
     return QStringLiteral("Information");
+}
+
+QString MessageLines(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
 }
 
 int EscapeResult(int buttons)

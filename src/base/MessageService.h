@@ -43,6 +43,9 @@ int EscapeResult(int buttons);
 // The kind's usual title ("Avertissement", "Erreur", "Confirmation", "Information").
 QString DefaultMessageTitle(TMsgDlgType type);
 
+// A message's text as it is shown: each "\r" (or "\r\n") a line break "\n".
+QString MessageLines(const QString& text);
+
 // For tests: records every message and answers from a queue (default answer when empty:
 // the first button of mrOk, mrYes, mrCancel that the message offers).
 class TScriptedMessageService : public TMessageService {

@@ -1,5 +1,7 @@
 #include "document/Computation.h"
 
+#include "engine/WorkerPool.h"
+
 TComputation BuildComputation(const TComputationRequest& request)
 {
     TComputation c;
@@ -32,6 +34,7 @@ TComputation BuildComputation(const TComputationRequest& request)
     job.Preview = request.Preview;
     job.SetMapping(c.Mapping);
     job.ColorShiftLimit = request.ColorShift;
+    job.Threads = request.Threads > 0 ? request.Threads : DefaultThreadCount();
     return c;
 }
 

@@ -31,6 +31,7 @@ struct TComputationRequest {
     TScanMode ScanMode = smDefault;
     bool Preview = false;
     int ColorShift = 0; // the document's colour shift (upper bound of the shift used)
+    int Threads = 0;    // threads computing it; 0: one per core of the machine
 };
 
 struct TComputation {

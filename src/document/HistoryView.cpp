@@ -7,6 +7,7 @@
 #include "document/Kestrova.h"
 #include "document/ViewGeometry.h"
 #include "engine/BitmapRanged.h"
+#include "ui/DialogParts.h"
 #include "ui/DoubleEdit.h"
 #include "ui/Help.h"
 #include "ui/ModalRunner.h"
@@ -99,9 +100,8 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HistoryView"));
     setWindowTitle(QStringLiteral("Historique des vues"));
-    setProperty("HelpContext", HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    SetHelpContext(this, HelpContext);
+    setWindowFlags(DialogFrameFlags | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
 
     Label1 = new QLabel(QStringLiteral("Vue n°"), this);
     NumberLabel = new QLabel(QStringLiteral("1"), this);
@@ -109,11 +109,9 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     TimeLabel = new QLabel(QStringLiteral("13:26:54"), this);
     TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Named(new QFrame(this), "Panel1", hcHistoryPreview);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
-    Panel1->setProperty("HelpContext", 5001);
     PaintBox = new TPreviewBox(Panel1, [this](QPainter& painter) { PaintBoxPaint(painter); });
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setFixedSize(PreviewWidth, PreviewHeight);
@@ -122,9 +120,7 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->addWidget(PaintBox);
 
-    SpinButton1 = new TSpinButton(this);
-    SpinButton1->setObjectName(QStringLiteral("SpinButton1"));
-    SpinButton1->setProperty("HelpContext", 5002);
+    SpinButton1 = Named(new TSpinButton(this), "SpinButton1", hcHistorySpin);
     SpinButton1->setToolTip(QStringLiteral("Sélectionne les vues déjà rendues"));
     SpinButton1->setFixedWidth(20);
     connect(SpinButton1, &TSpinButton::UpClick, this, &THistoryView::SpinButton1UpClick);
@@ -227,10 +223,17 @@ void THistoryView::GoForward(TKestrova* doc)
 void THistoryView::ApplyView(TKestrova* doc)
 {
     FShownIndex = FHistory.PositionIndex();
+    if (!Shown())
+        return;
+    ShowView();
+    ApplyShown(doc);
+}
+
+void THistoryView::ApplyShown(TKestrova* doc) const
+{
     const TViewEntry* entry = Shown();
     if (!entry)
         return;
-    ShowView();
     doc->SetWindow(EditedWindow());
     doc->Palette() = entry->Palette;
     doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));

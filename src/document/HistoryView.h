@@ -4,6 +4,7 @@
 // view history that all documents share (a plain TViewHistory) and moves through it for the
 // frame's "Vue précédente" and "Vue suivante".
 #include "document/ViewHistory.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,7 +22,7 @@ class THistoryView : public QDialog {
 public:
     explicit THistoryView(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 5;
+    static constexpr int HelpContext = hcHistoryView;
     // The preview's size, which is also the size of every thumbnail.
     static constexpr int PreviewWidth = 231, PreviewHeight = 151;
 
@@ -52,9 +53,11 @@ public:
     // view at the new position, update the frame's buttons.
     void GoBack(TKestrova* doc);
     void GoForward(TKestrova* doc);
-    // Applies the view at the position to the document: the window as the edit boxes show it,
-    // the view's palette and iteration limit; the computation that follows is not recorded.
+    // Applies the view at the position to the document (ApplyShown after showing it).
     void ApplyView(TKestrova* doc);
+    // Gives the document the view shown: the window as the edit boxes hold it, the view's
+    // palette and iteration limit; the computation that follows is not recorded.
+    void ApplyShown(TKestrova* doc) const;
 
     // ---- The dialog -------------------------------------------------------------------------
     // Opens on the current view, runs modally, applies the close rule; returns mrOk or mrCancel.

@@ -1,6 +1,8 @@
 #include "document/JPEGQualityDialog.h"
 
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
+#include "ui/HelpKey.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,8 +26,8 @@ TJPEGQualityDialog::TJPEGQualityDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("JPEGQualityDialog"));
     setWindowTitle(QStringLiteral("Format JPEG"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrameFlags);
+    SetHelpContext(this, HelpContext);
 
     Label1 = new QLabel(QStringLiteral("Qualité de l'image"), this);
     QualitySpinEdit = new QSpinBox(this);

@@ -1,6 +1,8 @@
 #pragma once
 // "Format JPEG": the quality of a JPEG export, 1 (small file) to 100 (good picture). One dialog
 // serves the application, so the last quality chosen is offered at the next export.
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class TJPEGQualityDialog : public QDialog {
 public:
     explicit TJPEGQualityDialog(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 6;
+    static constexpr int HelpContext = hcJPEGQuality;
 
     int Quality() const;
 

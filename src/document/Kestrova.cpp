@@ -7,6 +7,7 @@
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
 #include "document/Computation.h"
+#include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
 #include "document/ParamDialog2.h"
@@ -144,6 +145,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 4. An empty image in the panel's colour, the paint box's size.
     FImage = std::make_unique<TBitmapRanged>();
     FImage->SetSize(PaintBox->width(), PaintBox->height());
+    FIndices.Reset(FImage->Width(), FImage->Height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
     // 5. The whole box (right and bottom exclusive): an image at the window's resolution is
     // shown pixel for pixel, up to the last column and row.
@@ -268,7 +270,7 @@ void TKestrova::CreateMenus()
     Nondforme1->setStatusTip(QStringLiteral("Ne déforme pas l'image"));
     Nondforme1->setToolTip(QStringLiteral("Ne déforme pas l'image"));
     Slectionner1 = AddItem(Vue1, QStringLiteral("Sélectionner vue..."), QKeySequence(Qt::Key_F8), false);
-    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5), false);
+    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
 
     PopupMenu1 = new QMenu(this);
     Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -316,6 +318,7 @@ void TKestrova::CreateMenus()
     connect(Zoom111, &QAction::triggered, this, [this] { zoom11Click(); });
     connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
     connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
+    connect(Couleurs1, &QAction::triggered, this, [this] { ShowColors(); });
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -391,11 +394,14 @@ void TKestrova::Compute()
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
+    // The indices go with the picture: the old ones, stretched, until the worker draws.
+    FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
 
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
 
     FComputing = true;
+    FColorSource.Valid = false;
     FThreadRunning = true;
 
     FComputedView = {FImage->Window(), FMaxIter, FPalette};
@@ -445,6 +451,7 @@ void TKestrova::ThreadDone()
     FComputing = false;
 
     const QString error = FThread->ErrorMessage();
+    FColorSource = {true, FThread->Job().MaxIter, FStatistics.LowestBorderCount};
     FThread->deleteLater();
     FThread = nullptr;
     ++FThreadDoneCount;
@@ -626,43 +633,43 @@ void TKestrova::DrawZoomRect()
 }
 
 namespace {
-// A maximised or minimised window is put back to its normal state, and laid out at once, before
-// its sizes are read for a resize.
-void ShowNormalLaidOut(QWidget* outer, QWidget* doc)
+// The window that holds the document on the screen (its MDI sub-window, or the document). A
+// maximised or minimised one is put back to its normal state, and laid out at once, before its
+// sizes are read for a resize.
+QWidget* ShowNormalLaidOut(TKestrova* doc)
 {
-    if (!outer->isMaximized() && !outer->isMinimized())
-        return;
-    outer->showNormal();
-    if (doc->layout())
-        doc->layout()->activate();
+    QWidget* outer = doc->SubWindow() ? static_cast<QWidget*>(doc->SubWindow()) : doc;
+    if (outer->isMaximized() || outer->isMinimized()) {
+        outer->showNormal();
+        if (doc->layout())
+            doc->layout()->activate();
+    }
+    return outer;
 }
 } // namespace
 
 void TKestrova::ResizeWindowTo(int w, int h)
 {
-    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
-    ShowNormalLaidOut(outer, this);
-    outer->resize(w, h);
+    ShowNormalLaidOut(this)->resize(w, h);
     PaintBox->UpdateMapping();
 }
 
 void TKestrova::ResizeWindow(int dw, int dh)
 {
-    QWidget* outer = FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this;
-    ShowNormalLaidOut(outer, this);
+    const QWidget* outer = ShowNormalLaidOut(this);
     ResizeWindowTo(outer->width() + dw, outer->height() + dh);
 }
 
 void TKestrova::zoom11Click()
 {
-    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    ShowNormalLaidOut(this);
     const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
 
 void TKestrova::NotSqueezed()
 {
-    ShowNormalLaidOut(FSubWindow ? static_cast<QWidget*>(FSubWindow.data()) : this, this);
+    ShowNormalLaidOut(this);
     const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
@@ -676,14 +683,8 @@ void TKestrova::ShowHistory()
     // Closing may have moved the history's position.
     if (FHost)
         FHost->UpdateButtons();
-    const TViewEntry* entry = view->Shown();
-    if (result != mrOk || !entry)
-        return;
-    PaintBox->SetWindow(view->EditedWindow());
-    FPalette = entry->Palette;
-    FMaxIter = std::uint16_t(std::clamp(entry->MaxIter, 1, 65535));
-    FStoreView = false;
-    Changed();
+    if (result == mrOk)
+        view->ApplyShown(this);
 }
 
 void TKestrova::EditOptions()
@@ -915,6 +916,11 @@ void TKestrova::aperu1Click()
     Aperuavantcalcul1->setChecked(FPreview);
 }
 
+void TKestrova::ShowColors()
+{
+    EditDocumentColors(*this);
+}
+
 bool TKestrova::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
@@ -979,24 +985,25 @@ void TKestrova::Synchronize(const std::function<void()>& call)
         QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
-void TKestrova::DrawLine(int y, const TColor* colors, int count)
+void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
-    DrawImageLine(FImage->Image(), y, colors, count);
+    DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
 }
 
-void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, int count)
+void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
 {
-    DrawImageBlockLine(FImage->Image(), y, step, colors, count);
+    DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
 }
 
-void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride)
+void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                          int stride)
 {
-    DrawImageBlock(FImage->Image(), x0, y0, x1, y1, block, stride);
+    DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
 }
 
-void TKestrova::DrawSquares(const TSquareRec* squares, int count)
+void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
-    DrawImageSquares(FImage->Image(), squares, count);
+    DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
 }
 
 void TKestrova::RepaintDocument()

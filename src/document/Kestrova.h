@@ -7,10 +7,12 @@
 // answers the sub-window's close through its close query (closeEvent, or CanClose()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "document/ColorPreview.h"
 #include "document/IntRect.h"
 #include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
+#include "engine/IndexPlane.h"
 #include "engine/PlaneMapping.h"
 #include "palette/ColorBars.h"
 
@@ -104,6 +106,8 @@ public:
     // Display commands.
     void Copier1Click();
     void aperu1Click();
+    // "Couleurs..." (F5, and the frame's palette button): the palette editor on this document.
+    void ShowColors();
     void ShowMousePos(Qt::KeyboardModifiers shift, int x, int y);
     void FormResize();
     // The document became the active child: tells the frame.
@@ -170,6 +174,10 @@ public:
     const TColorMap& ColorMap() const { return *FColorMap; }
     TBitmapRanged& Image() { return *FImage; }
     const TBitmapRanged& Image() const { return *FImage; }
+    // The colour index of every pixel of the image, drawn with its colours (engine/IndexPlane.h).
+    const TIndexPlane& Indices() const { return FIndices; }
+    // What the last computation leaves for colouring the image again (document/ColorPreview.h).
+    const TColorSource& ColorSource() const { return FColorSource; }
     // The plane window of the document (the paint box's).
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
@@ -240,10 +248,11 @@ public:
 
     // ---- TCalcDocument (the worker's callbacks, run on the GUI thread) ---------------------
     void Synchronize(const std::function<void()>& call) override;
-    void DrawLine(int y, const TColor* colors, int count) override;
-    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
-    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
-    void DrawSquares(const TSquareRec* squares, int count) override;
+    void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                   int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
     void RepaintDocument() override;
     void ShowStatus(const QString& text) override;
     int SkipStep() const override;
@@ -279,6 +288,8 @@ private:
     bool FThreadRunning = false;
     bool FStoreView = false;
     std::unique_ptr<TBitmapRanged> FImage;
+    TIndexPlane FIndices; // beside FImage, its size
+    TColorSource FColorSource;
     TIntRect FDrawRect;
     bool FComputing = false;
     TColorBarsData FPalette;

@@ -1,6 +1,7 @@
 #include "document/PageSetupForm.h"
 
 #include "ui/CatchPanel.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QApplication>
@@ -23,18 +24,6 @@ TPageSetupForm* PageSetupWindow()
         PageSetupForm = new TPageSetupForm(QApplication::activeWindow());
     return PageSetupForm;
 }
-
-namespace {
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-} // namespace
 
 TPreviewImage::TPreviewImage(QWidget* parent) : QWidget(parent)
 {
@@ -60,9 +49,8 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PageSetupForm"));
     setWindowTitle(QStringLiteral("Mise en page"));
-    setProperty(HelpContextProperty, HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    SetHelpContext(this, HelpContext);
+    setWindowFlags(DialogFrameFlags | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
 
     Label4 = Named(new QLabel(this), "Label4");
     BoundPanel = Named(new QFrame(this), "BoundPanel");
@@ -74,7 +62,7 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
     QPalette white = PagePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     PagePanel->setPalette(white);
-    ImagePanel = Named(new QFrame(PagePanel), "ImagePanel", 7001);
+    ImagePanel = Named(new QFrame(PagePanel), "ImagePanel", hcPageSetupImage);
     ImagePanel->move(16, 121);
     CatchPanel1 = Named(new TCatchPanel(ImagePanel), "CatchPanel1");
     CatchPanel1->SetHasAParent(false);
@@ -88,13 +76,16 @@ TPageSetupForm::TPageSetupForm(QWidget* parent) : QDialog(parent)
 
     Panel1 = Named(new QFrame(this), "Panel1");
     Label1 = Named(new QLabel(QStringLiteral("Echelle (%)"), Panel1), "Label1");
-    ScaleSpinEdit = Named(new QSpinBox(Panel1), "ScaleSpinEdit", 7002);
+    ScaleSpinEdit = Named(new QSpinBox(Panel1), "ScaleSpinEdit", hcPageSetupScale);
     ScaleSpinEdit->setRange(1, MaxScale);
     ScaleSpinEdit->setSingleStep(10);
     Label1->setBuddy(ScaleSpinEdit);
-    MaxSizeButton = Named(new QPushButton(QStringLiteral("Maximum"), Panel1), "MaxSizeButton", 7003);
-    CenterHButton = Named(new QPushButton(QStringLiteral("Centrer Horiz."), Panel1), "CenterHButton", 7004);
-    CenterVButton = Named(new QPushButton(QStringLiteral("Centrer Vert."), Panel1), "CenterVButton", 7005);
+    MaxSizeButton =
+        Named(new QPushButton(QStringLiteral("Maximum"), Panel1), "MaxSizeButton", hcPageSetupMaximum);
+    CenterHButton =
+        Named(new QPushButton(QStringLiteral("Centrer Horiz."), Panel1), "CenterHButton", hcPageSetupCenterH);
+    CenterVButton =
+        Named(new QPushButton(QStringLiteral("Centrer Vert."), Panel1), "CenterVButton", hcPageSetupCenterV);
     auto* controls = new QVBoxLayout(Panel1);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->addWidget(Label1);
@@ -222,7 +213,7 @@ void TPageSetupForm::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         int context = HelpContext;
         for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-            if (const int c = w->property(HelpContextProperty).toInt()) {
+            if (const int c = OwnHelpContext(w)) {
                 context = c;
                 break;
             }

@@ -4,6 +4,7 @@
 // takes the scale and the image's place on the page. One dialog serves every document and
 // keeps its scale and the image's place between uses.
 #include "document/PrintLayout.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QImage>
@@ -37,7 +38,7 @@ class TPageSetupForm : public QDialog {
 public:
     explicit TPageSetupForm(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 7;
+    static constexpr int HelpContext = hcPageSetup;
     static constexpr int MaxScale = 100000; // percent
 
     // What the dialog shows the next time: the image to place, and the printer whose page it

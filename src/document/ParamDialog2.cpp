@@ -3,6 +3,7 @@
 #include "base/MessageService.h"
 #include "base/NumberText.h"
 #include "document/ViewGeometry.h"
+#include "ui/DialogParts.h"
 #include "ui/DoubleEdit.h"
 #include "ui/Help.h"
 #include "ui/IntegerEdit.h"
@@ -27,29 +28,12 @@ QPointer<TParamDialog2> ParamDialog2;
 
 namespace {
 
-const char* const HelpContextProperty = "HelpContext";
-
-template <class W> W* Named(W* widget, const char* name, int helpContext = 0)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (helpContext)
-        widget->setProperty(HelpContextProperty, helpContext);
-    return widget;
-}
-
 TDoubleEdit* RealEdit(QWidget* parent, const char* name, const QString& hint, int helpContext = 0)
 {
     auto* edit = Named(new TDoubleEdit(parent), name, helpContext);
     edit->setToolTip(hint);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000000000")) + 12);
     return edit;
-}
-
-QLabel* LabelFor(const QString& caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace
@@ -59,9 +43,8 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ParamDialog2"));
     setWindowTitle(QStringLiteral("Paramètres du calcul"));
     // A dialog frame: no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setProperty(HelpContextProperty, HelpContext);
+    setWindowFlags(DialogFrameFlags);
+    SetHelpContext(this, HelpContext);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 
@@ -74,13 +57,13 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     ScanModeCombo = Named(new QComboBox(calc), "ScanModeCombo");
     ScanModeCombo->addItems({QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
                              QStringLiteral("Récursif"), QStringLiteral("Progressif")});
-    MaxIterSpinEdit = Named(new QSpinBox(calc), "MaxIterSpinEdit", 1004);
+    MaxIterSpinEdit = Named(new QSpinBox(calc), "MaxIterSpinEdit", hcParamMaxIter);
     // The document keeps the limit in 16 bits; the box takes no other value.
     MaxIterSpinEdit->setRange(1, 65535);
     MaxIterSpinEdit->setSingleStep(100);
     MaxIterSpinEdit->setValue(100);
     MaxIterSpinEdit->setToolTip(QStringLiteral("Nombre maximum d'itérations utilisés par l'algorithme"));
-    EpsilonEdit = RealEdit(calc, "EpsilonEdit", QString(), 1002);
+    EpsilonEdit = RealEdit(calc, "EpsilonEdit", QString(), hcParamEpsilon);
     EpsilonEdit->setText(QStringLiteral("0"));
 
     auto* calcGrid = new QGridLayout(calc);
@@ -99,18 +82,20 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     // ---- "Repère" ----
     auto* frame = new QWidget(PageControl1);
     TypeGroup = Named(new QGroupBox(QStringLiteral("Type"), frame), "TypeGroup");
-    WindowRadio = Named(new QRadioButton(QStringLiteral("Fenêtre"), TypeGroup), "WindowRadio", 1005);
+    WindowRadio = Named(new QRadioButton(QStringLiteral("Fenêtre"), TypeGroup), "WindowRadio", hcParamWindow);
     WindowRadio->setChecked(true);
-    MagnRadio = Named(new QRadioButton(QStringLiteral("Centre/grossissement"), TypeGroup), "MagnRadio", 1007);
+    MagnRadio = Named(new QRadioButton(QStringLiteral("Centre/grossissement"), TypeGroup), "MagnRadio",
+                      hcParamMagnification);
 
     auto* views = new QWidget(TypeGroup);
-    WindowPanel = Named(new QWidget(views), "WindowPanel", 1005);
+    WindowPanel = Named(new QWidget(views), "WindowPanel", hcParamWindow);
     TopEdit = RealEdit(WindowPanel, "TopEdit", QStringLiteral("Haut"));
     LeftEdit = RealEdit(WindowPanel, "LeftEdit", QStringLiteral("Gauche"));
     RightEdit = RealEdit(WindowPanel, "RightEdit", QStringLiteral("Droite"));
     BottomEdit = RealEdit(WindowPanel, "BottomEdit", QStringLiteral("Bas"));
     SetEdgeWindow(DefaultPlaneWindow);
-    SetSquareButton = Named(new QPushButton(QStringLiteral("Ortho."), WindowPanel), "SetSquareButton", 1006);
+    SetSquareButton =
+        Named(new QPushButton(QStringLiteral("Ortho."), WindowPanel), "SetSquareButton", hcParamOrtho);
     SetSquareButton->setAutoDefault(false);
     QFont small = SetSquareButton->font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
@@ -123,7 +108,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     cross->addWidget(RightEdit, 1, 2);
     cross->addWidget(BottomEdit, 2, 1);
 
-    MagnPanel = Named(new QWidget(views), "MagnPanel", 1007);
+    MagnPanel = Named(new QWidget(views), "MagnPanel", hcParamMagnification);
     const QString zero = QStringLiteral(" 0.00000000000000E+0000");
     CenterXEdit = RealEdit(MagnPanel, "CenterXEdit", QStringLiteral("Largeur"));
     CenterYEdit = RealEdit(MagnPanel, "CenterYEdit", QStringLiteral("Hauteur"));
@@ -160,11 +145,11 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
 
     // The resolution radios sit on a widget of their own: they do not exclude the type radios.
     auto* resolution = new QWidget(frame);
-    NormalResolutionRadio =
-        Named(new QRadioButton(QStringLiteral("Résolution de la fenêtre"), resolution), "NormalResolutionRadio", 1008);
+    NormalResolutionRadio = Named(new QRadioButton(QStringLiteral("Résolution de la fenêtre"), resolution),
+                                  "NormalResolutionRadio", hcParamWindowResolution);
     NormalResolutionRadio->setChecked(true);
-    UserResolutionRadio =
-        Named(new QRadioButton(QStringLiteral("Toujours utiliser :"), resolution), "UserResolutionRadio", 1009);
+    UserResolutionRadio = Named(new QRadioButton(QStringLiteral("Toujours utiliser :"), resolution),
+                                "UserResolutionRadio", hcParamUserResolution);
     WidthEdit = Named(new TIntegerEdit(resolution), "WidthEdit");
     WidthEdit->setToolTip(QStringLiteral("Largeur"));
     HeightEdit = Named(new TIntegerEdit(resolution), "HeightEdit");
@@ -194,7 +179,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = Named(new QPushButton(QStringLiteral("Annuler"), this), "CancelBtn");
     CancelBtn->setProperty(TNumberEdit::NoExitCheckProperty, true);
-    HelpBtn = Named(new QPushButton(QStringLiteral("&Aide"), this), "HelpBtn", 16);
+    HelpBtn = Named(new QPushButton(QStringLiteral("&Aide"), this), "HelpBtn", hcParamDialog);
     HelpBtn->setAutoDefault(false);
     HelpBtn->setProperty(TNumberEdit::NoExitCheckProperty, true);
     auto* buttons = new QHBoxLayout;

@@ -6,6 +6,7 @@
 // dialog is open it works on the document's paint box (FPaintBox), which holds the window and
 // the pixel size the magnifications refer to.
 #include "engine/PlaneMapping.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -27,7 +28,8 @@ class TParamDialog2 : public QDialog {
 public:
     explicit TParamDialog2(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 1;
+    // The "&Aide" button's number: the contents (the dialog's own page is hcParamDialog).
+    static constexpr int HelpContext = hcContents;
 
     QTabWidget* PageControl1;
     // "Calcul"

@@ -1,6 +1,7 @@
 #include "document/Statistics.h"
 
 #include "document/ComputationReport.h"
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QApplication>
@@ -25,15 +26,10 @@ TStatistics* StatisticsWindow()
 }
 
 namespace {
-const char* const HelpContextProperty = "HelpContext";
-
 // A figure: "NA" until the first report, black on yellow, 15 pixels high.
 QLabel* ValueLabel(QWidget* parent, const char* name, int helpContext)
 {
-    auto* label = new QLabel(QStringLiteral("NA"), parent);
-    label->setObjectName(QLatin1String(name));
-    if (helpContext)
-        label->setProperty(HelpContextProperty, helpContext);
+    auto* label = Named(new QLabel(QStringLiteral("NA"), parent), name, helpContext);
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
@@ -67,9 +63,8 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     namespace C = ReportCaption;
     setObjectName(QStringLiteral("Statistics"));
     setWindowTitle(C::Window);
-    setProperty(HelpContextProperty, HelpContext);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    SetHelpContext(this, HelpContext);
+    setWindowFlags(DialogFrameFlags | Qt::WindowContextHelpButtonHint);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -86,11 +81,11 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 
     GroupBox2 = new QGroupBox(C::CalcGroup, TabSheet1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    IterationsPerformedLabel = ValueLabel(GroupBox2, "IterationsPerformedLabel", 9001);
-    PixelsTestedLabel = ValueLabel(GroupBox2, "PixelsTestedLabel", 9002);
-    IterationsPerPixelLabel = ValueLabel(GroupBox2, "IterationsPerPixelLabel", 9003);
-    MaxIterLabel = ValueLabel(GroupBox2, "MaxIterLabel", 9004);
-    PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", 9005);
+    IterationsPerformedLabel = ValueLabel(GroupBox2, "IterationsPerformedLabel", hcStatIterations);
+    PixelsTestedLabel = ValueLabel(GroupBox2, "PixelsTestedLabel", hcStatPixels);
+    IterationsPerPixelLabel = ValueLabel(GroupBox2, "IterationsPerPixelLabel", hcStatIterationsPerPixel);
+    MaxIterLabel = ValueLabel(GroupBox2, "MaxIterLabel", hcStatMaxIter);
+    PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", hcStatPixelsInM);
     PercPixelsInMLabel = ValueLabel(GroupBox2, "PercPixelsInMLabel", 0);
     auto* calcGrid = new QGridLayout(GroupBox2);
     QList<QLabel*> captions;
@@ -102,9 +97,9 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 
     GroupBox1 = new QGroupBox(C::PerformanceGroup, TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    TotalTimeLabel = ValueLabel(GroupBox1, "TotalTimeLabel", 9006);
-    PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", 9007);
-    IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", 9008);
+    TotalTimeLabel = ValueLabel(GroupBox1, "TotalTimeLabel", hcStatTotalTime);
+    PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", hcStatPixelsPerSecond);
+    IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", hcStatIterationsPerSecond);
     auto* perfGrid = new QGridLayout(GroupBox1);
     captions << AddRow(perfGrid, C::TotalTime, TotalTimeLabel);
     captions << AddRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
@@ -126,10 +121,10 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     // ---- "Remplissage récursif" ----
     TabSheet3 = new QWidget(PageControl1);
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    UniformSquaresLabel = ValueLabel(TabSheet3, "UniformSquaresLabel", 9014);
-    PercUniformSquaresLabel = ValueLabel(TabSheet3, "PercUniformSquaresLabel", 9015);
-    UniformIterationsSavedLabel = ValueLabel(TabSheet3, "UniformIterationsSavedLabel", 9016);
-    UniformTimeSavedLabel = ValueLabel(TabSheet3, "UniformTimeSavedLabel", 9017);
+    UniformSquaresLabel = ValueLabel(TabSheet3, "UniformSquaresLabel", hcStatUniformSquares);
+    PercUniformSquaresLabel = ValueLabel(TabSheet3, "PercUniformSquaresLabel", hcStatUniformShare);
+    UniformIterationsSavedLabel = ValueLabel(TabSheet3, "UniformIterationsSavedLabel", hcStatIterationsSaved);
+    UniformTimeSavedLabel = ValueLabel(TabSheet3, "UniformTimeSavedLabel", hcStatTimeSaved);
     auto* squares = new QVBoxLayout(TabSheet3);
     auto* squaresGrid = new QGridLayout;
     AddRow(squaresGrid, C::UniformSquares, UniformSquaresLabel, PercUniformSquaresLabel);
@@ -175,7 +170,7 @@ void TStatistics::Fill(const TComputationReport& r)
 int TStatistics::HelpContextOf(const QWidget* widget) const
 {
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        if (const int c = w->property(HelpContextProperty).toInt())
+        if (const int c = OwnHelpContext(w))
             return c;
     }
     return HelpContext;

@@ -2,6 +2,8 @@
 // The computation report "Compte rendu du calcul": two pages of figures of a document's last
 // computation. It only shows what it is given (document/ComputationReport.h computes the
 // texts); one window serves the whole application.
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ class TStatistics : public QDialog {
 public:
     explicit TStatistics(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 9;
+    static constexpr int HelpContext = hcStatistics;
 
     // Writes the report into the value labels.
     void Fill(const TComputationReport& report);

@@ -17,11 +17,9 @@ QImage MakeThumbnail(const QImage& image, QSize size)
 TViewEntry MakeViewEntry(TDateTime time, const QImage& image, const TViewParams& params, QSize thumbnailSize)
 {
     TViewEntry entry;
+    static_cast<TViewParams&>(entry) = params;
     entry.Time = time;
     entry.Thumbnail = MakeThumbnail(image, thumbnailSize);
-    entry.Window = params.Window;
-    entry.MaxIter = params.MaxIter;
-    entry.Palette = params.Palette;
     return entry;
 }
 

@@ -20,12 +20,10 @@ struct TViewParams {
     TColorBarsData Palette;
 };
 
-struct TViewEntry {
+// A recorded view: what it brings back, with when it was computed and its thumbnail.
+struct TViewEntry : TViewParams {
     TDateTime Time = 0; // time of day the computation ended
     QImage Thumbnail;   // the image reduced to the history dialog's preview size
-    TPlaneWindow Window;
-    int MaxIter = 0;
-    TColorBarsData Palette;
 };
 
 // The image scaled into a thumbnail of that size.

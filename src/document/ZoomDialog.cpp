@@ -1,5 +1,6 @@
 #include "document/ZoomDialog.h"
 
+#include "ui/DialogParts.h"
 #include "ui/Help.h"
 
 #include <QCheckBox>
@@ -15,9 +16,8 @@ TZoomDialog::TZoomDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ZoomDialog"));
     setWindowTitle(QStringLiteral("Zoom"));
     // A dialog frame: no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setProperty("HelpContext", HelpContext);
+    setWindowFlags(DialogFrameFlags);
+    SetHelpContext(this, HelpContext);
 
     ZoomSquareCheckBox = new QCheckBox(QStringLiteral("Zoom carré"), this);
     ZoomSquareCheckBox->setObjectName(QStringLiteral("ZoomSquareCheckBox"));

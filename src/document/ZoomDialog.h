@@ -1,5 +1,7 @@
 #pragma once
 // The question asked when a zoom band has been drawn: "Zoom", with OK, "Annuler" and "&Aide".
+#include "ui/HelpContexts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -11,7 +13,7 @@ class TZoomDialog : public QDialog {
 public:
     explicit TZoomDialog(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 10001;
+    static constexpr int HelpContext = hcZoom;
 
     QCheckBox* ZoomSquareCheckBox; // "Zoom carré": shown, not consulted
     QCheckBox* StoreViewCheckBox;  // "Mémoriser après calcul": becomes the document's FStoreView

@@ -1,21 +1,19 @@
 #include "engine/CalculatorThread.h"
 
-#include "base/Prefs.h"
-
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <new>
 
 TCalculatorThread::TCalculatorThread(TCalcDocument* document, const TCalcJob& job, QObject* parent)
-    : QThread(parent), FDocument(document), FJob(job), FColorMap(job.ColorMap),
-      // The kernels count down from the limit and need at least 1.
-      FEvaluator(job.PixelJob(std::clamp(job.MaxIter, 1, 65535), FColorMap.data())),
-      FWidth(std::max(job.Width, 0)), FHeight(std::max(job.Height, 0)),
-      FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
-      // Rows reach one column beyond the image (columns 0..Width inclusive).
-      FLineBuffer(std::size_t(FWidth) + 1, 0)
+    : QThread(parent), FDocument(document), FJob(job)
 {
+    TCalculation::TLinks links;
+    links.Document = document;
+    links.Stop = &FStopRequested;
+    links.Gate = &FGate;
+    links.Priority = &FPriority;
+    links.KeepStatus = [this](const QString& text) { KeepStatus(text); };
+    FCalculation = std::make_unique<TCalculation>(FJob, links);
 }
 
 TCalculatorThread::~TCalculatorThread()
@@ -52,6 +50,7 @@ void TCalculatorThread::run()
 void TCalculatorThread::Execute()
 {
     FWorkerId.store(std::this_thread::get_id());
+    FGate.Join();
     auto fail = [this](const QString& message) {
         {
             std::lock_guard lock(FTextMutex);
@@ -60,14 +59,12 @@ void TCalculatorThread::Execute()
         FFailed.store(true);
         // Ends as a stop does: what is queued is drawn, the end status shown.
         try {
-            FlushSquares();
-            FEndTime = DateTime::Time();
-            SetStatus(QString::fromUtf8("Terminé."));
+            FCalculation->EndAfterFailure();
         } catch (...) {
         }
     };
     try {
-        Calculate();
+        FCalculation->Calculate();
     } catch (const std::bad_alloc&) {
         fail(QString::fromUtf8("Mémoire insuffisante pour terminer le calcul."));
     } catch (const std::exception& e) {
@@ -77,7 +74,8 @@ void TCalculatorThread::Execute()
         fail(QString::fromUtf8("Le calcul a été interrompu par une erreur."));
     }
     try {
-        PublishStatistics();
+        const TCalcStatistics s = FCalculation->Statistics();
+        FDocument->Synchronize([this, s] { FDocument->PublishStatistics(s); });
     } catch (...) {
         if (!FFailed.load()) {
             std::lock_guard lock(FTextMutex);
@@ -85,136 +83,8 @@ void TCalculatorThread::Execute()
             FFailed.store(true);
         }
     }
+    FGate.Leave();
     FDone.store(true);
-}
-
-void TCalculatorThread::Calculate()
-{
-    FColorShift = std::clamp(BorderMinimum(), 0, std::max(FJob.ColorShiftLimit, 0));
-    ShiftColorMap();
-
-    if (FJob.Preview)
-        ScanProgressive(20, 10);
-
-    FDocument->Synchronize([this] {
-        FInCallback.store(true);
-        BeginCompute();
-        FInCallback.store(false);
-    });
-    FStartTime = DateTime::Time();
-
-    switch (FJob.ScanMode) {
-    case smSkipLines:
-        ScanSkipLines();
-        break;
-    case smRecursive:
-        // The queue is allocated once; the fill itself allocates nothing.
-        FSquares.assign(std::size_t(FSquareCapacity), TSquareRec{});
-        FSquareCount = 0;
-        FillSquare(0, 0, FWidth, FHeight);
-        FlushSquares();
-        FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-        break;
-    case smProgressive:
-        ScanProgressive(0, 8);
-        break;
-    case smDefault:
-    default:
-        ScanDefault();
-        break;
-    }
-
-    FEndTime = DateTime::Time();
-    SetStatus(QString::fromUtf8("Terminé."));
-}
-
-int TCalculatorThread::BorderMinimum()
-{
-    int minimum = FMaxIter;
-    auto probe = [&](int x, int y) {
-        PassGate();
-        const TProbeResult r = FEvaluator.ProbePixel(x, y);
-        if (r.Status == psEscaped && r.Count < minimum)
-            minimum = r.Count;
-    };
-    for (int x = 0; x <= FWidth; ++x)
-        probe(x, 0);
-    for (int x = 0; x <= FWidth; ++x)
-        probe(x, FHeight);
-    for (int y = 0; y <= FHeight; ++y)
-        probe(0, y);
-    for (int y = 0; y <= FHeight; ++y)
-        probe(FWidth, y);
-    return minimum;
-}
-
-void TCalculatorThread::ShiftColorMap()
-{
-    const int shift = FColorShift;
-    for (int i = FMaxIter - 1; i >= shift; --i)
-        FColorMap[i] = FColorMap[i - shift];
-    for (int i = 0; i < shift; ++i)
-        FColorMap[i] = 0;
-}
-
-void TCalculatorThread::BeginCompute()
-{
-    FRefreshNow = DateTime::Now();
-    FNextRefresh = FRefreshNow + PrefRefreshInterval.load();
-    SetStatus(QString::fromUtf8("Calcul en cours..."));
-    FStartTime = DateTime::Time();
-    FEvaluator.ResetCounters();
-    FSquarePixels = 0;
-    FSquareIterations = 0;
-    FUniformSquares = 0;
-    FPixelCount = FDocument->PixelCount();
-    FSkipStep = FDocument->SkipStep();
-}
-
-void TCalculatorThread::PublishStatistics()
-{
-    TCalcStatistics s;
-    s.TotalIterations = FEvaluator.FTotalIterations;
-    s.PixelCount = FPixelCount;
-    s.SquarePixels = FSquarePixels;
-    s.SquareIterations = FSquareIterations;
-    s.UniformSquares = FUniformSquares;
-    s.InsideCount = FEvaluator.FInsideCount;
-    s.StartTime = FStartTime;
-    s.EndTime = FEndTime;
-    FDocument->Synchronize([this, s] { FDocument->PublishStatistics(s); });
-}
-
-bool TCalculatorThread::RefreshDue()
-{
-    FRefreshNow = DateTime::Now();
-    if (FRefreshNow > FNextRefresh) {
-        FNextRefresh = FRefreshNow + PrefRefreshInterval.load();
-        return true;
-    }
-    return false;
-}
-
-void TCalculatorThread::Suspend()
-{
-    FSuspendRequested.store(true);
-}
-
-void TCalculatorThread::Resume()
-{
-    {
-        std::lock_guard lock(FGateMutex);
-        FSuspendRequested.store(false);
-    }
-    FGate.notify_all();
-}
-
-void TCalculatorThread::WaitWhileSuspended()
-{
-    std::unique_lock lock(FGateMutex);
-    FParked.store(true);
-    FGate.wait(lock, [this] { return !FSuspendRequested.load(); });
-    FParked.store(false);
 }
 
 bool TCalculatorThread::SetPriorityLevel(TThreadPriority level, QString* error)
@@ -229,17 +99,22 @@ bool TCalculatorThread::InWorker() const
     return std::this_thread::get_id() == FWorkerId.load();
 }
 
+void TCalculatorThread::KeepStatus(const QString& text)
+{
+    std::lock_guard lock(FTextMutex);
+    FStatusText = text;
+}
+
 void TCalculatorThread::SetStatus(const QString& text)
 {
-    {
-        std::lock_guard lock(FTextMutex);
-        FStatusText = text;
+    // From the worker, through the computation (at once inside one of its synchronised calls);
+    // from anywhere else (the document's own texts), at once.
+    if (InWorker()) {
+        FCalculation->ShowStatus(text);
+        return;
     }
-    // From inside a synchronised call (BeginCompute) the GUI thread already has the turn.
-    if (InWorker() && !FInCallback.load())
-        FDocument->Synchronize([this, text] { FDocument->ShowStatus(text); });
-    else
-        FDocument->ShowStatus(text);
+    KeepStatus(text);
+    FDocument->ShowStatus(text);
 }
 
 QString TCalculatorThread::StatusText() const
@@ -256,5 +131,5 @@ QString TCalculatorThread::ErrorMessage() const
 
 void TCalculatorThread::SetSquareCapacity(int capacity)
 {
-    FSquareCapacity = std::max(capacity, 1);
+    FCalculation->SetSquareCapacity(capacity);
 }

@@ -11,10 +11,16 @@
 // Stop handshake: Resume() if paused, RequestStop(), then process events until Done() or the
 // end handler has run. Tests call Execute() directly with a document whose Synchronize runs
 // the call at once.
+//
+// The work itself is a TCalculation (engine/Calculation.h). With Job().Threads above 1 it has
+// helper threads of its own; they register in the same priority group as this thread, pass the
+// same pause gate and end with the computation.
 #include "base/Color.h"
 #include "base/DateTime.h"
 #include "engine/CalcDocument.h"
+#include "engine/Calculation.h"
 #include "engine/EngineTypes.h"
+#include "engine/PauseGate.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
 #include "engine/ThreadPriority.h"
@@ -22,8 +28,8 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,6 +44,7 @@ struct TCalcJob {
     bool Preview = false;                                          // a progressive preview before the scan
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
+    int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
 
     // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
     TPixelJob PixelJob(int maxIter, const TColor* colorMap) const
@@ -66,7 +73,7 @@ struct TCalcJob {
 class TCalculatorThread : public QThread {
 public:
     // Number of uniform squares queued before they are drawn regardless of the refresh clock.
-    static constexpr int DefaultSquareCapacity = 10000;
+    static constexpr int DefaultSquareCapacity = TCalculation::DefaultSquareCapacity;
 
     // Copies the job; the worker does not run until Start().
     TCalculatorThread(TCalcDocument* document, const TCalcJob& job, QObject* parent = nullptr);
@@ -80,31 +87,34 @@ public:
     void SetFreeOnTerminate(bool on);
 
     // The whole work: Calculate, PublishStatistics, FDone. run() calls it; tests may call it
-    // directly on their own thread.
+    // directly on their own thread (which then hands the results over).
     void Execute();
 
     // Stop: takes effect at the scans' next check point; never cleared once set. A stop asked
     // while paused takes effect once resumed.
     void RequestStop() { FStopRequested.store(true); }
     bool StopRequested() const { return FStopRequested.load(); }
-    // True once the worker's own work is over (statistics published).
+    // True once the worker's own work is over (statistics published, helper threads ended).
     bool Done() const { return FDone.load(); }
 
-    // Pause: the worker passes a gate at every pixel and waits there while suspended.
-    void Suspend();
-    void Resume();
-    bool Suspended() const { return FSuspendRequested.load(); }
-    // True while the worker is actually waiting at the gate.
-    bool Parked() const { return FParked.load(); }
+    // Pause: every thread of the computation passes a gate at every pixel and waits there
+    // while suspended.
+    void Suspend() { FGate.Suspend(); }
+    void Resume() { FGate.Resume(); }
+    bool Suspended() const { return FGate.Suspended(); }
+    // True while suspended and every thread of the computation is actually waiting.
+    bool Parked() const { return FGate.Parked(); }
 
-    // The scheduling level of the worker (see engine/ThreadPriority.h). Before Start() it is
-    // stored and given to the thread when it starts; while it runs a refused level changes
-    // nothing, returns false and puts the French reason into *error.
+    // The scheduling level of the computation's threads (see engine/ThreadPriority.h). Before
+    // Start() it is stored and given to each thread when it starts; while they run a refused
+    // level changes none of them, returns false and puts the French reason into *error.
     bool SetPriorityLevel(TThreadPriority level, QString* error = nullptr);
-    // The level the worker really has.
+    // The level the threads really have.
     TThreadPriority PriorityLevel() const { return FPriority.Level(); }
-    // The kernel's id of the worker thread while run() executes (0 otherwise).
+    // The kernel's id of the worker thread (the one run() executes on) while it runs (0
+    // otherwise), and the ids of every thread of the computation running now.
     pid_t ThreadId() const { return FThreadId.load(); }
+    std::vector<pid_t> ThreadIds() const { return FPriority.Threads(); }
 
     // Stores the text and shows it: through Synchronize from the worker, directly otherwise.
     void SetStatus(const QString& text);
@@ -118,9 +128,12 @@ public:
     void SetSquareCapacity(int capacity);
 
     const TCalcJob& Job() const { return FJob; }
-    // The colour shift used and the shifted colour map (valid once the work has begun).
-    int ColorShift() const { return FColorShift; }
-    const TColorMap& ColorMap() const { return FColorMap; }
+    // The number of threads the computation uses.
+    int Threads() const { return FCalculation->Threads(); }
+    // The colour shift used and the shifted colour map (valid once the work has begun): the
+    // colour of a pixel is ColorMap()[its colour index].
+    int ColorShift() const { return FCalculation->ColorShift(); }
+    const TColorMap& ColorMap() const { return FCalculation->ColorMap(); }
 
     std::atomic<bool> FStopRequested{false};
     std::atomic<bool> FDone{false};
@@ -129,60 +142,17 @@ protected:
     void run() override;
 
 private:
-    // The steps of the work.
-    void Calculate();
-    int BorderMinimum();
-    void ShiftColorMap();
-    void BeginCompute();
-    void PublishStatistics();
-    bool RefreshDue();
-
-    // The scans.
-    void ScanDefault();
-    void ScanSkipLines();
-    void ScanProgressive(int timeLimit, int levels);
-    void FillSquare(int x0, int y0, int x1, int y1);
-    void AddSquare(int x0, int y0, int x1, int y1, TColor color);
-    void FlushSquares();
-
-    // Computes columns x = 0, step, ... < end of row y into FLineBuffer (colours by column).
-    void ComputeRow(int y, int step, int end);
-    TColor SquarePixel(int x, int y);
-    void PassGate()
-    {
-        if (FSuspendRequested.load(std::memory_order_relaxed))
-            WaitWhileSuspended();
-    }
-    void WaitWhileSuspended();
     bool InWorker() const;
+    void KeepStatus(const QString& text);
 
     TCalcDocument* FDocument;
-    const TCalcJob FJob;   // never changed once copied
-    TColorMap FColorMap{}; // the job's map, shifted
-    TPixelEvaluator FEvaluator;
-    int FWidth = 0, FHeight = 0, FMaxIter = 1;
-    int FColorShift = 0;
-    int FSkipStep = 20;
-
-    std::vector<TColor> FLineBuffer; // Width + 1 colours
-    std::vector<TSquareRec> FSquares;
-    int FSquareCount = 0;
-    int FSquareCapacity = DefaultSquareCapacity;
-    TColor FBlock[16 * 16] = {};
-
-    std::int64_t FSquarePixels = 0, FSquareIterations = 0, FUniformSquares = 0;
-    std::int64_t FPixelCount = 0;
-    TDateTime FStartTime = 0, FEndTime = 0;
-    TDateTime FRefreshNow = 0, FNextRefresh = 0;
-
-    std::atomic<bool> FSuspendRequested{false};
-    std::atomic<bool> FParked{false};
-    std::atomic<bool> FFailed{false};
-    std::atomic<bool> FInCallback{false};
+    const TCalcJob FJob; // never changed once copied
+    TPauseGate FGate;
     TThreadPriorityGroup FPriority;
+    std::unique_ptr<TCalculation> FCalculation;
+
+    std::atomic<bool> FFailed{false};
     std::atomic<pid_t> FThreadId{0};
-    std::mutex FGateMutex;
-    std::condition_variable FGate;
     mutable std::mutex FTextMutex;
     QString FStatusText;
     QString FErrorMessage;

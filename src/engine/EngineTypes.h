@@ -15,3 +15,6 @@ enum TArithmetic : std::uint8_t {
 enum TScanMode : std::uint8_t { smDefault = 0, smSkipLines = 1, smRecursive = 2, smProgressive = 3 };
 
 enum TPointStatus : std::uint8_t { psEscaped = 1, psInside = 2 };
+
+// A pixel's colour index: its iteration count when the point escaped, 0 when it is inside.
+using TColorIndex = std::uint16_t;

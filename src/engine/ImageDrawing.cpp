@@ -12,13 +12,20 @@ bool Drawable(const QImage& image)
     return !image.isNull() && image.format() == QImage::Format_RGB32;
 }
 
+// The plane, when it goes with the image.
+TIndexPlane* PlaneOf(const QImage& image, TIndexPlane* plane)
+{
+    return plane && plane->Width() == image.width() && plane->Height() == image.height() ? plane : nullptr;
+}
+
 QRgb* Row(QImage& image, int y)
 {
     return reinterpret_cast<QRgb*>(image.scanLine(y));
 }
 
 // Fills columns [x0, x1) and rows [y0, y1), clipped to the image.
-void FillRect(QImage& image, int x0, int y0, int x1, int y1, TColor color)
+void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, TColor color,
+              TColorIndex index)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -27,8 +34,11 @@ void FillRect(QImage& image, int x0, int y0, int x1, int y1, TColor color)
     if (x0 >= x1 || y0 >= y1)
         return;
     const QRgb rgb = ColorToRgb32(color);
-    for (int y = y0; y < y1; ++y)
+    for (int y = y0; y < y1; ++y) {
         std::fill(Row(image, y) + x0, Row(image, y) + x1, rgb);
+        if (plane)
+            std::fill(plane->Row(y) + x0, plane->Row(y) + x1, index);
+    }
 }
 
 // The image size is kept below 2^31 bytes: beyond that the drawing code's int arithmetic
@@ -36,46 +46,81 @@ void FillRect(QImage& image, int x0, int y0, int x1, int y1, TColor color)
 constexpr std::int64_t MaxImageBytes = std::int64_t(1) << 31;
 } // namespace
 
-void DrawImageLine(QImage& image, int y, const TColor* colors, int count)
+void DrawImageLine(QImage& image, TIndexPlane* plane, int y, const TColor* colors, const TColorIndex* indices,
+                   int count)
 {
     if (!Drawable(image) || y < 0 || y >= image.height())
         return;
+    plane = PlaneOf(image, plane);
     const int n = std::min(count, image.width());
     QRgb* row = Row(image, y);
     for (int i = 0; i < n; ++i)
         row[i] = ColorToRgb32(colors[i]);
+    if (plane && n > 0)
+        std::copy(indices, indices + n, plane->Row(y));
 }
 
-void DrawImageBlockLine(QImage& image, int y, int step, const TColor* colors, int count)
+void DrawImageBlockLine(QImage& image, TIndexPlane* plane, int y, int step, const TColor* colors,
+                        const TColorIndex* indices, int count)
 {
     if (!Drawable(image) || step <= 0)
         return;
+    plane = PlaneOf(image, plane);
     const int end = std::min(count, image.width());
     for (int i = 0; i < end; i += step)
-        FillRect(image, i, y, i + step, y + step, colors[i]);
+        FillRect(image, plane, i, y, i + step, y + step, colors[i], indices[i]);
 }
 
-void DrawImageBlock(QImage& image, int x0, int y0, int x1, int y1, const TColor* block, int stride)
+void DrawImageBlock(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, const TColor* block,
+                    const TColorIndex* indices, int stride)
 {
     if (!Drawable(image))
         return;
+    plane = PlaneOf(image, plane);
     const int xa = std::max(x0, 0), xb = std::min(x1, image.width() - 1);
     const int ya = std::max(y0, 0), yb = std::min(y1, image.height() - 1);
     for (int y = ya; y <= yb; ++y) {
         QRgb* row = Row(image, y);
-        const TColor* src = block + std::ptrdiff_t(y - y0) * stride;
+        const std::ptrdiff_t from = std::ptrdiff_t(y - y0) * stride;
+        const TColor* src = block + from;
         for (int x = xa; x <= xb; ++x)
             row[x] = ColorToRgb32(src[x - x0]);
+        if (plane && xa <= xb)
+            std::copy(indices + from + (xa - x0), indices + from + (xb - x0) + 1, plane->Row(y) + xa);
     }
 }
 
-void DrawImageSquares(QImage& image, const TSquareRec* squares, int count)
+void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squares, int count,
+                      const TPixelMask* computed)
 {
     if (!Drawable(image))
         return;
+    plane = PlaneOf(image, plane);
     for (int k = 0; k < count; ++k) {
         const TSquareRec& s = squares[k];
-        FillRect(image, s.Left, s.Top, s.Right, s.Bottom, s.Color);
+        if (!computed) {
+            FillRect(image, plane, s.Left, s.Top, s.Right, s.Bottom, s.Color, s.Index);
+            continue;
+        }
+        // Row by row; a row with computed pixels is filled around them.
+        const int x0 = std::max(s.Left, 0), x1 = std::min(s.Right, image.width());
+        const int y0 = std::max(s.Top, 0), y1 = std::min(s.Bottom, image.height());
+        for (int y = y0; y < y1; ++y) {
+            if (!computed->AnyInRow(y, x0, x1)) {
+                FillRect(image, plane, x0, y, x1, y + 1, s.Color, s.Index);
+                continue;
+            }
+            const QRgb rgb = ColorToRgb32(s.Color);
+            QRgb* row = Row(image, y);
+            TColorIndex* indexRow = plane ? plane->Row(y) : nullptr;
+            for (int x = x0; x < x1; ++x) {
+                if (computed->Test(x, y))
+                    continue;
+                row[x] = rgb;
+                if (indexRow)
+                    indexRow[x] = s.Index;
+            }
+        }
     }
 }
 
@@ -98,13 +143,15 @@ bool CheckImageSize(int width, int height, QString* message)
     const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
     if (pixels >= MaxImageBytes / 4) // (pixels * 4 would overflow for the largest sizes)
         return refuse(tooLarge);
-    // The image itself, then what a worker holds beside it (the grid stores of its
-    // progressive scan, under a third of the pixels, and a few rows).
+    // The image itself, then what goes beside it: the plane of colour indices (2 bytes a
+    // pixel), the grid stores of the progressive scan (colour and index of under a third of the
+    // pixels) or the computed-pixel mask of the square fill, and the rows computed ahead.
     {
         QImage probe(width, height, QImage::Format_RGB32);
         if (probe.isNull())
             return refuse(tooLarge);
-        const std::size_t extra = std::size_t(pixels) * 2 + 16 * (std::size_t(width) + 1) * sizeof(TColor);
+        const std::size_t ahead = std::size_t(std::min<std::int64_t>(pixels, std::int64_t(1) << 22));
+        const std::size_t extra = std::size_t(pixels) * 4 + ahead * (sizeof(TColor) + sizeof(TColorIndex));
         std::unique_ptr<unsigned char[]> buffers(new (std::nothrow) unsigned char[extra]);
         if (!buffers)
             return refuse(tooLarge);
@@ -115,29 +162,31 @@ bool CheckImageSize(int width, int height, QString* message)
 }
 
 TImageCalcDocument::TImageCalcDocument(int width, int height, std::uint32_t fill)
-    : FImage(width, height, QImage::Format_RGB32)
+    : FImage(width, height, QImage::Format_RGB32), FIndices(width, height)
 {
     FImage.fill(fill);
 }
 
-void TImageCalcDocument::DrawLine(int y, const TColor* colors, int count)
+void TImageCalcDocument::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
-    DrawImageLine(FImage, y, colors, count);
+    DrawImageLine(FImage, &FIndices, y, colors, indices, count);
 }
 
-void TImageCalcDocument::DrawBlockLine(int y, int step, const TColor* colors, int count)
+void TImageCalcDocument::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices,
+                                       int count)
 {
-    DrawImageBlockLine(FImage, y, step, colors, count);
+    DrawImageBlockLine(FImage, &FIndices, y, step, colors, indices, count);
 }
 
-void TImageCalcDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride)
+void TImageCalcDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block,
+                                   const TColorIndex* indices, int stride)
 {
-    DrawImageBlock(FImage, x0, y0, x1, y1, block, stride);
+    DrawImageBlock(FImage, &FIndices, x0, y0, x1, y1, block, indices, stride);
 }
 
-void TImageCalcDocument::DrawSquares(const TSquareRec* squares, int count)
+void TImageCalcDocument::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
-    DrawImageSquares(FImage, squares, count);
+    DrawImageSquares(FImage, &FIndices, squares, count, computed);
 }
 
 TColor TImageCalcDocument::PixelColor(int x, int y) const

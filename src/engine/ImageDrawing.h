@@ -1,9 +1,13 @@
 #pragma once
-// Drawing a computation's callbacks onto a QImage (Format_RGB32), and a TCalcDocument that
-// draws into an image of its own. The real document uses the drawing functions on its image;
-// the render command and the test fakes derive from TImageCalcDocument.
+// Drawing a computation's callbacks onto a QImage (Format_RGB32) and, beside it, onto the
+// image's plane of colour indices, and a TCalcDocument that draws into an image and a plane of
+// its own. The real document uses the drawing functions on its image; the render command and
+// the test fakes derive from TImageCalcDocument. A null plane, or one of another size than the
+// image, is left alone.
 #include "base/Color.h"
 #include "engine/CalcDocument.h"
+#include "engine/IndexPlane.h"
+#include "engine/PixelMask.h"
 
 #include <QImage>
 #include <QString>
@@ -11,14 +15,19 @@
 #include <functional>
 
 // Pixels (i, y) := colors[i] for i in 0..count-1; columns and rows outside the image: nothing.
-void DrawImageLine(QImage& image, int y, const TColor* colors, int count);
+void DrawImageLine(QImage& image, TIndexPlane* plane, int y, const TColor* colors, const TColorIndex* indices,
+                   int count);
 // For i = 0, step, 2*step, ... while i < count: the block of columns i..i+step-1 and rows
 // y..y+step-1 := colors[i], cut off at the image's edges.
-void DrawImageBlockLine(QImage& image, int y, int step, const TColor* colors, int count);
+void DrawImageBlockLine(QImage& image, TIndexPlane* plane, int y, int step, const TColor* colors,
+                        const TColorIndex* indices, int count);
 // Pixels (x0..x1, y0..y1) inclusive := block[(x - x0) + (y - y0) * stride], clipped.
-void DrawImageBlock(QImage& image, int x0, int y0, int x1, int y1, const TColor* block, int stride);
-// Each square, in order: columns Left..Right-1 and rows Top..Bottom-1 := its colour, clipped.
-void DrawImageSquares(QImage& image, const TSquareRec* squares, int count);
+void DrawImageBlock(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, const TColor* block,
+                    const TColorIndex* indices, int stride);
+// Each square, in order: columns Left..Right-1 and rows Top..Bottom-1 := its colour, clipped,
+// except the pixels marked in `computed` (when given).
+void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squares, int count,
+                      const TPixelMask* computed);
 
 // False, with a French message in *message (when given), for a size that is not positive or
 // that the machine cannot hold as a 32-bit image plus the worker's buffers.
@@ -26,19 +35,20 @@ bool CheckImageSize(int width, int height, QString* message);
 // "Image trop grande" for an image of that size.
 QString ImageTooLargeMessage(int width, int height);
 
-// A document that draws into its own image. Synchronize runs the call at once (on the calling
-// thread); the other callbacks are virtual with simple defaults.
+// A document that draws into its own image and index plane. Synchronize runs the call at once
+// (on the calling thread); the other callbacks are virtual with simple defaults.
 class TImageCalcDocument : public TCalcDocument {
 public:
     TImageCalcDocument() = default;
-    // An image of that size filled with fill (a QRgb value).
+    // An image of that size filled with fill (a QRgb value); every index 0.
     TImageCalcDocument(int width, int height, std::uint32_t fill = 0xFF000000u);
 
     void Synchronize(const std::function<void()>& call) override { call(); }
-    void DrawLine(int y, const TColor* colors, int count) override;
-    void DrawBlockLine(int y, int step, const TColor* colors, int count) override;
-    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override;
-    void DrawSquares(const TSquareRec* squares, int count) override;
+    void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                   int stride) override;
+    void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
     void RepaintDocument() override {}
     void ShowStatus(const QString& text) override { FLastStatus = text; }
     int SkipStep() const override { return FSkipStep; }
@@ -54,6 +64,8 @@ public:
 
     QImage& Image() { return FImage; }
     const QImage& Image() const { return FImage; }
+    // The colour index of every pixel, as drawn.
+    const TIndexPlane& Indices() const { return FIndices; }
     // The colour of a pixel as a TColor (plain colour, no palette byte).
     TColor PixelColor(int x, int y) const;
 
@@ -64,6 +76,7 @@ public:
 
 protected:
     QImage FImage;
+    TIndexPlane FIndices;
     TCalcStatistics FStatistics;
     bool FPublished = false;
     QString FLastStatus;

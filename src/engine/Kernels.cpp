@@ -1,7 +1,11 @@
 #include "engine/Kernels.h"
 
+#include "engine/KernelsAvx2.h"
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,14 +18,12 @@ inline void LoadFpuControlWord()
     asm volatile("fldcw %0" : : "m"(cw));
 }
 
-// The floating-point loop shared by the 80-bit and 64-bit arithmetics. x*x + y*y is formed
-// once for the test and reused for the real part: x := (r - 2*y2) + cx. A not-a-number r fails
-// the test r >= 4 and the loop goes on, as an unordered comparison is false.
-inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
+// The floating-point loop shared by the 80-bit and 64-bit arithmetics, from the state (x, y)
+// with n iterations left. x*x + y*y is formed once for the test and reused for the real part:
+// x := (r - 2*y2) + cx. A not-a-number r fails the test r >= 4 and the loop goes on, as an
+// unordered comparison is false.
+inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter)
 {
-    LoadFpuControlWord();
-    Extended x = 0, y = 0;
-    int n = maxIter;
     for (;;) {
         const Extended x2 = x * x;
         const Extended y2 = y * y;
@@ -35,6 +37,13 @@ inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
             break;
     }
     return maxIter - n;
+}
+
+// The whole loop of one point, from 0.
+inline int IterateFloat(Extended cx, Extended cy, Extended four, int maxIter)
+{
+    LoadFpuControlWord();
+    return ContinueFloat(0, 0, cx, cy, four, maxIter, maxIter);
 }
 
 // A fixed-point number can hold the point only inside (-8, 8) on both axes; NaN fails the test.
@@ -147,5 +156,217 @@ int Iterate(TArithmetic arithmetic, Extended cx, Extended cy, int maxIter)
     case arAutomatic:
     default:
         return IterateExtended(cx, cy, maxIter);
+    }
+}
+
+// ---- Spans --------------------------------------------------------------------------------
+
+namespace {
+
+// Two points in flight on the x87 unit: their two chains of dependent operations overlap, so
+// the unit's latency is paid about once for two iterations. Each point goes through exactly
+// the operations of IterateFloat, in the same order, so its count is the same. `rounded`: the
+// inputs are first rounded to double (the 64-bit arithmetic).
+int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, int* counts,
+              const TSpanBreak& brk, bool rounded)
+{
+    LoadFpuControlWord();
+    const Extended four = rounded ? Extended(4.0) : 4.0L;
+    auto input = [rounded](Extended v) { return rounded ? Extended(static_cast<double>(v)) : v; };
+
+    int next = 0;
+    // A slot holds one point: its index (-1: empty), inputs, state and iterations left.
+    int ia = -1, ib = -1;
+    Extended xa = 0, ya = 0, cxa = 0, cya = 0, xb = 0, yb = 0, cxb = 0, cyb = 0;
+    int na = 0, nb = 0;
+    auto take = [&](int& index, Extended& x, Extended& y, Extended& cx, Extended& cy, int& n) {
+        if (next < count && !brk.Set()) {
+            index = next;
+            cx = input(cxs[next]);
+            cy = input(cys[next]);
+            ++next;
+            x = y = 0;
+            n = maxIter;
+        } else {
+            index = -1;
+        }
+    };
+    take(ia, xa, ya, cxa, cya, na);
+    take(ib, xb, yb, cxb, cyb, nb);
+    while (ia >= 0 && ib >= 0) {
+        const Extended xa2 = xa * xa, ya2 = ya * ya, ra = xa2 + ya2;
+        const Extended xb2 = xb * xb, yb2 = yb * yb, rb = xb2 + yb2;
+        const bool ea = ra >= four;
+        const bool eb = rb >= four;
+        const Extended xya = xa * ya, xyb = xb * yb;
+        xa = (ra - 2 * ya2) + cxa;
+        ya = 2 * xya + cya;
+        xb = (rb - 2 * yb2) + cxb;
+        yb = 2 * xyb + cyb;
+        if (ea || --na == 0) {
+            counts[ia] = maxIter - na;
+            take(ia, xa, ya, cxa, cya, na);
+        }
+        if (eb || --nb == 0) {
+            counts[ib] = maxIter - nb;
+            take(ib, xb, yb, cxb, cyb, nb);
+        }
+    }
+    // The last point in flight goes on alone.
+    if (ia >= 0)
+        counts[ia] = ContinueFloat(xa, ya, cxa, cya, four, na, maxIter);
+    if (ib >= 0)
+        counts[ib] = ContinueFloat(xb, yb, cxb, cyb, four, nb, maxIter);
+    return next;
+}
+
+template <int (*Kernel)(Extended, Extended, int)>
+int ScalarSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+               const TSpanBreak& brk)
+{
+    for (int i = 0; i < count; ++i) {
+        if (brk.Set())
+            return i;
+        counts[i] = Kernel(cx[i], cy[i], maxIter);
+    }
+    return count;
+}
+
+// Trunc(v * 2^frac) for |v| < 8, read from the bits of the 80-bit number: a 64-bit mantissa
+// with an explicit leading bit and a 15-bit exponent. It is the value the kernels' own
+// conversion gives (the product by a power of two is exact), without the x87 unit's
+// truncating store and its control-word changes.
+template <int Frac> inline std::int32_t TruncToFixed(Extended v)
+{
+    static_assert(sizeof(Extended) >= 10);
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    std::uint64_t mantissa;
+    std::uint16_t signExponent;
+    std::memcpy(&mantissa, bytes, 8);
+    std::memcpy(&signExponent, bytes + 8, 2);
+    const int exponent = int(signExponent & 0x7FFF) - 16383; // v = mantissa * 2^(exponent - 63)
+    const int shift = 63 - exponent - Frac;                  // 33 or more since |v| < 8
+    const std::uint64_t magnitude = shift >= 64 ? 0 : mantissa >> shift;
+    const auto t = static_cast<std::int32_t>(magnitude);
+    return (signExponent & 0x8000) ? -t : t;
+}
+inline std::int32_t ToFixed32(Extended v)
+{
+    return TruncToFixed<28>(v);
+}
+inline std::int16_t ToFixed16(Extended v)
+{
+    return static_cast<std::int16_t>(TruncToFixed<12>(v));
+}
+
+// A span on the vector kernel: the points in range are converted and computed together, the
+// others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
+// kernel does. The break keeps its meaning: a prefix of the span is done.
+template <class Fixed, Fixed (*Convert)(Extended),
+          int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&)>
+int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+               const TSpanBreak& brk)
+{
+    // Short spans (blocks, border samples) use buffers on the stack, longer ones a buffer of
+    // the thread kept from call to call.
+    constexpr int Local = 256;
+    Fixed localX[Local], localY[Local];
+    int localInside[Local], localResults[Local];
+    thread_local std::vector<Fixed> fx, fy;
+    thread_local std::vector<int> insideBuffer, resultBuffer;
+    Fixed* px = localX;
+    Fixed* py = localY;
+    int* inside = localInside;
+    int* results = localResults;
+    if (count > Local) {
+        fx.resize(std::size_t(count));
+        fy.resize(std::size_t(count));
+        insideBuffer.resize(std::size_t(count));
+        resultBuffer.resize(std::size_t(count));
+        px = fx.data();
+        py = fy.data();
+        inside = insideBuffer.data();
+        results = resultBuffer.data();
+    }
+    int m = 0;
+    bool outside = false;
+    for (int i = 0; i < count; ++i) {
+        if (FitsFixedRange(cx[i], cy[i])) {
+            px[m] = Convert(cx[i]);
+            py[m] = Convert(cy[i]);
+            inside[m++] = i;
+        } else {
+            outside = true;
+        }
+    }
+    const int done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
+    for (int k = 0; k < done; ++k)
+        counts[inside[k]] = results[k];
+    int limit = done == m ? count : inside[done];
+    if (outside) {
+        // The points out of range before the limit, in order, one by one.
+        for (int j = 0, k = 0; j < limit; ++j) {
+            if (k < m && inside[k] == j) {
+                ++k;
+                continue;
+            }
+            if (brk.Set()) {
+                limit = j;
+                break;
+            }
+            counts[j] = IterateExtended(cx[j], cy[j], maxIter);
+        }
+    }
+    return limit;
+}
+
+bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+} // namespace
+
+bool KernelSetAvailable(TKernelSet set)
+{
+    static const bool avx2 = ProcessorHasAvx2();
+    return set == ksScalar || (set == ksAvx2 && avx2);
+}
+
+TKernelSet BestKernelSet()
+{
+    static const TKernelSet best = KernelSetAvailable(ksAvx2) ? ksAvx2 : ksScalar;
+    return best;
+}
+
+const char* KernelSetName(TKernelSet set)
+{
+    return set == ksAvx2 ? "avx2" : "scalar";
+}
+
+int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
+                int* counts, const TSpanBreak& brk, TKernelSet set)
+{
+    if (count <= 0)
+        return 0;
+    const bool vector = set == ksAvx2 && KernelSetAvailable(ksAvx2);
+    switch (arithmetic) {
+    case arFloat64:
+        return FloatSpan(cx, cy, count, maxIter, counts, brk, true);
+    case arFloat32:
+    case arFixed32:
+        return vector ? VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter,
+                                                                                counts, brk)
+                      : ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
+    case arFixed16:
+        return vector ? VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter,
+                                                                                counts, brk)
+                      : ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
+    case arFloat80:
+    case arAutomatic:
+    default:
+        return FloatSpan(cx, cy, count, maxIter, counts, brk, false);
     }
 }

@@ -4,6 +4,9 @@
 // the point is inside (psInside) exactly when Count == maxIter.
 #include "engine/EngineTypes.h"
 
+#include <atomic>
+#include <cstdint>
+
 // 80-bit floating point throughout.
 int IterateExtended(Extended cx, Extended cy, int maxIter);
 // Inputs already rounded to double; the iteration itself runs with 80-bit intermediates.
@@ -21,3 +24,36 @@ inline TPointStatus StatusOf(int count, int maxIter) { return count == maxIter ?
 
 // Puts the x87 unit into 64-bit mantissa precision, round to nearest, all exceptions masked.
 void ResetFpu();
+
+// ---- Spans: many points per call -----------------------------------------------------------
+
+// Flags a span looks at before it starts each new point: once one of them is set, it takes no
+// further point, finishes those it has begun and returns.
+struct TSpanBreak {
+    const std::atomic<bool>* Flags[3] = {nullptr, nullptr, nullptr};
+    bool Set() const
+    {
+        for (const std::atomic<bool>* f : Flags)
+            if (f && f->load(std::memory_order_relaxed))
+                return true;
+        return false;
+    }
+};
+
+// The kernels a span can run on. The 80-bit floating-point arithmetics always use the x87
+// unit (two points in flight); the fixed-point ones use AVX2 when the processor has it.
+enum TKernelSet : std::uint8_t { ksScalar = 0, ksAvx2 = 1 };
+
+// Whether this processor can run the set (ksScalar always).
+bool KernelSetAvailable(TKernelSet set);
+// The fastest set this processor runs, looked up once.
+TKernelSet BestKernelSet();
+// The name shown in benchmarks ("scalar", "avx2").
+const char* KernelSetName(TKernelSet set);
+
+// counts[i] := Iterate(arithmetic, cx[i], cy[i], maxIter) for i = 0 .. count-1, exactly, the
+// kernel chosen once for the whole span. Returns the number of leading points done: count, or
+// fewer when brk was set (the points from there on are not computed). A set the processor
+// lacks falls back to ksScalar.
+int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
+                int* counts, const TSpanBreak& brk = {}, TKernelSet set = BestKernelSet());

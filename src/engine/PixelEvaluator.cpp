@@ -4,8 +4,8 @@
 
 void TPixelEvaluator::Evaluate(int x, int y)
 {
-    FPlaneX = (x - FJob.FXOffset) / FJob.FXScale;
-    FPlaneY = (y - FJob.FYOffset) / FJob.FYScale;
+    FPlaneX = PlaneX(x);
+    FPlaneY = PlaneY(y);
     FLastCount = Iterate(FJob.Arithmetic, FPlaneX, FPlaneY, FJob.MaxIter);
 }
 

@@ -31,6 +31,10 @@ public:
     TProbeResult ProbePixel(int x, int y);
 
     TColor CurrentColor() const { return FJob.ColorMap[FColorIndex]; }
+
+    // The plane point of a pixel column or row, as ComputePixel maps it.
+    Extended PlaneX(int x) const { return (x - FJob.FXOffset) / FJob.FXScale; }
+    Extended PlaneY(int y) const { return (y - FJob.FYOffset) / FJob.FYScale; }
     void ResetCounters() { FTotalIterations = 0; FInsideCount = 0; }
 
     Extended FPlaneX = 0, FPlaneY = 0;

@@ -1,10 +1,14 @@
-// The four scan orders of TCalculatorThread.
+// The row scans of a computation: row by row, interleaved rows, coarse to fine. Rows (or grid
+// rows) are computed ahead by the pool's threads and handed to the document in order, several
+// ready rows in one synchronised call; the check points (refresh, progress, stop) come between
+// the rows exactly as they would with one thread.
 #include "base/Prefs.h"
+#include "engine/Calculation.h"
 #include "engine/CalculatorThread.h"
+#include "engine/PauseGate.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -23,14 +27,21 @@ int PowerOfTwo(int n)
 
 const char* const Computing = "Calcul en cours... ";
 
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point t)
+{
+    return std::chrono::duration<double>(TClock::now() - t).count();
+}
+
 // The progress shown after a row or a pass, by the progress preference: the time left (the
-// last row's or pass's duration times the number still to do), a percentage, or the steps.
-QString ProgressText(TDateTime started, int remaining, double percent, const QString& steps)
+// seconds one unit takes at the present pace times the units still to do), a percentage, or
+// the steps.
+QString ProgressText(double secondsPerUnit, int remaining, double percent, const QString& steps)
 {
     switch (PrefProgressDisplay.load()) {
     case pdTimeLeft:
-        return RoundedText((DateTime::Time() - started) * SecondsPerDay * remaining) +
-               QStringLiteral("s restantes");
+        return RoundedText(secondsPerUnit * remaining) + QStringLiteral("s restantes");
     case pdPercent:
         return RoundedText(percent) + QStringLiteral("%");
     case pdSteps:
@@ -38,72 +49,259 @@ QString ProgressText(TDateTime started, int remaining, double percent, const QSt
     }
     return steps;
 }
+
+// Rows handed over in one synchronised call at most.
+constexpr int MaxRowsPerCall = 256;
+// Rows computed ahead of the one handed over: the pixels they may hold, and their number.
+constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
+constexpr int MaxRowsAhead = 1024;
 } // namespace
 
-void TCalculatorThread::ComputeRow(int y, int step, int end)
-{
-    // One evaluator and one row buffer: rows are independent of each other, so a later
-    // version may hand slices of rows to several evaluators without changing any result.
-    for (int x = 0; x < end; x += step) {
-        PassGate();
-        FEvaluator.ComputePixel(x, y);
-        FLineBuffer[x] = FColorMap[FEvaluator.FColorIndex];
+// The colour and index of the points of a progressive level's grid, kept for the next level.
+struct TGridStore {
+    int Columns = 0;
+    std::vector<TColor> Colors;
+    std::vector<TColorIndex> Indices;
+    void Reset(int columns, int rows)
+    {
+        Columns = columns;
+        Colors.assign(std::size_t(columns) * std::size_t(rows), 0);
+        Indices.assign(std::size_t(columns) * std::size_t(rows), 0);
     }
-}
+};
 
-TColor TCalculatorThread::SquarePixel(int x, int y)
-{
-    PassGate();
-    return FEvaluator.ComputeSquarePixel(x, y);
-}
+// One row: the columns 0, Step, 2 Step, ... < End of row Y, by column into Colors and Indices.
+// A grid row of a progressive level takes the points of the coarser grid from Previous and
+// keeps its own in Grid.
+class TCalculation::TRowTask final : public TPoolTask {
+public:
+    TCalculation* C = nullptr;
+    int Y = 0, Step = 1, End = 0;
+    bool Complete = true; // an awaited row is finished even after a stop
+    const TGridStore* Previous = nullptr;
+    int PreviousStep = 0;
+    TGridStore* Grid = nullptr;
+    int GridRow = 0;
 
-void TCalculatorThread::ScanDefault()
-{
-    const int count = FWidth + 1;
-    for (int y = 0; y <= FHeight; ++y) {
-        const TDateTime lineStart = DateTime::Time();
-        ComputeRow(y, 1, count);
-        FDocument->Synchronize([this, y, count] { FDocument->DrawLine(y, FLineBuffer.data(), count); });
-        if (RefreshDue()) {
-            FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-            SetStatus(QString::fromUtf8(Computing) +
-                      ProgressText(lineStart, FHeight - y, FHeight > 0 ? y * 100.0 / FHeight : 100.0, QString()));
+    std::vector<TColor> Colors;
+    std::vector<TColorIndex> Indices;
+    std::int64_t Iterations = 0; // of the points computed
+    std::int64_t Inside = 0;     // of those, the inside pixels of the image
+
+    bool Run(TPoolWorker& w) override
+    {
+        TWorker& worker = static_cast<TWorker&>(w);
+        Colors.resize(std::size_t(C->FWidth) + 1);
+        Indices.resize(std::size_t(C->FWidth) + 1);
+        Iterations = Inside = 0;
+        const bool carriedRow = Previous && Y % PreviousStep == 0;
+        int n = 0;
+        const Extended cy = C->PlaneY(Y);
+        for (int x = 0; x < End; x += Step) {
+            if (carriedRow && x % PreviousStep == 0) {
+                const std::size_t at = std::size_t(Y / PreviousStep) * std::size_t(Previous->Columns) +
+                                       std::size_t(x / PreviousStep);
+                Colors[std::size_t(x)] = Previous->Colors[at];
+                Indices[std::size_t(x)] = Previous->Indices[at];
+                continue;
+            }
+            worker.Columns[std::size_t(n)] = x;
+            worker.Cx[std::size_t(n)] = C->PlaneX(x);
+            worker.Cy[std::size_t(n)] = cy;
+            ++n;
         }
-        if (FStopRequested.load(std::memory_order_relaxed))
+        if (!C->Evaluate(*this, Complete, worker, n))
+            return false;
+        const bool imageRow = Y < C->FHeight;
+        for (int i = 0; i < n; ++i) {
+            const int x = worker.Columns[std::size_t(i)];
+            const int count = worker.Counts[std::size_t(i)];
+            const TColorIndex index = C->IndexOf(count);
+            Colors[std::size_t(x)] = C->FColorMap[index];
+            Indices[std::size_t(x)] = index;
+            Iterations += count;
+            Inside += index == 0 && imageRow && x < C->FWidth;
+        }
+        if (Grid) {
+            const std::size_t row = std::size_t(GridRow) * std::size_t(Grid->Columns);
+            for (int x = 0; x < End; x += Step) {
+                Grid->Colors[row + std::size_t(x / Step)] = Colors[std::size_t(x)];
+                Grid->Indices[row + std::size_t(x / Step)] = Indices[std::size_t(x)];
+            }
+        }
+        return true;
+    }
+};
+
+int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore,
+                           bool* gaveUp)
+{
+    if (gaveUp)
+        *gaveUp = false;
+    if (count <= 0)
+        return 0;
+    // The rows in flight. With several threads, as many as a few million pixels: a thread the
+    // system puts aside for a while holds up the handing over of its row, not the others'
+    // work, which goes on ahead meanwhile.
+    const int ahead = FThreads == 1 ? 8 : std::max(8 * FThreads + 8, int(RowsAheadPixels / (FWidth + 1)));
+    const int ring = std::min({count, MaxRowsAhead, ahead});
+    std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(ring));
+    TDrainOnExit drain{*FPool};
+    // Every row of the ring may be computed ahead.
+    FPool->SetWindow(ring);
+    for (int i = 0; i < ring; ++i) {
+        tasks[std::size_t(i)] = std::make_unique<TRowTask>();
+        TRowTask& t = *tasks[std::size_t(i)];
+        t.C = this;
+        t.Key = std::uint64_t(i);
+        setup(t, i);
+        FPool->Submit(t);
+    }
+    auto taskOf = [&](int unit) -> TRowTask& { return *tasks[std::size_t(unit % ring)]; };
+
+    int unit = 0;
+    while (unit < count) {
+        if (stopBefore && Stopped())
+            break;
+        if (!Await(taskOf(unit))) {
+            if (gaveUp)
+                *gaveUp = true;
+            break;
+        }
+        // The rows already done after it go in the same call (at most one round of the ring:
+        // a slot further on holds a later row).
+        int last = unit;
+        const int most = std::min(MaxRowsPerCall, ring);
+        while (last + 1 < count && last + 1 - unit < most && FPool->Done(taskOf(last + 1)))
+            ++last;
+        FL.Gate->Pass();
+        int delivered = unit;
+        bool goOn = true;
+        Call([&] {
+            for (int u = unit; u <= last; ++u) {
+                if (u > unit && stopBefore && Stopped()) {
+                    goOn = false;
+                    break;
+                }
+                delivered = u + 1;
+                if (!deliver(taskOf(u), u)) {
+                    goOn = false;
+                    break;
+                }
+            }
+        });
+        for (int u = unit; u < delivered; ++u) {
+            TRowTask& t = taskOf(u);
+            FPool->Release(t);
+            if (u + ring < count) {
+                t.Key = std::uint64_t(u + ring);
+                setup(t, u + ring);
+                FPool->Submit(t);
+            }
+        }
+        unit = delivered;
+        if (!goOn)
             break;
     }
+    return unit;
 }
 
-void TCalculatorThread::ScanSkipLines()
+void TCalculation::ScanDefault()
+{
+    const int columns = FWidth + 1;
+    TClock::time_point paceStart = TClock::now();
+    int paceRows = 0;
+    // Rows 0..Height inclusive; the stop is looked at after each row.
+    PipeRows(
+        FHeight + 1,
+        [columns](TRowTask& t, int y) {
+            t.Y = y;
+            t.Step = 1;
+            t.End = columns;
+        },
+        [&](TRowTask& t, int y) {
+            FTotalIterations += t.Iterations;
+            FInsideCount += t.Inside;
+            FDocument->DrawLine(y, t.Colors.data(), t.Indices.data(), columns);
+            ++paceRows;
+            if (RefreshDue()) {
+                FDocument->RepaintDocument();
+                const double perRow = SecondsSince(paceStart) / paceRows;
+                paceStart = TClock::now();
+                paceRows = 0;
+                ShowStatus(
+                    QString::fromUtf8(Computing) +
+                    ProgressText(perRow, FHeight - y, FHeight > 0 ? y * 100.0 / FHeight : 100.0, QString()));
+            }
+            return !Stopped();
+        },
+        false, nullptr);
+}
+
+void TCalculation::ScanSkipLines()
 {
     const int step = std::max(FSkipStep, 1);
-    const int count = FWidth + 1;
-    // Every pass runs, also after a stop: a stopped pass computes no row but still reports.
+    const int columns = FWidth + 1;
+    // The rows in the order of the passes: 0, step, 2 step, ..., then 1, step + 1, ...
+    std::vector<int> rows, lastOfPass(std::size_t(step), -1);
     for (int pass = 0; pass < step; ++pass) {
-        const TDateTime passStart = DateTime::Time();
-        for (int y = pass; y < FHeight && !FStopRequested.load(std::memory_order_relaxed); y += step) {
-            ComputeRow(y, 1, count);
-            FDocument->Synchronize([this, y, count] { FDocument->DrawLine(y, FLineBuffer.data(), count); });
-        }
-        if (RefreshDue()) {
-            FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-            SetStatus(QString::fromUtf8(Computing) +
-                      ProgressText(passStart, step - pass, (pass + 1) * 100.0 / step,
-                                   QString::number(pass + 1) + QLatin1Char('/') + QString::number(step)));
-        }
+        for (int y = pass; y < FHeight; y += step)
+            rows.push_back(y);
+        lastOfPass[std::size_t(pass)] = int(rows.size()) - 1;
     }
+    // Every pass ends with its refresh check, also after a stop (a stopped pass computes no
+    // row but still reports).
+    int nextPass = 0;
+    TClock::time_point passStart = TClock::now();
+    auto endPass = [&](int pass) {
+        if (RefreshDue()) {
+            FDocument->RepaintDocument();
+            ShowStatus(QString::fromUtf8(Computing) +
+                       ProgressText(SecondsSince(passStart), step - pass, (pass + 1) * 100.0 / step,
+                                    QString::number(pass + 1) + QLatin1Char('/') + QString::number(step)));
+        }
+        passStart = TClock::now();
+    };
+    // The passes that end before the first unit (all of them when no row is to be computed)
+    // and those that end with a unit.
+    auto endPassesUpTo = [&](int unit) {
+        while (nextPass < step && lastOfPass[std::size_t(nextPass)] <= unit)
+            endPass(nextPass++);
+    };
+    if (lastOfPass[0] < 0)
+        Call([&] { endPassesUpTo(-1); });
+    PipeRows(
+        int(rows.size()),
+        [&rows, columns](TRowTask& t, int unit) {
+            t.Y = rows[std::size_t(unit)];
+            t.Step = 1;
+            t.End = columns;
+        },
+        [&](TRowTask& t, int unit) {
+            FTotalIterations += t.Iterations;
+            FInsideCount += t.Inside;
+            FDocument->DrawLine(t.Y, t.Colors.data(), t.Indices.data(), columns);
+            endPassesUpTo(unit);
+            return true;
+        },
+        true, nullptr);
+    Call([&] {
+        while (nextPass < step)
+            endPass(nextPass++);
+    });
 }
 
 // Coarse to fine: level i samples the grid of step 2^(levels - i) and draws each sample as a
 // block. A sample of an earlier level keeps its colour from a store of that level's grid, so
 // every pixel is evaluated once per run. timeLimit is in tenths of a second (0: none); the
-// deadline is looked at between levels only.
-void TCalculatorThread::ScanProgressive(int timeLimit, int levels)
+// deadline is looked at between levels only. A stop ends the scan before the next row.
+void TCalculation::ScanProgressive(int timeLimit, int levels)
 {
-    const TDateTime deadline = timeLimit == 0 ? 200000.0 : DateTime::Now() + timeLimit / 864000.0;
+    const bool limited = timeLimit != 0;
+    const TClock::time_point deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                                            std::chrono::duration<double>(timeLimit / 10.0));
     int prevStep = FHeight < FWidth ? FWidth + 10 : FHeight + 10;
-    std::vector<TColor> prevGrid, grid;
-    int prevColumns = 0;
+    TGridStore previous, grid;
 
     for (int level = 0;; ++level) {
         const int step = PowerOfTwo(levels - level);
@@ -112,106 +310,40 @@ void TCalculatorThread::ScanProgressive(int timeLimit, int levels)
         // The last level needs no store: no level follows it.
         const bool keep = step > 1;
         if (keep)
-            grid.assign(std::size_t(columns) * std::size_t(rows), 0);
-
-        for (int y = 0, gy = 0; y < FHeight; y += step, ++gy) {
-            const bool carriedRow = level > 0 && y % prevStep == 0;
-            for (int x = 0; x < FWidth; x += step) {
-                PassGate();
-                if (FStopRequested.load(std::memory_order_relaxed))
-                    return; // the row being computed is not drawn
-                TColor c;
-                if (carriedRow && x % prevStep == 0) {
-                    c = prevGrid[std::size_t(y / prevStep) * std::size_t(prevColumns) +
-                                 std::size_t(x / prevStep)];
-                } else {
-                    FEvaluator.ComputePixel(x, y);
-                    c = FColorMap[FEvaluator.FColorIndex];
-                }
-                FLineBuffer[x] = c;
-                if (keep)
-                    grid[std::size_t(gy) * std::size_t(columns) + std::size_t(x / step)] = c;
-            }
-            if (step == 1)
-                FDocument->Synchronize([this, y] { FDocument->DrawLine(y, FLineBuffer.data(), FWidth); });
-            else
-                FDocument->Synchronize(
-                    [this, y, step] { FDocument->DrawBlockLine(y, step, FLineBuffer.data(), FWidth); });
-            if (RefreshDue())
-                FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-        }
-
+            grid.Reset(columns, rows);
+        bool gaveUp = false;
+        const int delivered = PipeRows(
+            rows,
+            [&, step, keep, level](TRowTask& t, int gridRow) {
+                t.Y = gridRow * step;
+                t.Step = step;
+                t.End = FWidth;
+                t.Complete = false;
+                t.Previous = level > 0 ? &previous : nullptr;
+                t.PreviousStep = prevStep;
+                t.Grid = keep ? &grid : nullptr;
+                t.GridRow = gridRow;
+            },
+            [&, step](TRowTask& t, int) {
+                FTotalIterations += t.Iterations;
+                FInsideCount += t.Inside;
+                if (step == 1)
+                    FDocument->DrawLine(t.Y, t.Colors.data(), t.Indices.data(), FWidth);
+                else
+                    FDocument->DrawBlockLine(t.Y, step, t.Colors.data(), t.Indices.data(), FWidth);
+                if (RefreshDue())
+                    FDocument->RepaintDocument();
+                return true;
+            },
+            true, &gaveUp);
+        if (delivered < rows)
+            return; // stopped: the row being computed is not drawn
         prevStep = step;
-        prevGrid.swap(grid);
-        prevColumns = columns;
-        FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-        if (!(level + 1 <= levels && DateTime::Now() <= deadline))
+        previous.Colors.swap(grid.Colors);
+        previous.Indices.swap(grid.Indices);
+        previous.Columns = grid.Columns;
+        Call([this] { FDocument->RepaintDocument(); });
+        if (!(level + 1 <= levels && (!limited || TClock::now() <= deadline)))
             break;
     }
-}
-
-// Recursive square fill over the corners (x0, y0) and (x1, y1), both inclusive.
-void TCalculatorThread::FillSquare(int x0, int y0, int x1, int y1)
-{
-    if (FStopRequested.load(std::memory_order_relaxed))
-        return;
-
-    if (x1 - x0 > 15 || y1 - y0 > 15) {
-        // Sample every third pixel of the edges, top against bottom, then left against right.
-        bool uniform = true;
-        TColor last = 0;
-        for (int x = x0; x <= x1 && uniform; x += 3) {
-            const TColor top = SquarePixel(x, y0);
-            last = SquarePixel(x, y1);
-            uniform = top == last;
-        }
-        for (int y = y0; y <= y1 && uniform; y += 3) {
-            const TColor left = SquarePixel(x0, y);
-            last = SquarePixel(x1, y);
-            uniform = left == last;
-        }
-        if (uniform) {
-            AddSquare(x0, y0, x1, y1, last);
-            const std::int64_t area = std::llabs(std::int64_t(x1 - x0) * std::int64_t(y1 - y0));
-            FSquarePixels += area;
-            FSquareIterations += area * FEvaluator.FLastCount;
-            FUniformSquares += 1;
-        } else {
-            const int mx = (x0 + x1) / 2;
-            const int my = (y0 + y1) / 2;
-            FillSquare(x0, y0, mx, my);
-            FillSquare(mx, y0, x1, my);
-            FillSquare(mx, my, x1, y1);
-            FillSquare(x0, my, mx, y1);
-        }
-    } else {
-        constexpr int stride = 16;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                FBlock[(x - x0) + (y - y0) * stride] = SquarePixel(x, y);
-        FDocument->Synchronize(
-            [this, x0, y0, x1, y1] { FDocument->DrawBlock(x0, y0, x1, y1, FBlock, stride); });
-    }
-
-    if (RefreshDue()) {
-        FlushSquares();
-        FDocument->Synchronize([this] { FDocument->RepaintDocument(); });
-    }
-}
-
-void TCalculatorThread::AddSquare(int x0, int y0, int x1, int y1, TColor color)
-{
-    // A full queue is drawn at once instead of failing the computation.
-    if (FSquareCount >= FSquareCapacity)
-        FlushSquares();
-    FSquares[std::size_t(FSquareCount++)] = TSquareRec{x0, y0, x1, y1, color};
-}
-
-void TCalculatorThread::FlushSquares()
-{
-    if (FSquareCount == 0)
-        return;
-    const int count = FSquareCount;
-    FDocument->Synchronize([this, count] { FDocument->DrawSquares(FSquares.data(), count); });
-    FSquareCount = 0;
 }

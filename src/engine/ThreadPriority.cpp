@@ -29,14 +29,13 @@ int NiceOf(TThreadPriority level)
     return std::clamp(BaseNice() + LevelOffset[std::min<int>(level, tpTimeCritical)], -20, 19);
 }
 
-QString Refusal(TThreadPriority level, int err)
+QString Refusal(int err)
 {
     const QString reason = (err == EPERM || err == EACCES)
                                ? QStringLiteral("le système n'accorde pas cette priorité sans droits "
                                                 "particuliers (seul l'administrateur peut relever la "
                                                 "priorité d'un calcul)")
                                : QString::fromLocal8Bit(std::strerror(err));
-    Q_UNUSED(level);
     return QStringLiteral("Impossible de changer la priorité du calcul : %1.\rLa priorité précédente "
                           "est conservée.")
         .arg(reason);
@@ -62,7 +61,7 @@ bool ApplyThreadPriority(pid_t tid, TThreadPriority level, QString* error)
     const int oldNice = getpriority(PRIO_PROCESS, tid);
     if (errno != 0) {
         if (error)
-            *error = Refusal(level, errno);
+            *error = Refusal(errno);
         return false;
     }
     sched_param param{};
@@ -72,14 +71,14 @@ bool ApplyThreadPriority(pid_t tid, TThreadPriority level, QString* error)
         // the class later needs no more than leaving it.
         if (!wasIdle && sched_setscheduler(tid, SCHED_IDLE, &param) != 0) {
             if (error)
-                *error = Refusal(level, errno);
+                *error = Refusal(errno);
             return false;
         }
         return true;
     }
     if (wasIdle && sched_setscheduler(tid, SCHED_OTHER, &param) != 0) {
         if (error)
-            *error = Refusal(level, errno);
+            *error = Refusal(errno);
         return false;
     }
     if (setpriority(PRIO_PROCESS, tid, NiceOf(level)) != 0) {
@@ -89,7 +88,7 @@ bool ApplyThreadPriority(pid_t tid, TThreadPriority level, QString* error)
         if (wasIdle)
             sched_setscheduler(tid, SCHED_IDLE, &param);
         if (error)
-            *error = Refusal(level, err);
+            *error = Refusal(err);
         return false;
     }
     return true;
@@ -146,4 +145,10 @@ TThreadPriority TThreadPriorityGroup::Level() const
 {
     std::lock_guard lock(FMutex);
     return FLevel;
+}
+
+std::vector<pid_t> TThreadPriorityGroup::Threads() const
+{
+    std::lock_guard lock(FMutex);
+    return FThreads;
 }

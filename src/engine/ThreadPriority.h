@@ -53,6 +53,8 @@ public:
     // nothing changes and *error says why.
     bool SetLevel(TThreadPriority level, QString* error = nullptr);
     TThreadPriority Level() const;
+    // The ids of the threads registered now.
+    std::vector<pid_t> Threads() const;
 
 private:
     mutable std::mutex FMutex;

@@ -40,12 +40,12 @@ TColor Interpolate64(TColor c1, TColor c2, std::int64_t span, std::int64_t offse
     return RGBColor(channel(a.R, b.R), channel(a.G, b.G), channel(a.B, b.B));
 }
 
-std::int32_t SaturateToInt32(double v)
+std::int32_t SaturateToInt32(long double v)
 {
     if (std::isnan(v))
         return 0;
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    constexpr long double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr long double hi = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::clamp(v, lo, hi));
 }
 
@@ -89,17 +89,21 @@ void BuildColorMap(const TColorBarsData& data, TColorMap& map)
 {
     map.fill(0);
     const int count = ColorBarCount(data);
-    for (int i = 0; i + 1 < count; ++i) {
-        const std::int64_t a = data.Bars[i].Position;
-        const std::int64_t b = data.Bars[i + 1].Position;
-        if (b < a)
-            continue;
-        // Only the part of the segment that falls on the map is written.
-        const std::int64_t first = std::max<std::int64_t>(a, 0);
-        const std::int64_t last = std::min<std::int64_t>(b, ColorMapSize - 1);
-        for (std::int64_t k = first; k <= last; ++k)
-            map[std::size_t(k)] = Interpolate64(data.Bars[i].Color, data.Bars[i + 1].Color, b - a, k - a);
-    }
+    for (int i = 0; i + 1 < count; ++i)
+        FillColorMapPair(data.Bars[i], data.Bars[i + 1], map);
+}
+
+void FillColorMapPair(const TColorBarRec& from, const TColorBarRec& to, TColorMap& map)
+{
+    const std::int64_t a = from.Position;
+    const std::int64_t b = to.Position;
+    if (b < a)
+        return;
+    // Only the part of the segment that falls on the map is written.
+    const std::int64_t first = std::max<std::int64_t>(a, 0);
+    const std::int64_t last = std::min<std::int64_t>(b, ColorMapSize - 1);
+    for (std::int64_t k = first; k <= last; ++k)
+        map[std::size_t(k)] = Interpolate64(from.Color, to.Color, b - a, k - a);
 }
 
 TColorMap BuildColorMap(const TColorBarsData& data)
@@ -127,11 +131,17 @@ void FitColorBarsData(TColorBarsData& data, int maxIter, bool adapt)
         highest = std::max(highest, data.Bars[i].Position);
     // A palette without a limit of its own (a palette file without one reads as 0) has nothing
     // to stretch from: its positions stay as they are.
+    // The factor is held as a double (the quotient is taken in extended precision and rounded
+    // once), but each product is evaluated and rounded in extended precision like the rest of
+    // the arithmetic: 25 x 0.1 is then 2.5000000000000001387... and rounds to 3, where a double
+    // product would be exactly 2.5 and round to 2.
     double factor = 1.0;
     if (highest >= 1 && data.MaxIter > 0)
-        factor = double(maxIter) / double(data.MaxIter);
-    for (int i = 0; i < count; ++i)
-        data.Bars[i].Position = SaturateToInt32(std::nearbyint(double(data.Bars[i].Position) * factor));
+        factor = static_cast<double>(static_cast<long double>(maxIter) / static_cast<long double>(data.MaxIter));
+    for (int i = 0; i < count; ++i) {
+        const long double product = static_cast<long double>(data.Bars[i].Position) * static_cast<long double>(factor);
+        data.Bars[i].Position = SaturateToInt32(std::nearbyint(product));
+    }
 }
 
 int AskFitPalette()

@@ -36,6 +36,9 @@ void ResetColorBarsData(TColorBarsData& data);
 // Builds the 65536-entry map from the cursors in their stored order (descending pairs skipped).
 void BuildColorMap(const TColorBarsData& data, TColorMap& map);
 TColorMap BuildColorMap(const TColorBarsData& data);
+// One segment of the map: entries from's position..to's position (both included, only those
+// within 0..65535) interpolated from from's colour to to's; nothing when to stands below from.
+void FillColorMapPair(const TColorBarRec& from, const TColorBarRec& to, TColorMap& map);
 // Adapts the cursor positions to a new iteration limit (see the palette documentation).
 void FitColorBarsData(TColorBarsData& data, int maxIter, bool adapt);
 // Asks whether to stretch the palette to the new limit; returns mrYes or mrNo.

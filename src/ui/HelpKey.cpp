@@ -10,9 +10,6 @@
 #include <QWidget>
 
 namespace {
-// The same property name as the dialogs that already keep their numbers in it.
-const char* const ContextProperty = "HelpContext";
-
 class THelpKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -49,7 +46,7 @@ void SetHelpContext(QWidget* widget, int context)
 {
     if (!widget)
         return;
-    widget->setProperty(ContextProperty, context > 0 ? QVariant(context) : QVariant());
+    widget->setProperty(HelpContextProperty, context > 0 ? QVariant(context) : QVariant());
 }
 
 int OwnHelpContext(const QWidget* widget)
@@ -57,7 +54,7 @@ int OwnHelpContext(const QWidget* widget)
     if (!widget)
         return 0;
     bool ok = false;
-    const int context = widget->property(ContextProperty).toInt(&ok);
+    const int context = widget->property(HelpContextProperty).toInt(&ok);
     return ok && context > 0 ? context : 0;
 }
 

@@ -16,8 +16,11 @@
 // with SetHelpContext only matters for F1 while the button has the focus.
 class QWidget;
 
+// The widget property that holds a help context.
+inline constexpr const char* HelpContextProperty = "HelpContext";
+
 // Gives the widget a help context (0 removes it); it is kept in the widget's "HelpContext"
-// property, which a dialog may also set directly.
+// property (HelpContextProperty).
 void SetHelpContext(QWidget* widget, int context);
 // The widget's own help context, 0 when it has none.
 int OwnHelpContext(const QWidget* widget);

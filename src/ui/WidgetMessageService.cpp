@@ -56,8 +56,7 @@ void InstallWidgetMessageService()
 
 int TWidgetMessageService::Show(const TMessage& message)
 {
-    QString text = message.Text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = MessageLines(message.Text);
 
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(KindIcon(message.Type));

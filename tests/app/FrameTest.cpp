@@ -3,6 +3,7 @@
 #include "app/QuorbitMDIFrame.h"
 #include "ui/Help.h"
 #include "base/Prefs.h"
+#include "common/EventLoop.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
 #include "document/HistoryView.h"
@@ -13,12 +14,13 @@
 #include "document/ParamFile.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
+#include "paletteeditor/ColorBar.h"
+#include "paletteeditor/PatternForm.h"
 #include "toolbars/XToolBar.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -33,32 +35,14 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using testenv::Settle;
+using testenv::WaitFor;
 
 // A parameter file with a small palette.
 QString WriteView(const QString& path, int maxIter, const TPlaneWindow& window)
@@ -439,6 +423,30 @@ TEST_F(FrameTest, DuplicateShowsTheSourceImageAtOnceAndComputesNothing)
     Settle();
     frame->Dupliquerfentre1Click();
     EXPECT_TRUE(frame->Documents().isEmpty());
+}
+
+TEST_F(FrameTest, PaletteButtonRunsThePaletteEditorOnTheActiveDocument)
+{
+    PrefAutoCompute = false;
+    frame->NewChild();
+    TKestrova* second = frame->NewChild();
+    ASSERT_EQ(frame->ActiveDocument(), second);
+    second->SetColorShift(7);
+    EXPECT_TRUE(frame->PaletteButton->isEnabled());
+    // The editor is one of the dialogs made at start-up, owned by the frame.
+    ASSERT_NE(PatternForm.data(), nullptr);
+    EXPECT_EQ(PatternForm->parentWidget(), frame.get());
+    QDialog* seen = nullptr;
+    int shift = -1;
+    SetModalHook([&](QDialog* d) {
+        seen = d;
+        if (d == PatternForm.data())
+            shift = PatternForm->ColorBarShift->Position;
+        return int(mrCancel);
+    });
+    frame->PaletteButton->click();
+    EXPECT_EQ(seen, PatternForm.data());
+    EXPECT_EQ(shift, 7);
 }
 
 TEST_F(FrameTest, ClosingTheLastDocumentDisablesTheDocumentButtons)

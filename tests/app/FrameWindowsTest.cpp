@@ -6,6 +6,7 @@
 #include "app/PreferencesFile.h"
 #include "app/QuorbitMDIFrame.h"
 #include "base/Prefs.h"
+#include "common/EventLoop.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
@@ -17,7 +18,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -28,31 +28,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testenv::Settle;
+using testenv::WaitFor;
 
 QString WriteView(const QString& path)
 {

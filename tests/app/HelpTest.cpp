@@ -272,3 +272,26 @@ TEST_F(HelpTest, F1InTheFrameOpensTheFrameOrTheDocumentTopic)
 }
 
 } // namespace
+
+// Every dialog of the program with an "&Aide" button answers F1 too: the dialog carries a
+// help number, so the key opens a topic of its own and not the contents.
+TEST_F(HelpTest, EveryDialogWithAHelpButtonCarriesItsNumber)
+{
+    TQuorbitMDIFrame frame;
+    CreateApplicationForms(&frame);
+    int dialogs = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || dialog->inherits("QMessageBox"))
+            continue;
+        bool hasHelpButton = false;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            hasHelpButton = hasHelpButton || b->text() == QStringLiteral("&Aide");
+        if (!hasHelpButton)
+            continue;
+        ++dialogs;
+        SCOPED_TRACE(dialog->objectName().toStdString() + " / " + dialog->windowTitle().toStdString());
+        EXPECT_TRUE(HasHelpTopic(OwnHelpContext(dialog)));
+    }
+    EXPECT_GT(dialogs, 0);
+}

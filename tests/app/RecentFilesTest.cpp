@@ -7,6 +7,7 @@
 #include "app/RecentFiles.h"
 #include "base/IniFile.h"
 #include "base/Prefs.h"
+#include "common/EventLoop.h"
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using testenv::Settle;
 
 QStringList Texts(const QList<QAction*>& actions)
 {

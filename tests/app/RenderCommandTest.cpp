@@ -152,8 +152,8 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
          false,
          arFloat80,
          smDefault},
-        {"fixed32, recursive, bmp",
-         {"--arithmetic=fixed32", "--scan=recursive"},
+        {"fixed32, recursive, bmp, one thread",
+         {"--arithmetic=fixed32", "--scan=recursive", "--threads", "1"},
          "out/b.BMP",
          FixtureMaxIter,
          false,
@@ -166,8 +166,8 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
          false,
          arFloat64,
          smProgressive},
-        {"--palette fitted to the file's limit, line skipping",
-         {"--arithmetic", "fixed16", "--scan", "skiplines", "--palette", "other.pal"},
+        {"--palette fitted to the file's limit, line skipping, 7 threads",
+         {"--arithmetic", "fixed16", "--scan", "skiplines", "--palette", "other.pal", "--threads=7"},
          "out/d.png",
          FixtureMaxIter,
          true,
@@ -317,9 +317,11 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
         const TRun run = Run(args);
         EXPECT_EQ(run.Status, 0);
         EXPECT_TRUE(run.Err.isEmpty());
-        for (const char* option : {"--render", "--output", "--size", "--palette", "--maxiter", "--arithmetic",
-                                   "--scan", "--quality", "--supersample", "--report", "--quiet", "--help", "float80",
-                                   "fixed16", "auto", "skiplines", "progressive", ".bmp", ".jpg", ".png"})
+        for (const char* option :
+             {"--render", "--output",  "--size",        "--palette", "--maxiter", "--arithmetic",
+              "--scan",   "--quality", "--supersample", "--threads", "--report",  "--quiet",
+              "--help",   "float80",   "fixed16",       "auto",      "skiplines", "progressive",
+              ".bmp",     ".jpg",      ".png"})
             EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
     }
     EXPECT_TRUE(OutEntries().isEmpty());
@@ -388,6 +390,10 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
          "qualité invalide : 0 (attendu un entier de 1 à 100)"},
         {"quality 101", view + out + QStringList{"--quality", "101"}, 2,
          "qualité invalide : 101 (attendu un entier de 1 à 100)"},
+        {"threads 0", view + out + QStringList{"--threads", "0"}, 2,
+         "nombre de threads invalide : 0 (attendu un entier de 1 à 256)"},
+        {"threads 300", view + out + QStringList{"--threads=300"}, 2,
+         "nombre de threads invalide : 300 (attendu un entier de 1 à 256)"},
         {"maxiter 70000", view + out + QStringList{"--maxiter", "70000"}, 2,
          "nombre d'itérations invalide : 70000 (attendu un entier de 1 à 65535)"},
         {"arithmetic", view + out + QStringList{"--arithmetic", "float128"}, 2,

@@ -1,7 +1,7 @@
 // The computation report: its texts for known figures, and the report window of a document.
 #include "document/ComputationReport.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
@@ -9,12 +9,9 @@
 #include "engine/BitmapRanged.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -92,37 +89,20 @@ TEST(ComputationReport, EdgeFigures)
     EXPECT_EQ(r.Title, "a: Virgule flottante (32 bits).");
 }
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public DocumentFixture<> {
 protected:
-    void TearDown() override
-    {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
-    }
     TKestrova& Compute(const TPlaneWindow& window, int maxIter, TScanMode scan)
     {
-        doc = std::make_unique<TKestrova>(&host);
-        doc->resize(160, 120);
-        doc->show();
-        QCoreApplication::processEvents();
+        MakeDocument();
         doc->SetCaption("Sans titre1");
         doc->SetWindow(window);
         doc->SetMaxIter(std::uint16_t(maxIter));
         doc->SetScanMode(scan);
         doc->Compute();
-        QElapsedTimer timer;
-        timer.start();
-        while (doc->Computing() && timer.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
+        WaitForEnd();
         EXPECT_FALSE(doc->Computing());
         return *doc;
     }
-
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
 };
 
 TEST_F(ReportWindowTest, ShowsTheFiguresOfTheLastComputation)
@@ -179,7 +159,6 @@ TEST_F(ReportWindowTest, ShowsTheFiguresOfTheLastComputation)
 
 TEST_F(ReportWindowTest, OpensAtTheEndWhenThePreferenceAsks)
 {
-    GTEST_SKIP() << "the inside count still covers the row and column past the image";
     PrefShowStatistics = true;
     int shown = 0;
     SetModalHook([&](QDialog* dialog) {
@@ -195,10 +174,7 @@ TEST_F(ReportWindowTest, OpensAtTheEndWhenThePreferenceAsks)
 
     PrefShowStatistics = false;
     d.Compute();
-    QElapsedTimer timer;
-    timer.start();
-    while (d.Computing() && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitForEnd(d);
     EXPECT_EQ(shown, 1);
 }
 

@@ -3,7 +3,7 @@
 // history dialog and the calculation parameters dialog, each run through the modal runner.
 #include "document/Kestrova.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
@@ -38,18 +36,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testenv::WaitFor;
 
 void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
@@ -85,7 +72,7 @@ TViewEntry Entry(const TPlaneWindow& window, int maxIter, TColor color, double t
     return e;
 }
 
-class Exploring : public ::testing::Test {
+class Exploring : public DocumentFixture<240, 180> {
 protected:
     void SetUp() override
     {
@@ -94,23 +81,12 @@ protected:
     }
     void TearDown() override
     {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
+        DocumentFixture::TearDown();
         area.reset();
         history().Clear();
     }
 
     static TViewHistory& history() { return HistoryViewForm()->History(); }
-
-    TKestrova& MakeDocument(int width = 240, int height = 180)
-    {
-        doc = std::make_unique<TKestrova>(&host);
-        doc->resize(width, height);
-        doc->show();
-        QCoreApplication::processEvents();
-        return *doc;
-    }
 
     // A document in a sub-window of an MDI area, its paint box boxW x boxH.
     TKestrova& MakeChild(int boxW, int boxH)
@@ -127,11 +103,6 @@ protected:
         EXPECT_EQ(d->PaintBox->size(), QSize(boxW, boxH));
         child = d;
         return *d;
-    }
-
-    bool WaitForEnd(TKestrova& d)
-    {
-        return WaitFor([&] { return !d.Computing(); });
     }
 
     // Draws a band from a to b with the left button; the zoom dialog answers `answer`.
@@ -153,8 +124,6 @@ protected:
         });
     }
 
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
     std::unique_ptr<QMdiArea> area;
     QMdiSubWindow* sub = nullptr;
     TKestrova* child = nullptr;

@@ -1,7 +1,7 @@
 // Image export: the extension rule, BMP and JPEG files, the quality dialog, failures.
 #include "document/ImageExport.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "common/TestEnvironment.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -19,7 +18,6 @@
 #include <QImageWriter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -48,7 +46,7 @@ QByteArray JpegBytes(const QImage& image, int quality)
     return buffer.data();
 }
 
-class ImageExportTest : public ::testing::Test {
+class ImageExportTest : public DocumentFixture<> {
 protected:
     void SetUp() override
     {
@@ -56,20 +54,12 @@ protected:
         doc = std::make_unique<TKestrova>(&host);
         doc->Image().SetImage(Pattern(37, 23));
     }
-    void TearDown() override
-    {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
-    }
     QString Path(const QString& name) const { return dir + QLatin1Char('/') + name; }
     QStringList Files() const
     {
         return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
     QString dir;
 };
 
@@ -271,12 +261,7 @@ TEST_F(ImageExportTest, SaveDialogThenTheFileAtTheComputedSize)
     doc->SetWindowResolution(false);
     doc->SetImageRect({0, 0, 640, 480});
     doc->Compute();
-    QElapsedTimer timer;
-    timer.start();
-    while (doc->Computing() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
+    WaitForEnd();
     ASSERT_FALSE(doc->Computing());
 
     SetModalHook([&](QDialog* dialog) {

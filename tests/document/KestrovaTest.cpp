@@ -1,6 +1,6 @@
 #include "document/Kestrova.h"
 
-#include "FakeDocumentHost.h"
+#include "DocumentFixture.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/Computation.h"
@@ -8,13 +8,13 @@
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "engine/WorkerPool.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,10 +24,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QThread>
 #include <climits>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -35,42 +33,14 @@
 
 namespace {
 
-// Pumps events until cond holds or the time is up.
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testenv::WaitFor;
 
 // A window well inside the main cardioid: at the highest limit every pixel runs 65 535
 // iterations, so a computation lasts long enough to be paused and stopped.
 constexpr TPlaneWindow InsideWindow{-0.2L, 0.1L, 0.1L, -0.1L};
 
-class KestrovaTest : public ::testing::Test {
+class KestrovaTest : public DocumentFixture<120, 90> {
 protected:
-    void TearDown() override
-    {
-        if (doc)
-            doc->StopComputing();
-        doc.reset();
-    }
-
-    TKestrova& MakeDocument(int width = 120, int height = 90)
-    {
-        doc = std::make_unique<TKestrova>(&host);
-        doc->resize(width, height);
-        doc->show();
-        QCoreApplication::processEvents();
-        return *doc;
-    }
-
     // Starts a computation that will not end by itself for several seconds.
     void StartLongComputation()
     {
@@ -80,14 +50,6 @@ protected:
         ASSERT_TRUE(doc->Computing());
         ASSERT_NE(doc->Thread(), nullptr);
     }
-
-    bool WaitForEnd()
-    {
-        return WaitFor([this] { return !doc->Computing(); });
-    }
-
-    FakeDocumentHost host;
-    std::unique_ptr<TKestrova> doc;
 };
 
 TEST_F(KestrovaTest, NewDocumentState)
@@ -214,7 +176,7 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Zoom111, "Zoom 1:1", {}, false},
         {d.Nondforme1, "Sans déformation", {}, false},
         {d.Slectionner1, "Sélectionner vue...", QKeySequence("F8"), false},
-        {d.Couleurs1, "Couleurs...", QKeySequence("F5"), false},
+        {d.Couleurs1, "Couleurs...", QKeySequence("F5"), true},
         {d.Copierlimage1, "Copier l'image", QKeySequence("Ctrl+C"), true},
         {d.LancerArrter1, "Lancer/Arrêter", {}, true},
         {d.PauseUnpause1, "Pause/Unpause", {}, true},
@@ -308,6 +270,33 @@ TEST_F(KestrovaTest, FullComputationDrawsTheWholeImageOfItsJob)
     TCalculatorThread worker(&reference, *computation.Job);
     worker.Execute();
     EXPECT_TRUE(image == reference.Image().convertToFormat(image.format()));
+}
+
+// The document keeps each pixel's colour index beside its image: the indices coloured through
+// the computation's map (the document's own, with no colour shift) give the image drawn. The
+// computation runs on every core.
+TEST_F(KestrovaTest, IndicesDrawnBesideTheImageRecolourIntoIt)
+{
+    TKestrova& d = MakeDocument(160, 120);
+    d.Palette().Bars[0] = {0, RGBColor(255, 0, 0)};
+    d.Palette().Bars[1] = {60, RGBColor(0, 0, 255)};
+    d.Palette().Bars[2] = {100, RGBColor(0, 255, 0)};
+    d.SetScanMode(smRecursive);
+    d.Changed();
+    ASSERT_TRUE(d.Computing());
+    EXPECT_EQ(d.Thread()->Threads(), DefaultThreadCount());
+    ASSERT_TRUE(WaitForEnd());
+    const QImage& image = d.Image().Image();
+    ASSERT_EQ(d.Indices().Width(), image.width());
+    ASSERT_EQ(d.Indices().Height(), image.height());
+    EXPECT_TRUE(RecolorImage(d.Indices(), d.ColorMap().data()) == image);
+    // The inside share is over the image's pixels: those with index 0.
+    std::int64_t inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inside += d.Indices().At(x, y) == 0;
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(d.Statistics().InsideCount, inside);
 }
 
 TEST_F(KestrovaTest, ComputeTogglesIntoAStop)

@@ -1,12 +1,10 @@
 #include "engine/CalculatorThread.h"
 
 #include "FakeDocument.h"
+#include "QueuedDocument.h"
 #include "base/Prefs.h"
 #include "engine/Kernels.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -286,37 +284,6 @@ TEST(CalculatorThreadTest, PriorityLevelBeforeStartIsKept)
     EXPECT_FALSE(thread.SetPriorityLevel(TThreadPriority(7)));
     EXPECT_EQ(thread.PriorityLevel(), tpLowest);
 }
-
-namespace {
-// A document living on the GUI thread: the worker's calls cross over through the event loop
-// and the worker waits for each, as with the real document.
-class TQueuedDocument : public QObject, public TFakeDocument {
-public:
-    TQueuedDocument(int w, int h) : TFakeDocument(w, h) {}
-    void Synchronize(const std::function<void()>& call) override
-    {
-        if (QThread::currentThread() == thread())
-            call();
-        else
-            QMetaObject::invokeMethod(
-                this, [&call] { call(); }, Qt::BlockingQueuedConnection);
-    }
-};
-
-// Processes events until pred holds or the time runs out.
-template <class Pred> bool PumpUntil(Pred pred, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-} // namespace
 
 // A real worker: pause takes effect at once, a stop asked while paused waits for the resume,
 // the priority can change while running, and the GUI thread keeps running throughout.

@@ -20,7 +20,8 @@ struct TRecordedCall {
     TCallKind Kind;
     int Y = 0, Step = 0, Count = 0;     // Line, BlockLine
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // Block
-    std::vector<TColor> Colors;         // Line, BlockLine: the colours handed over
+    std::vector<TColor> Colors;         // Line, BlockLine, Block: the colours handed over
+    std::vector<TColorIndex> Indices;   // and their colour indices
     std::vector<TSquareRec> Squares;    // Squares
     QString Text;                       // Status
 };
@@ -29,42 +30,47 @@ class TFakeDocument : public TImageCalcDocument {
 public:
     using TImageCalcDocument::TImageCalcDocument;
 
-    void DrawLine(int y, const TColor* colors, int count) override
+    void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override
     {
-        TImageCalcDocument::DrawLine(y, colors, count);
+        TImageCalcDocument::DrawLine(y, colors, indices, count);
         TRecordedCall c{TCallKind::Line};
         c.Y = y;
         c.Step = 1;
         c.Count = count;
         c.Colors.assign(colors, colors + count);
+        c.Indices.assign(indices, indices + count);
         Record(std::move(c));
     }
-    void DrawBlockLine(int y, int step, const TColor* colors, int count) override
+    void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override
     {
-        TImageCalcDocument::DrawBlockLine(y, step, colors, count);
+        TImageCalcDocument::DrawBlockLine(y, step, colors, indices, count);
         TRecordedCall c{TCallKind::BlockLine};
         c.Y = y;
         c.Step = step;
         c.Count = count;
         c.Colors.assign(colors, colors + count);
+        c.Indices.assign(indices, indices + count);
         Record(std::move(c));
     }
-    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, int stride) override
+    void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
+                   int stride) override
     {
-        TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, stride);
+        TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, indices, stride);
         TRecordedCall c{TCallKind::Block};
         c.X0 = x0;
         c.Y0 = y0;
         c.X1 = x1;
         c.Y1 = y1;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
+            for (int x = x0; x <= x1; ++x) {
                 c.Colors.push_back(block[(x - x0) + (y - y0) * stride]);
+                c.Indices.push_back(indices[(x - x0) + (y - y0) * stride]);
+            }
         Record(std::move(c));
     }
-    void DrawSquares(const TSquareRec* squares, int count) override
+    void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override
     {
-        TImageCalcDocument::DrawSquares(squares, count);
+        TImageCalcDocument::DrawSquares(squares, count, computed);
         TRecordedCall c{TCallKind::Squares};
         c.Squares.assign(squares, squares + count);
         Record(std::move(c));

@@ -27,36 +27,115 @@ QImage Blank(int w, int h)
     image.fill(Back);
     return image;
 }
+
+// The index plane as a picture: '.' for 0, otherwise the index's lowest digit.
+std::vector<std::string> Picture(const TIndexPlane& plane)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < plane.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < plane.Width(); ++x)
+            row += plane.At(x, y) == 0 ? '.' : char('0' + plane.At(x, y) % 10);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Indices equal to the colours, to see both drawn alike.
+std::vector<TColorIndex> IndicesOf(const std::vector<TColor>& colors)
+{
+    return std::vector<TColorIndex>(colors.begin(), colors.end());
+}
 } // namespace
 
 // Every drawing is cut off at the image's edges; squares leave out their right column and
-// bottom row; colours go through the TColor byte order.
-TEST(ImageDrawingTest, CallbacksDrawClippedOntoTheImage)
+// bottom row; colours go through the TColor byte order; the index plane gets the same pixels.
+TEST(ImageDrawingTest, CallbacksDrawClippedOntoTheImageAndItsIndices)
 {
     QImage image = Blank(6, 4);
-    const TColor line[] = {1, 2, 3, 4, 5, 6, 7}; // one colour beyond the width
-    DrawImageLine(image, 0, line, 7);
-    DrawImageLine(image, 4, line, 7); // the row below the image: nothing
-    const TColor blocks[] = {8, 0, 0, 0, 9, 0};
-    DrawImageBlockLine(image, 2, 4, blocks, 6); // two 4 x 4 blocks, cut off right and below
-    EXPECT_EQ(Picture(image), (std::vector<std::string>{"123456", "......", "888899", "888899"}));
+    TIndexPlane plane(6, 4);
+    const std::vector<TColor> line = {1, 2, 3, 4, 5, 6, 7}; // one colour beyond the width
+    DrawImageLine(image, &plane, 0, line.data(), IndicesOf(line).data(), 7);
+    DrawImageLine(image, &plane, 4, line.data(), IndicesOf(line).data(), 7); // the row below: nothing
+    const std::vector<TColor> blocks = {8, 0, 0, 0, 9, 0};
+    DrawImageBlockLine(image, &plane, 2, 4, blocks.data(), IndicesOf(blocks).data(), 6); // cut off
+    const std::vector<std::string> lines{"123456", "......", "888899", "888899"};
+    EXPECT_EQ(Picture(image), lines);
+    EXPECT_EQ(Picture(plane), lines);
 
     image = Blank(6, 4);
-    const TSquareRec squares[] = {{0, 0, 3, 2, 1}, {3, 0, 6, 4, 2}, {4, 3, 9, 9, 3}};
-    DrawImageSquares(image, squares, 3);
-    EXPECT_EQ(Picture(image), (std::vector<std::string>{"111222", "111222", "...222", "...233"}));
+    plane.Reset(6, 4);
+    const TSquareRec squares[] = {{0, 0, 3, 2, 1, 1}, {3, 0, 6, 4, 2, 2}, {4, 3, 9, 9, 3, 3}};
+    DrawImageSquares(image, &plane, squares, 3, nullptr);
+    const std::vector<std::string> filled{"111222", "111222", "...222", "...233"};
+    EXPECT_EQ(Picture(image), filled);
+    EXPECT_EQ(Picture(plane), filled);
 
     image = Blank(6, 4);
-    const TColor block[] = {1, 2, 3, 0, 4, 5, 6, 0}; // 3 x 2, stride 4
-    DrawImageBlock(image, 4, 2, 6, 3, block, 4);     // column 6 lies outside
-    DrawImageBlock(image, -1, -1, 1, 0, block, 4);   // so do row and column -1
-    EXPECT_EQ(Picture(image), (std::vector<std::string>{"56....", "......", "....12", "....45"}));
+    plane.Reset(6, 4);
+    const std::vector<TColor> block = {1, 2, 3, 0, 4, 5, 6, 0};                            // 3 x 2, stride 4
+    DrawImageBlock(image, &plane, 4, 2, 6, 3, block.data(), IndicesOf(block).data(), 4);   // column 6 outside
+    DrawImageBlock(image, &plane, -1, -1, 1, 0, block.data(), IndicesOf(block).data(), 4); // row, column -1
+    const std::vector<std::string> blockPicture{"56....", "......", "....12", "....45"};
+    EXPECT_EQ(Picture(image), blockPicture);
+    EXPECT_EQ(Picture(plane), blockPicture);
 
     EXPECT_EQ(image.pixel(0, 0), ColorToRgb32(5));
     QImage colours = Blank(1, 1);
     const TColor blue = 0x02FF0000; // a palette colour: the high byte is not drawn
-    DrawImageLine(colours, 0, &blue, 1);
+    const TColorIndex index = 7;
+    DrawImageLine(colours, nullptr, 0, &blue, &index, 1);
     EXPECT_EQ(colours.pixel(0, 0), 0xFF0000FFu);
+
+    // A plane of another size than the image is left alone.
+    TIndexPlane other(3, 3, 9);
+    DrawImageLine(colours, &other, 0, &blue, &index, 1);
+    EXPECT_EQ(other, TIndexPlane(3, 3, 9));
+}
+
+// Squares leave the pixels marked as computed as they are, wherever they lie in the square.
+TEST(ImageDrawingTest, SquaresLeaveComputedPixelsAlone)
+{
+    QImage image = Blank(6, 4);
+    TIndexPlane plane(6, 4);
+    TPixelMask computed;
+    computed.Reset(6, 4);
+    for (auto [x, y] : {std::pair{0, 0}, {0, 1}, {0, 2}, {1, 0}, {4, 2}, {5, 3}})
+        computed.Mark(x, y);
+    const TSquareRec squares[] = {{0, 0, 6, 4, 7, 7}};
+    DrawImageSquares(image, &plane, squares, 1, &computed);
+    const std::vector<std::string> expected{"..7777", ".77777", ".777.7", "77777."};
+    EXPECT_EQ(Picture(image), expected);
+    EXPECT_EQ(Picture(plane), expected);
+    EXPECT_EQ(computed.CountMarked(0, 0, 6, 4), 6);
+    EXPECT_EQ(computed.CountMarked(1, 0, 5, 3), 2);
+    EXPECT_TRUE(computed.AnyInRow(2, 3, 5));
+    EXPECT_FALSE(computed.AnyInRow(2, 1, 4));
+}
+
+// The plane recoloured through a map gives the image drawn with that map; a plane stretched
+// takes the nearest pixel as an image stretched does.
+TEST(ImageDrawingTest, IndexPlaneRecolorsAndStretches)
+{
+    TIndexPlane plane(3, 2);
+    const std::vector<TColor> row0 = {5, 6, 7}, row1 = {0, 1, 2};
+    TColorMap map{};
+    for (int i = 0; i < ColorMapSize; ++i)
+        map[std::size_t(i)] = (0x10203u * unsigned(i)) & 0xFFFFFFu;
+    QImage image = Blank(3, 2);
+    std::vector<TColor> colors;
+    for (TColor c : row0)
+        colors.push_back(map[c]);
+    DrawImageLine(image, &plane, 0, colors.data(), IndicesOf(row0).data(), 3);
+    colors.clear();
+    for (TColor c : row1)
+        colors.push_back(map[c]);
+    DrawImageLine(image, &plane, 1, colors.data(), IndicesOf(row1).data(), 3);
+    EXPECT_EQ(RecolorImage(plane, map.data()), image);
+
+    const TIndexPlane wide = plane.Scaled(6, 4);
+    EXPECT_EQ(Picture(wide), (std::vector<std::string>{"556677", "556677", "..1122", "..1122"}));
+    EXPECT_EQ(TIndexPlane().Scaled(2, 2), TIndexPlane(2, 2));
 }
 
 TEST(ImageDrawingTest, CheckImageSizeRefusesWhatCannotBeHeld)

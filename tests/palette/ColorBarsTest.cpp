@@ -229,6 +229,10 @@ TEST(ColorBars, FitColorBarsData)
          100},
         {"largest position taken from the cursors only", {0, -1, 500}, 100, 50, true, {0, -1, 500}, 100},
         {"stretch beyond 32 bits saturates", {0, 65535}, 1, 65535, true, {0, 2147483647}, 1},
+        // The product is rounded in extended precision: 0.1 and 0.01 as doubles are a little
+        // above their decimal values, so these ties round up.
+        {"extended product, 100 to 10", {0, 25, 100}, 100, 10, true, {0, 3, 10}, 100},
+        {"extended product, 100 to 1", {0, 50, 100}, 100, 1, true, {0, 1, 1}, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Quorbit's render command and FractalNow (Debian package `fractalnow`, every pixel computed:
+# interpolation off) on the same three views, the same size and the same thread counts, run
+# one after the other in one go so that both see the same machine. Prints the best wall time
+# of each (several runs, alternating) and the ratio Quorbit / FractalNow, with the load.
+#
+#   bench/peer_bench.sh [QUORBIT_BINARY] [THREAD COUNTS...]      (default: 1 and every core)
+#
+# The FractalNow views are the .config files of the peer folder (PEER_DIR, default
+# /work/shared/peer, or bench/peer next to this script): the examples' windows equalised to
+# 1920 x 1280. RUNS sets the number of runs of each (default 3).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+binary="${1:-$root/build/quorbit}"
+[ $# -gt 0 ] && shift
+threads=("$@")
+[ ${#threads[@]} -eq 0 ] && threads=(1 "$(nproc)")
+runs="${RUNS:-3}"
+peer="${PEER_DIR:-}"
+if [ -z "$peer" ]; then
+  for dir in /work/shared/peer "$root/bench/peer"; do
+    [ -f "$dir/Ensemble.config" ] && peer="$dir" && break
+  done
+fi
+if [ ! -x "$binary" ]; then
+  echo "peer_bench: no program at $binary (build it first, or pass its path)" >&2
+  exit 1
+fi
+if ! command -v fractalnow > /dev/null; then
+  echo "peer_bench: fractalnow is not installed (apt-get install fractalnow); nothing to compare" >&2
+  exit 1
+fi
+if [ -z "$peer" ]; then
+  echo "peer_bench: no FractalNow view files found (set PEER_DIR)" >&2
+  exit 1
+fi
+
+size_x=1920 size_y=1280
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+# Wall time of a command in seconds.
+wall() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" > /dev/null 2>&1
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+}
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)   ($(nproc) cores, best of $runs runs, ${size_x}x${size_y})"
+printf '%-10s %8s %14s %14s %10s\n' "view" "threads" "Quorbit (s)" "FractalNow (s)" "ratio"
+for view in Ensemble Spirale Cardioide; do
+  for n in "${threads[@]}"; do
+    best_q="" best_f=""
+    for ((r = 0; r < runs; ++r)); do
+      t=$(wall "$binary" --render "$root/examples/$view.qbx" --output "$out/q.bmp" \
+        --size "${size_x}x${size_y}" --threads "$n" --quiet)
+      best_q=$(min "$best_q" "$t")
+      t=$(wall fractalnow -c "$peer/$view.config" -x "$size_x" -y "$size_y" -j "$n" -i 1 -o "$out/f.ppm")
+      best_f=$(min "$best_f" "$t")
+    done
+    awk -v v="$view" -v n="$n" -v q="$best_q" -v f="$best_f" \
+      'BEGIN { printf "%-10s %8d %14.3f %14.3f %10.3f\n", v, n, q, f, q / f }'
+  done
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,270 @@
+#include "engine/Calculation.h"
+
+#include "base/Prefs.h"
+#include "engine/CalculatorThread.h"
+#include "engine/ColorShift.h"
+#include "engine/Kernels.h"
+#include "engine/PauseGate.h"
+#include "engine/PixelEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+
+TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
+    : FJob(job), FL(links), FDocument(links.Document), FStop(links.Stop), FWidth(std::max(job.Width, 0)),
+      FHeight(std::max(job.Height, 0)),
+      // The kernels count down from the limit and need at least 1.
+      FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
+      FThreads(std::clamp(job.Threads > 0 ? job.Threads : DefaultThreadCount(), 1, 256)),
+      FColorMap(job.ColorMap)
+{
+    // Every scan reaches one column and one row beyond the image (0..Width, 0..Height).
+    const TPixelEvaluator mapping(job.PixelJob(FMaxIter, FColorMap.data()));
+    FPlaneX.resize(std::size_t(FWidth) + 1);
+    FPlaneY.resize(std::size_t(FHeight) + 1);
+    for (int x = 0; x <= FWidth; ++x)
+        FPlaneX[std::size_t(x)] = mapping.PlaneX(x);
+    for (int y = 0; y <= FHeight; ++y)
+        FPlaneY[std::size_t(y)] = mapping.PlaneY(y);
+}
+
+TCalculation::~TCalculation() = default;
+
+void TCalculation::TWorker::Reserve(int n)
+{
+    Cx.resize(std::size_t(n));
+    Cy.resize(std::size_t(n));
+    Counts.resize(std::size_t(n));
+    Columns.resize(std::size_t(n));
+}
+
+std::unique_ptr<TPoolWorker> TCalculation::MakeWorker() const
+{
+    auto worker = std::make_unique<TWorker>();
+    worker->Reserve(std::max(FWidth + 1, 16 * 16));
+    return worker;
+}
+
+void TCalculation::SetSquareCapacity(int capacity)
+{
+    FSquareCapacity = std::max(capacity, 1);
+}
+
+bool TCalculation::GiveUp(const TPoolTask& task, bool complete) const
+{
+    return FPool->Aborting().load() || (Stopped() && !(complete && task.Awaited.load()));
+}
+
+bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worker, int n)
+{
+    int done = 0;
+    while (done < n) {
+        TSpanBreak brk;
+        brk.Flags[0] = &FL.Gate->SuspendFlag();
+        brk.Flags[1] = &FPool->Aborting();
+        // A task that goes on after a stop does not break for it.
+        if (!(complete && task.Awaited.load()))
+            brk.Flags[2] = FStop;
+        done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
+                            FMaxIter, worker.Counts.data() + done, brk);
+        if (done < n) {
+            FL.Gate->Pass();
+            if (GiveUp(task, complete))
+                return false;
+        }
+    }
+    return true;
+}
+
+void TCalculation::Call(const std::function<void()>& f)
+{
+    if (FInCall) {
+        f();
+        return;
+    }
+    FDocument->Synchronize([this, &f] {
+        struct TInCall {
+            bool& Flag;
+            explicit TInCall(bool& flag) : Flag(flag) { Flag = true; }
+            ~TInCall() { Flag = false; }
+        } inCall(FInCall);
+        f();
+    });
+}
+
+void TCalculation::ShowStatus(const QString& text)
+{
+    if (FL.KeepStatus)
+        FL.KeepStatus(text);
+    Call([this, &text] { FDocument->ShowStatus(text); });
+}
+
+bool TCalculation::RefreshDue()
+{
+    // The refresh clock: at least one interval between two refreshes, looked at only at the
+    // scans' check points.
+    const TClock::time_point now = TClock::now();
+    if (now > FNextRefresh) {
+        const double seconds = std::clamp(PrefRefreshInterval.load() * SecondsPerDay, -1e8, 1e8);
+        FNextRefresh =
+            now + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+        return true;
+    }
+    return false;
+}
+
+void TCalculation::Calculate()
+{
+    FOwn.reset(static_cast<TWorker*>(MakeWorker().release()));
+    FOwn->Coordinator = true;
+    FPool = std::make_unique<TWorkerPool>(
+        FThreads - 1, [this] { return MakeWorker(); }, *FL.Gate, FL.Priority, *FStop);
+    FPool->SetWindow(4 * FThreads + 16); // (each scan sets its own)
+    // The helpers end with the computation, also when it fails.
+    struct TPoolOnExit {
+        std::unique_ptr<TWorkerPool>& Pool;
+        ~TPoolOnExit() { Pool.reset(); }
+    } poolOnExit{FPool};
+
+    FLowestBorderCount = BorderMinimum();
+    FColorShift = ColorShiftOf(FLowestBorderCount, FJob.ColorShiftLimit);
+    ShiftColorMap(FColorMap, FColorShift, FMaxIter);
+
+    if (FJob.Preview)
+        ScanProgressive(20, 10);
+
+    Call([this] { BeginCompute(); });
+    FStartTime = DateTime::Time();
+
+    switch (FJob.ScanMode) {
+    case smSkipLines:
+        ScanSkipLines();
+        break;
+    case smRecursive:
+        ScanRecursive();
+        break;
+    case smProgressive:
+        ScanProgressive(0, 8);
+        break;
+    case smDefault:
+    default:
+        ScanDefault();
+        break;
+    }
+
+    FEndTime = DateTime::Time();
+    ShowStatus(QString::fromUtf8("Terminé."));
+}
+
+void TCalculation::EndAfterFailure()
+{
+    FlushSquares();
+    FEndTime = DateTime::Time();
+    ShowStatus(QString::fromUtf8("Terminé."));
+}
+
+// ---- The colour shift ---------------------------------------------------------------------
+
+// A stretch of the border points, in the order row 0, row Height, column 0, column Width.
+class TCalculation::TProbeTask final : public TPoolTask {
+public:
+    TCalculation* C = nullptr;
+    int From = 0, To = 0;
+    int Minimum = 0; // the lowest escape count of the stretch (the limit when none escaped)
+
+    bool Run(TPoolWorker& w) override
+    {
+        TWorker& worker = static_cast<TWorker&>(w);
+        const int row = C->FWidth + 1, column = C->FHeight + 1;
+        int n = 0;
+        for (int k = From; k < To; ++k, ++n) {
+            int x, y;
+            if (k < row) {
+                x = k, y = 0;
+            } else if (k < 2 * row) {
+                x = k - row, y = C->FHeight;
+            } else if (k < 2 * row + column) {
+                x = 0, y = k - 2 * row;
+            } else {
+                x = C->FWidth, y = k - 2 * row - column;
+            }
+            worker.Cx[std::size_t(n)] = C->PlaneX(x);
+            worker.Cy[std::size_t(n)] = C->PlaneY(y);
+        }
+        // The border is always looked at whole (the shift colours whatever follows).
+        if (!C->Evaluate(*this, true, worker, n))
+            return false;
+        Minimum = C->FMaxIter;
+        for (int i = 0; i < n; ++i) {
+            const int count = worker.Counts[std::size_t(i)];
+            if (count < C->FMaxIter && count < Minimum) // inside points are left out
+                Minimum = count;
+        }
+        return true;
+    }
+};
+
+int TCalculation::BorderMinimum()
+{
+    const int total = 2 * (FWidth + 1) + 2 * (FHeight + 1);
+    constexpr int Stretch = 256;
+    std::vector<std::unique_ptr<TProbeTask>> tasks;
+    for (int from = 0; from < total; from += Stretch) {
+        auto task = std::make_unique<TProbeTask>();
+        task->C = this;
+        task->From = from;
+        task->To = std::min(total, from + Stretch);
+        task->Key = std::uint64_t(tasks.size());
+        tasks.push_back(std::move(task));
+    }
+    TDrainOnExit drain{*FPool};
+    for (auto& task : tasks)
+        FPool->Submit(*task);
+    int minimum = FMaxIter;
+    for (auto& task : tasks) {
+        if (Await(*task)) // (a border stretch gives up only while the pool drains)
+            minimum = std::min(minimum, task->Minimum);
+        FPool->Release(*task);
+    }
+    return minimum;
+}
+
+void TCalculation::BeginCompute()
+{
+    FNextRefresh = TClock::now();
+    RefreshDue(); // the first refresh one interval from now
+    ShowStatus(QString::fromUtf8("Calcul en cours..."));
+    FStartTime = DateTime::Time();
+    FTotalIterations = 0;
+    FInsideCount = 0;
+    FSquarePixels = 0;
+    FSquareIterations = 0;
+    FUniformSquares = 0;
+    FInsideSquares.clear();
+    FPixelCount = FDocument->PixelCount();
+    FSkipStep = FDocument->SkipStep();
+}
+
+TCalcStatistics TCalculation::Statistics() const
+{
+    TCalcStatistics s;
+    s.TotalIterations = FTotalIterations;
+    s.PixelCount = FPixelCount;
+    s.SquarePixels = FSquarePixels;
+    s.SquareIterations = FSquareIterations;
+    s.UniformSquares = FUniformSquares;
+    // The inside pixels drawn by rows and blocks, then those of the inside squares that no
+    // computed pixel covers.
+    s.InsideCount = FInsideCount;
+    for (const TSquareRec& q : FInsideSquares) {
+        const int x0 = std::max(q.Left, 0), x1 = std::min(q.Right, FWidth);
+        const int y0 = std::max(q.Top, 0), y1 = std::min(q.Bottom, FHeight);
+        if (x0 < x1 && y0 < y1)
+            s.InsideCount += std::int64_t(x1 - x0) * (y1 - y0) - FComputed.CountMarked(x0, y0, x1, y1);
+    }
+    s.StartTime = FStartTime;
+    s.EndTime = FEndTime;
+    s.ColorShift = FColorShift;
+    s.LowestBorderCount = FLowestBorderCount;
+    return s;
+}

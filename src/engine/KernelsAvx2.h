@@ -1,0 +1,14 @@
+#pragma once
+// The fixed-point kernels on AVX2 vectors (KernelsAvx2.cpp is the only file compiled with the
+// AVX2 instruction flags; call these only when the processor has AVX2). The points are given
+// in the kernels' own integers, already converted and inside the representable range; the
+// counts are exactly those of IterateFixed32 / IterateFixed16. Each returns the number of
+// leading points done (fewer than count when brk was set).
+#include "engine/Kernels.h"
+
+#include <cstdint>
+
+int IterateFixed32Avx2(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
+                       const TSpanBreak& brk);
+int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
+                       const TSpanBreak& brk);

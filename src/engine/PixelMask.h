@@ -1,0 +1,43 @@
+#pragma once
+// One bit per pixel of a width x height image. The recursive fill marks there every pixel it
+// has computed and drawn, so that a uniform square drawn later leaves those pixels alone.
+#include <cstdint>
+#include <vector>
+
+class TPixelMask {
+public:
+    // Width x height pixels, none marked.
+    void Reset(int width, int height);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    bool Test(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+            return false;
+        const std::size_t bit = std::size_t(x);
+        return (FWords[std::size_t(y) * FStride + bit / 64] >> (bit % 64)) & 1u;
+    }
+    // Marks (x, y) (nothing outside the image); true when it was not marked yet.
+    bool Mark(int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+            return false;
+        std::uint64_t& word = FWords[std::size_t(y) * FStride + std::size_t(x) / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (unsigned(x) % 64);
+        const bool fresh = !(word & bit);
+        word |= bit;
+        return fresh;
+    }
+    // Marks columns x0..x1-1 of row y (clipped to the image).
+    void MarkRow(int y, int x0, int x1);
+    // Whether any pixel of columns x0..x1-1 of row y is marked (clipped to the image).
+    bool AnyInRow(int y, int x0, int x1) const;
+    // The marked pixels of columns x0..x1-1 and rows y0..y1-1 (clipped to the image).
+    std::int64_t CountMarked(int x0, int y0, int x1, int y1) const;
+
+private:
+    int FWidth = 0, FHeight = 0;
+    std::size_t FStride = 0; // words per row
+    std::vector<std::uint64_t> FWords;
+};

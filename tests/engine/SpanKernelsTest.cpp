@@ -1,0 +1,232 @@
+// The span kernels against the one-point kernels: every count the same, for every arithmetic
+// and kernel set, including points at and beyond the edges of the fixed-point range.
+#include "engine/Kernels.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TPoints {
+    std::vector<Extended> Cx, Cy;
+    void Add(Extended x, Extended y)
+    {
+        Cx.push_back(x);
+        Cy.push_back(y);
+    }
+    int Size() const { return int(Cx.size()); }
+};
+
+// A grid over a window, row after row.
+void AddGrid(TPoints& p, Extended left, Extended top, Extended right, Extended bottom, int columns, int rows)
+{
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            p.Add(left + (right - left) * i / (columns - 1), top + (bottom - top) * j / (rows - 1));
+}
+
+// Values at the edges of a fixed-point format with `frac` fraction bits: +-8 itself (outside),
+// the last representable steps below it, around the escape radius and the overflow of the
+// squares, and numbers that are not finite.
+std::vector<Extended> EdgeValues(int frac)
+{
+    const Extended unit = std::ldexp(1.0L, -frac);
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    std::vector<Extended> v = {0,
+                               unit,
+                               -unit,
+                               2,
+                               -2,
+                               2 - unit,
+                               -2 + unit,
+                               2 + unit,
+                               2 * std::sqrt(2.0L),
+                               2 * std::sqrt(2.0L) + unit,
+                               -2 * std::sqrt(2.0L) - unit,
+                               2 * std::sqrt(2.0L) + 2 * unit,
+                               2.8284271247L,
+                               -2.8284271247L,
+                               4,
+                               -4,
+                               7.5L,
+                               -7.5L,
+                               8 - unit,
+                               -8 + unit,
+                               8 - unit / 2,
+                               -8 + unit / 2,
+                               8,
+                               -8,
+                               8 + unit,
+                               100,
+                               -1e30L,
+                               1e-20L,
+                               -1e-4940L,
+                               1e-4940L,
+                               inf,
+                               -inf,
+                               std::numeric_limits<Extended>::quiet_NaN()};
+    return v;
+}
+
+std::vector<int> Reference(TArithmetic a, const TPoints& p, int maxIter)
+{
+    std::vector<int> counts(std::size_t(p.Size()));
+    for (int i = 0; i < p.Size(); ++i)
+        counts[std::size_t(i)] = Iterate(a, p.Cx[std::size_t(i)], p.Cy[std::size_t(i)], maxIter);
+    return counts;
+}
+
+// Index of the first difference, -1 when none.
+int FirstDifference(const std::vector<int>& a, const std::vector<int>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return int(i);
+    return -1;
+}
+
+struct TArithmeticCase {
+    TArithmetic Arithmetic;
+    int Frac; // fraction bits of its fixed point (0: floating point)
+};
+const TArithmeticCase Arithmetics[] = {
+    {arFloat80, 0}, {arFloat64, 0}, {arFixed32, 28}, {arFloat32, 28}, {arFixed16, 12}};
+
+TPoints MixedPoints(int frac, int gridSide, std::uint32_t seed)
+{
+    TPoints p;
+    AddGrid(p, -2.5L, 1.5L, 1.5L, -1.5L, gridSide, gridSide);                                 // the whole set
+    AddGrid(p, -0.7436448L, 0.1318264L, -0.7436430L, 0.1318252L, gridSide / 4, gridSide / 4); // a spiral
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> wide(-9.0, 9.0), near(-2.1, 2.1);
+    for (int i = 0; i < gridSide * 8; ++i)
+        p.Add(wide(random), wide(random));
+    for (int i = 0; i < gridSide * 8; ++i)
+        p.Add(near(random), near(random));
+    if (frac > 0) {
+        const std::vector<Extended> edges = EdgeValues(frac);
+        for (Extended x : edges)
+            for (Extended y : edges)
+                p.Add(x, y);
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(SpanKernelsTest, EverySpanGivesTheCountsOfTheOnePointKernels)
+{
+    for (const TArithmeticCase& c : Arithmetics) {
+        for (int maxIter : {1, 2, 3, 250}) {
+            SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " limit " << maxIter);
+            const TPoints p = MixedPoints(c.Frac, 120, 7u + std::uint32_t(maxIter));
+            const std::vector<int> expected = Reference(c.Arithmetic, p, maxIter);
+            for (TKernelSet set : {ksScalar, ksAvx2}) {
+                if (!KernelSetAvailable(set))
+                    continue;
+                SCOPED_TRACE(KernelSetName(set));
+                std::vector<int> counts(expected.size(), -1);
+                EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                      counts.data(), {}, set),
+                          p.Size());
+                const int at = FirstDifference(counts, expected);
+                EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
+                                  << double(p.Cy[std::size_t(std::max(at, 0))]) << ")";
+                // Short spans, and spans cut anywhere, give the same counts.
+                std::vector<int> pieces(expected.size(), -1);
+                for (int start = 0; start < p.Size();) {
+                    const int n = std::min(p.Size() - start, 1 + (start * 7) % 37);
+                    IterateSpan(c.Arithmetic, p.Cx.data() + start, p.Cy.data() + start, n, maxIter,
+                                pieces.data() + start, {}, set);
+                    start += n;
+                }
+                EXPECT_EQ(FirstDifference(pieces, expected), -1);
+            }
+        }
+    }
+}
+
+// A few million points through the vector kernels at the limits that matter for them: the
+// short orbits of the whole set, long ones near its boundary, every point at the range edges.
+TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
+{
+    if (!KernelSetAvailable(ksAvx2))
+        GTEST_SKIP() << "this processor has no AVX2: the vector kernels are not used here";
+    struct Case {
+        TArithmetic Arithmetic;
+        int Frac;
+        int MaxIter;
+        int GridSide;
+    } cases[] = {
+        {arFixed32, 28, 60, 1100},  {arFixed32, 28, 1000, 500}, {arFixed32, 28, 65535, 40},
+        {arFixed32, 28, 6, 0},      {arFixed16, 12, 60, 1100},  {arFixed16, 12, 1000, 400},
+        {arFixed16, 12, 65535, 40}, {arFixed16, 12, 6, 0},
+    };
+    // Uniform over the whole range, few iterations: orbits that leave through every test (the
+    // sum of the squares, a square's overflow, values that would wrap) at every step.
+    auto uniform = [](std::uint32_t seed) {
+        TPoints p;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> range(-8.0, 8.0);
+        for (int i = 0; i < 1'000'000; ++i)
+            p.Add(range(random), range(random));
+        return p;
+    };
+    std::int64_t points = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " limit " << c.MaxIter);
+        const TPoints p = c.GridSide > 0 ? MixedPoints(c.Frac, c.GridSide, 11u) : uniform(c.Frac);
+        std::vector<int> scalar(std::size_t(p.Size())), vector(std::size_t(p.Size()), -1);
+        IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, scalar.data(), {}, ksScalar);
+        IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, vector.data(), {}, ksAvx2);
+        const int at = FirstDifference(vector, scalar);
+        EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
+                          << double(p.Cy[std::size_t(std::max(at, 0))]) << ")";
+        points += p.Size();
+    }
+    EXPECT_GT(points, 4'000'000);
+}
+
+// A break stops the span between points: what was done is a prefix, exact; nothing after it
+// is written.
+TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
+{
+    for (const TArithmeticCase& c : Arithmetics) {
+        for (TKernelSet set : {ksScalar, ksAvx2}) {
+            if (!KernelSetAvailable(set))
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
+            TPoints p;
+            AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 60, 60); // inside: every point takes the whole limit
+            const int maxIter = 20000;
+            std::atomic<bool> flag{true};
+            TSpanBreak brk;
+            brk.Flags[1] = &flag;
+            std::vector<int> counts(std::size_t(p.Size()), -1);
+            EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
+                                  brk, set),
+                      0);
+            EXPECT_EQ(counts[0], -1);
+
+            flag = false;
+            std::thread raise([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                flag = true;
+            });
+            const int done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                         counts.data(), brk, set);
+            raise.join();
+            EXPECT_GT(done, 0);
+            EXPECT_LT(done, p.Size());
+            for (int i = 0; i < done; ++i)
+                ASSERT_EQ(counts[std::size_t(i)], maxIter) << i;
+        }
+    }
+}
