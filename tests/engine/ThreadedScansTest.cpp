@@ -1,7 +1,7 @@
 // One computation on several threads: the same calls in the same order, the same image and
 // indices and the same figures as on one thread, whatever the refresh interval and pauses.
 #include "FakeDocument.h"
-#include "QueuedDocument.h"
+#include "HandOffDocument.h"
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
 #include "engine/PlaneMapping.h"
@@ -272,32 +272,34 @@ TEST(ThreadedScansTest, PausePriorityAndStopReachEveryThread)
     for (TScanMode mode : {smDefault, smRecursive}) {
         SCOPED_TRACE(int(mode));
         PrefRefreshInterval = OneDay;
-        TQueuedDocument doc(900, 600);
+        THandOffDocument doc(900, 600);
         TCalcJob job = WholeSet(900, 600, 20000, mode);
         job.Threads = 7;
         auto thread = std::make_unique<TCalculatorThread>(&doc, job);
-        bool ended = false;
-        QObject::connect(thread.get(), &QThread::finished, &doc, [&] { ended = true; });
+        std::atomic<bool> ended{false};
+        QObject::connect(
+            thread.get(), &QThread::finished, thread.get(), [&] { ended.store(true); }, Qt::DirectConnection);
         thread->Start();
-        ASSERT_TRUE(PumpUntil([&] { return thread->ThreadIds().size() == 7u; }));
-        ASSERT_TRUE(PumpUntil([&] { return doc.Calls.size() >= 3; }));
+        ASSERT_TRUE(doc.PumpUntil([&] { return thread->ThreadIds().size() == 7u; }));
+        ASSERT_TRUE(doc.PumpUntil([&] { return doc.Calls.size() >= 3; }));
 
         EXPECT_TRUE(thread->SetPriorityLevel(tpLowest));
         for (pid_t tid : thread->ThreadIds())
             EXPECT_EQ(ReadThreadPriority(tid), tpLowest) << tid;
 
         thread->Suspend();
-        ASSERT_TRUE(PumpUntil([&] { return thread->Parked(); }));
-        const std::size_t callsAtPause = doc.Calls.size();
+        ASSERT_TRUE(doc.PumpUntil([&] { return thread->Parked(); }));
+        const std::size_t callsAtPause = doc.Locked([&] { return doc.Calls.size(); });
         thread->RequestStop();
-        PumpUntil([] { return false; }, 150);
-        EXPECT_EQ(doc.Calls.size(), callsAtPause) << "nothing drawn while paused";
+        doc.PumpFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(doc.Locked([&] { return doc.Calls.size(); }), callsAtPause) << "nothing drawn while paused";
         EXPECT_FALSE(thread->Done());
 
         QElapsedTimer stopping;
         stopping.start();
         thread->Resume();
-        ASSERT_TRUE(PumpUntil([&] { return ended; }));
+        ASSERT_TRUE(doc.PumpUntil([&] { return ended.load(); }));
+        ASSERT_TRUE(thread->wait(30000));
         EXPECT_LT(stopping.elapsed(), 2000) << "the stop ends every thread promptly";
         EXPECT_TRUE(thread->Done());
         EXPECT_TRUE(thread->ThreadIds().empty());
@@ -310,24 +312,24 @@ TEST(ThreadedScansTest, DestroyedWhileComputingEndsEveryThread)
 {
     for (bool paused : {false, true}) {
         SCOPED_TRACE(paused);
-        TQueuedDocument doc(600, 400);
+        THandOffDocument doc(600, 400);
         TCalcJob job = WholeSet(600, 400, 30000, smProgressive);
         job.Threads = 7;
         auto thread = std::make_unique<TCalculatorThread>(&doc, job);
         thread->Start();
-        ASSERT_TRUE(PumpUntil([&] { return thread->ThreadIds().size() == 7u; }));
+        ASSERT_TRUE(doc.PumpUntil([&] { return thread->ThreadIds().size() == 7u; }));
         if (paused) {
             thread->Suspend();
-            ASSERT_TRUE(PumpUntil([&] { return thread->Parked(); }));
+            ASSERT_TRUE(doc.PumpUntil([&] { return thread->Parked(); }));
         }
-        // Its last calls still need the GUI thread: a helper thread deletes it while this one
-        // pumps events.
+        // Its last calls still need the document's thread: a helper thread deletes it while this
+        // one runs them.
         std::atomic<bool> deleted{false};
         std::thread closer([&] {
             thread.reset();
             deleted = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
+        EXPECT_TRUE(doc.PumpUntil([&] { return deleted.load(); }));
         closer.join();
     }
 }

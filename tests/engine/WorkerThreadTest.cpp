@@ -1,11 +1,9 @@
 // Real workers on their own threads, handing their calls to a document on the test's thread
-// through a hand-off of our own (a mutex and a condition variable): the protocol of the real
-// document — the worker waits until its call has run on the document's thread — with
-// primitives that ThreadSanitizer sees, so that a report in these tests means a race in the
-// engine. (Tests whose document uses Qt's blocking queued connection instead carry
+// through a hand-off that ThreadSanitizer sees, so that a report in these tests means a race
+// in the engine. (Tests whose document uses Qt's blocking queued connection instead carry
 // "WhileTheGuiRuns" in their names: ThreadSanitizer cannot see Qt's own synchronisation, and
 // scripts/tsan.sh leaves them out.)
-#include "FakeDocument.h"
+#include "HandOffDocument.h"
 #include "base/Prefs.h"
 #include "engine/CalculatorThread.h"
 
@@ -20,64 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class THandOffDocument : public TFakeDocument {
-public:
-    using TFakeDocument::TFakeDocument;
-
-    void Synchronize(const std::function<void()>& call) override
-    {
-        if (std::this_thread::get_id() == FOwner) {
-            call();
-            return;
-        }
-        std::unique_lock lock(FMutex);
-        FChanged.wait(lock, [this] { return FPending == nullptr; }); // one worker at a time
-        FPending = &call;
-        FChanged.notify_all();
-        FChanged.wait(lock, [this, &call] { return FPending != &call; });
-    }
-
-    // The document thread's event loop: runs the handed-over calls until pred holds (checked
-    // with the hand-off held, between two calls) or the time is up.
-    template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 60s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::unique_lock lock(FMutex);
-        for (;;) {
-            if (FPending) {
-                (*FPending)();
-                FPending = nullptr;
-                FChanged.notify_all();
-                continue;
-            }
-            if (pred())
-                return true;
-            if (FChanged.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + 2ms)) ==
-                    std::cv_status::timeout &&
-                std::chrono::steady_clock::now() >= deadline)
-                return false;
-        }
-    }
-    // Runs calls for a while.
-    void PumpFor(std::chrono::milliseconds time)
-    {
-        const auto until = std::chrono::steady_clock::now() + time;
-        PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, time + 1s);
-    }
-    // Reads what the calls recorded, between two calls.
-    template <class F> auto Locked(F f)
-    {
-        std::lock_guard lock(FMutex);
-        return f();
-    }
-
-private:
-    const std::thread::id FOwner = std::this_thread::get_id();
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    const std::function<void()>* FPending = nullptr;
-};
 
 // A worker on its own thread. Its end is told through an atomic set by QThread::finished,
 // which the worker's thread emits once run() has returned: QThread::wait() synchronises inside
