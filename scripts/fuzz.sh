@@ -30,10 +30,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile)
 
 bash scripts/install-deps.sh --fuzz
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-[ -f build-fuzz/CMakeCache.txt ] && generator=()
-cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source scripts/configure.sh
+configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORBIT_FUZZ=ON -DQUORBIT_SANITIZE=address,undefined -DQUORBIT_BUILD_TESTS=OFF -DQUORBIT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target quorbit_fuzzers -j"$(nproc)"
 source scripts/sanitizer-options.sh

@@ -7,10 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-[ -f build-asan/CMakeCache.txt ] && generator=()
-cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source scripts/configure.sh
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORBIT_SANITIZE=address,undefined -DQUORBIT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 source scripts/sanitizer-options.sh

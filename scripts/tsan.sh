@@ -7,10 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-[ -f build-tsan/CMakeCache.txt ] && generator=()
-cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source scripts/configure.sh
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORBIT_SANITIZE=thread -DQUORBIT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --target engine_tests -j"$(nproc)"
 source scripts/sanitizer-options.sh

@@ -1,5 +1,6 @@
 #include "base/FileAccess.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/TestEnvironment.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cerrno>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,25 +124,21 @@ TEST_F(FileAccessTest, WriteWholeFileReplacesOnlyOnSuccess)
     EXPECT_TRUE(reason.isEmpty()) << "the producer failed, not the system";
     EXPECT_EQ(testenv::ReadBytes(Path("out.png")), "new");
 
-    // The process may write no more than 1 KiB per file: the write fails with EFBIG (and
-    // SIGXFSZ, ignored here as a program that handles the error does).
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The process may write no more than 1 KiB per file: the write fails with EFBIG.
     bool producerSawFailure = true;
-    const bool written = WriteWholeFile(
-        Path("out.png"),
-        [&](QIODevice& d) {
-            const QByteArray block(4096, 'x');
-            producerSawFailure = d.write(block) != block.size() || d.write(block) != block.size();
-            return true;
-        },
-        &reason);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        testenv::TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
+        written = WriteWholeFile(
+            Path("out.png"),
+            [&](QIODevice& d) {
+                const QByteArray block(4096, 'x');
+                producerSawFailure = d.write(block) != block.size() || d.write(block) != block.size();
+                return true;
+            },
+            &reason);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(producerSawFailure) << "the producer runs to its end; the failure is told once, after";
     EXPECT_EQ(reason, QStringLiteral("fichier trop grand pour le système"));

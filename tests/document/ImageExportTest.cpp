@@ -2,6 +2,7 @@
 #include "document/ImageExport.h"
 
 #include "DocumentFixture.h"
+#include "common/FileSizeLimit.h"
 #include "common/TestEnvironment.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
@@ -12,17 +13,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,15 +233,12 @@ TEST_F(ImageExportTest, FailedWriteSaysWhyInFrench)
 {
     testenv::WriteBytes(Path("vue.bmp"), "old");
     doc->Image().SetImage(Pattern(300, 200));
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = doc->SaveImageAs(Path("vue.bmp"));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        testenv::TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
+        saved = doc->SaveImageAs(Path("vue.bmp"));
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(testenv::Messages().Texts(),
               QStringList{"Impossible d'enregistrer l'image dans le fichier\r" + Path("vue.bmp") +

@@ -1,0 +1,11 @@
+# Sourced by the build scripts, from the top folder: configure DIR [CMAKE OPTIONS...] configures
+# the build folder DIR, with Ninja when it is installed (a folder keeps the generator it was
+# first configured with).
+configure() {
+  local dir="$1"
+  shift
+  local generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  [ -f "$dir/CMakeCache.txt" ] && generator=()
+  cmake -S . -B "$dir" "${generator[@]}" "$@"
+}
