@@ -379,9 +379,12 @@ void TKestrova::Compute()
     const TPlaneWindow window = PaintBox->Window();
     TComputation computation = BuildComputation(ComputationRequest(imageRect));
     PaintBox->SetWindow(computation.Window);
-    // The old picture, stretched to the paint box, shows until the worker overwrites it.
-    const QImage previous = FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
-                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The old picture shows until the worker overwrites it: stretched to the paint box and
+    // back when the image changes size, as it is when the size stays.
+    const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
+    const QImage previous = sameSize ? QImage()
+                                     : FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
+                                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
         PaintBox->SetWindow(window);
         MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
@@ -390,12 +393,13 @@ void TKestrova::Compute()
     FImageRect = imageRect;
     FImage->Window() = computation.Window;
     FImage->UpdateMapping();
-    {
+    if (!sameSize) {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
     // The indices go with the picture: the old ones, stretched, until the worker draws.
-    FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
+    if (FIndices.Width() != FImage->Width() || FIndices.Height() != FImage->Height())
+        FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
 
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
