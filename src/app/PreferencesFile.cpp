@@ -1,5 +1,6 @@
 #include "app/PreferencesFile.h"
 
+#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
@@ -68,7 +69,9 @@ void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* 
     PrefLimitSteps = ini.ReadInteger(Calcul, QStringLiteral("Etapes limite"), PrefLimitSteps);
     PrefBeep = ini.ReadBool(Calcul, QStringLiteral("Beep"), PrefBeep);
     PrefShowStatistics = ini.ReadBool(Calcul, QStringLiteral("Montrer statistiques"), PrefShowStatistics);
-    PrefDefaultsFile = ini.ReadString(Calcul, QStringLiteral("Defaut"), PrefDefaultsFile);
+    // Kept absolute, so that a start from another folder finds the same file.
+    PrefDefaultsFile =
+        AppPaths::ResolveStoredFile(ini.ReadString(Calcul, QStringLiteral("Defaut"), PrefDefaultsFile));
 
     PrefColorBarWidth = static_cast<std::uint8_t>(
         ini.ReadInteger(Couleurs, QStringLiteral("Largeur barres-couleur"), PrefColorBarWidth) & 0xFF);

@@ -8,7 +8,8 @@
 //  - "Normaliser" and "Passages" are written but never read; PrefNormalize becomes true;
 //  - "Balayage" (default 0) and "Mode de calcul" (default 0, read only when the automatic
 //    arithmetic choice is off) change the frame's values only when they are in range;
-//  - a "Rafraichissement" that is not a real number keeps the current refresh interval.
+//  - a "Rafraichissement" that is not a real number keeps the current refresh interval;
+//  - the default view "Defaut" is made absolute (AppPaths::ResolveStoredFile).
 // Writing replaces the keys already in the file in place, appends new ones, keeps every other
 // line, and writes one progress-display key only, with 1 (the two others keep what they held).
 #include "engine/EngineTypes.h"

@@ -6,19 +6,14 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
+#include "base/AppPaths.h"
 #include "base/FileAccess.h"
-#include "ui/FileDialogs.h"
-#include "ui/Help.h"
-#include "ui/HelpContexts.h"
-#include "ui/HelpKey.h"
 #include "base/MessageService.h"
-#include "ui/ModalGuard.h"
-#include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
-#include "document/HistoryView.h"
 #include "document/DefaultView.h"
+#include "document/HistoryView.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
@@ -26,11 +21,17 @@
 #include "document/ParamFile.h"
 #include "document/Statistics.h"
 #include "document/ZoomDialog.h"
-#include "paletteeditor/PatternForm.h"
 #include "engine/BitmapRanged.h"
+#include "paletteeditor/PatternForm.h"
+#include "toolbars/XToolBar.h"
+#include "ui/FileDialogs.h"
+#include "ui/Help.h"
+#include "ui/HelpContexts.h"
+#include "ui/HelpKey.h"
+#include "ui/ModalGuard.h"
+#include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
-#include "toolbars/XToolBar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,8 +39,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -745,8 +746,9 @@ void TQuorbitMDIFrame::StartUp(const QStringList& arguments)
 
 void TQuorbitMDIFrame::AddRecentFile(const QString& fileName)
 {
+    // Absolute, so that the entry still opens the file from another folder.
     if (MDIRecentFiles)
-        MDIRecentFiles->AddFile(fileName);
+        MDIRecentFiles->AddFile(fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath());
 }
 
 void TQuorbitMDIFrame::MDIRecentFilesFileOpenQuery(QObject*, const QString& fileName)
@@ -884,7 +886,8 @@ void TQuorbitMDIFrame::EditPreferences()
     PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
                                               (1.0L / 86400000.0L));
     PrefShowStatistics = form->ShowStatsCheckBox->isChecked();
-    PrefDefaultsFile = form->DefaultsFileEdit->text();
+    // Absolute, as the preferences keep it.
+    PrefDefaultsFile = AppPaths::ResolveStoredFile(form->DefaultsFileEdit->text());
     PrefColorBarWidth = static_cast<std::uint8_t>(form->WidthCBSpin->value() & 0xFF);
     PrefShowRGB = form->ShowRGBCheckBox->isChecked();
     PrefShowColorIndex = false;

@@ -1,5 +1,6 @@
 #include "app/RecentFiles.h"
 
+#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/MessageService.h"
 #include "base/Prefs.h"
@@ -165,7 +166,9 @@ bool TRecentFiles::SaveToIni() const
 void TRecentFiles::LoadFromIni()
 {
     const TIniFile ini(IniPath());
-    TRecentFileList::ReadIni(ini, IniSection, FList.MaxRecentFiles(), [this](const QString& name) { AddFile(name); });
+    // A relative name of an older file is made absolute, as the list keeps them.
+    TRecentFileList::ReadIni(ini, IniSection, FList.MaxRecentFiles(),
+                             [this](const QString& name) { AddFile(AppPaths::ResolveStoredFile(name)); });
 }
 
 // ---- Every document's menu ------------------------------------------------------------------

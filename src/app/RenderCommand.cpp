@@ -1,5 +1,6 @@
 #include "app/RenderCommand.h"
 
+#include "app/CommandLine.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "base/DateTime.h"
@@ -18,11 +19,15 @@
 #include "palette/ColorBars.h"
 #include "palette/PaletteFile.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <climits>
@@ -52,10 +57,11 @@ void Complain(std::FILE* err, const QString& message)
 
 // The options that take a value, and those that stand alone ("--help" aside).
 const QStringList ValuedOptions = {
-    QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
-    QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-    QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
-    QStringLiteral("--threads"),
+    QStringLiteral("--render"),        QStringLiteral("--output"),     QStringLiteral("--palette"),
+    QStringLiteral("--size"),          QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
+    QStringLiteral("--maxiter"),       QStringLiteral("--quality"),    QStringLiteral("--supersample"),
+    QStringLiteral("--threads"),       QStringLiteral("--format"),     QStringLiteral("--png-compression"),
+    QStringLiteral("--report-format"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
 
@@ -99,6 +105,22 @@ bool ParseIntInRange(const QString& text, int low, int high, int* value)
     if (!ok || v < low || v > high)
         return false;
     *value = v;
+    return true;
+}
+
+// The output name that stands for the standard output.
+const QString StandardOutputName = QStringLiteral("-");
+
+bool FormatFromName(const QString& name, TRenderFormat* format)
+{
+    if (name == QLatin1String("bmp"))
+        *format = rfBmp;
+    else if (name == QLatin1String("jpeg") || name == QLatin1String("jpg"))
+        *format = rfJpeg;
+    else if (name == QLatin1String("png"))
+        *format = rfPng;
+    else
+        return false;
     return true;
 }
 
@@ -201,31 +223,55 @@ bool CheckOutputPlace(const QString& path, QString* error)
     return true;
 }
 
-// Writes the image through a temporary file in the output's directory, put in place only
-// once the whole image is written: a failure leaves no partial file. What is at the output's
-// name is checked again first: a long computation gives time for it to change.
-bool WriteImage(const QImage& image, const TRenderOptions& options, QString* error)
+// The image file's bytes. PNG compression levels 0..9 are given to Qt's writer on its 0..100
+// scale (level = value * 9 / 91).
+bool EncodeImage(const QImage& image, const TRenderOptions& options, QByteArray* bytes, QString* error)
 {
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, WriterFormat(options.Format));
+    if (options.Format == rfJpeg)
+        writer.setQuality(options.Quality);
+    if (options.Format == rfPng)
+        writer.setCompression((91 * options.PngCompression + 8) / 9);
+    if (writer.write(image))
+        return true;
+    *error = QStringLiteral("impossible de coder l'image %1 au format %2")
+                 .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper());
+    return false;
+}
+
+// Writes the bytes through a temporary file in the output's directory, put in place only once
+// the whole image is written: a failure leaves no partial file. What is at the output's name
+// is checked again first: a long computation gives time for it to change. "-" writes them to
+// out.
+bool WriteImageBytes(const QByteArray& bytes, const TRenderOptions& options, std::FILE* out, QString* error)
+{
+    if (options.OutputFile == StandardOutputName) {
+        if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size()) &&
+            std::fflush(out) == 0)
+            return true;
+        *error = QStringLiteral("impossible d'écrire l'image sur la sortie standard");
+        return false;
+    }
     if (!CheckOutputKind(options.OutputFile, error))
         return false;
     QString reason;
     const bool written = FileAccess::WriteWholeFile(
-        options.OutputFile,
-        [&](QIODevice& device) {
-            QImageWriter writer(&device, WriterFormat(options.Format));
-            if (options.Format == rfJpeg)
-                writer.setQuality(options.Quality);
-            return writer.write(image);
-        },
-        &reason);
+        options.OutputFile, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, &reason);
     if (written)
         return true;
-    if (reason.isEmpty())
-        *error = QStringLiteral("impossible de coder l'image %1 au format %2")
-                     .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper());
-    else
-        *error = QStringLiteral("impossible d'écrire l'image %1 : %2").arg(options.OutputFile, reason);
+    *error = QStringLiteral("impossible d'écrire l'image %1 : %2")
+                 .arg(options.OutputFile, reason.isEmpty() ? QStringLiteral("écriture incomplète") : reason);
     return false;
+}
+
+// The time since the last call (or the timer's start), and the timer restarted.
+double ElapsedMs(QElapsedTimer& timer)
+{
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    return ms;
 }
 
 bool JpegAvailable()
@@ -271,6 +317,7 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         *error = message;
         return RenderUsageError;
     };
+    bool formatGiven = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString name = args[i];
@@ -310,11 +357,22 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                  .arg(value));
             options.ParamFile = value;
         } else if (name == QLatin1String("--output")) {
-            if (!FormatFromExtension(value, &options.Format))
-                return usage(
-                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png)")
-                        .arg(value));
             options.OutputFile = value;
+        } else if (name == QLatin1String("--format")) {
+            if (!FormatFromName(value, &options.Format))
+                return usage(
+                    QStringLiteral("format d'image inconnu : %1 (attendu png, jpeg ou bmp)").arg(value));
+            formatGiven = true;
+        } else if (name == QLatin1String("--png-compression")) {
+            if (!ParseIntInRange(value, 0, 9, &options.PngCompression))
+                return usage(
+                    QStringLiteral("compression PNG invalide : %1 (attendu un entier de 0 à 9)").arg(value));
+        } else if (name == QLatin1String("--report-format")) {
+            if (value != QLatin1String("text") && value != QLatin1String("json"))
+                return usage(
+                    QStringLiteral("format de compte rendu inconnu : %1 (attendu text ou json)").arg(value));
+            options.JsonReport = value == QLatin1String("json");
+            options.Report = true;
         } else if (name == QLatin1String("--palette")) {
             if (FileExtension(value) != PaletteFile::Extension)
                 return usage(QStringLiteral("format de palette non reconnu : %1 (attendu un fichier .pal)")
@@ -368,6 +426,16 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
     if (options.OutputFile.isEmpty())
         return usage(QStringLiteral("fichier de sortie manquant (--output IMAGE)"));
+    if (options.OutputFile == StandardOutputName) {
+        // The standard output carries the image: the report would be mixed into it.
+        if (options.Report)
+            return usage(QStringLiteral("le compte rendu (--report) ne peut pas accompagner --output - : la "
+                                        "sortie standard reçoit l'image"));
+    } else if (!formatGiven && !FormatFromExtension(options.OutputFile, &options.Format)) {
+        return usage(QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
+                                    "l'option --format)")
+                         .arg(options.OutputFile));
+    }
     return RenderOk;
 }
 
@@ -388,7 +456,10 @@ QString RenderHelpText()
                "                         ou .jpg écrite par cette commande en tient lieu : elle porte\n"
                "                         les paramètres de sa vue\n"
                "  --output IMAGE         l'image à écrire (obligatoire) ; le format suit l'extension :\n"
-               "                         .bmp, .jpg (ou .jpeg) ou .png\n"
+               "                         .bmp, .jpg (ou .jpeg) ou .png ; --output - écrit l'image sur\n"
+               "                         la sortie standard (en PNG sauf --format)\n"
+               "  --format FORMAT        png, jpeg (ou jpg) ou bmp : le format de l'image, quelle que\n"
+               "                         soit l'extension de la sortie\n"
                "  --size LxH             taille de l'image en pixels (défaut : 480x360 ; 2x2 au moins)\n"
                "  --palette FICHIER.pal  remplace la palette du fichier paramètre ; elle est adaptée\n"
                "                         (étirée) au nombre d'itérations\n"
@@ -402,11 +473,23 @@ QString RenderHelpText()
                "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
                "                         (défaut : default) ; l'image obtenue est la même\n"
                "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
+               "  --png-compression N    niveau de compression zlib d'une image PNG, de 0 (aucune) à 9\n"
+               "                         (la plus forte, la plus lente) ; défaut : 1 (rapide)\n"
                "  --supersample N        calcule N x N points par pixel (N de 2 à 4) et en moyenne les\n"
                "                         couleurs : des bords sans escalier, pour les affiches\n"
                "  --threads N            nombre de threads du calcul, de 1 à 256 (défaut : un par cœur\n"
                "                         du processeur, ici %1) ; l'image obtenue est la même\n"
-               "  --report               affiche le compte rendu du calcul sur la sortie standard\n"
+               "  --report               affiche le compte rendu du calcul sur la sortie standard,\n"
+               "                         avec la durée de chaque étape en millisecondes\n"
+               "  --report-format F      text (défaut) ou json : le compte rendu en un objet JSON\n"
+               "                         (implique --report), de clés file, arithmetic,\n"
+               "                         arithmetic_name, width, height, iterations, pixels,\n"
+               "                         iterations_per_pixel, max_iterations, pixels_in_set,\n"
+               "                         percent_in_set, total_ms, pixels_per_second,\n"
+               "                         iterations_per_second, uniform_squares, percent_uniform,\n"
+               "                         iterations_saved, time_saved_ms et phases (setup_ms,\n"
+               "                         computation_ms, encoding_ms, writing_ms : préparation,\n"
+               "                         calcul, codage et écriture de l'image)\n"
                "  --quiet                n'affiche pas la progression du calcul\n"
                "  --help                 affiche cette aide\n"
                "\n"
@@ -426,20 +509,89 @@ QString RenderHelpText()
                "\n"
                "Exemple :\n"
                "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
-               "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n")
+               "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n"
+               "  quorbit --render examples/Quorbit.qbx --output - --quiet | display -\n")
         .arg(DefaultThreadCount());
 }
 
+namespace {
+QString Milliseconds(double ms)
+{
+    return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+}
+
+const char* ArithmeticKey(TArithmetic arithmetic)
+{
+    for (const TNamedValue& entry : ArithmeticNames) {
+        if (entry.Value == arithmetic)
+            return entry.Name;
+    }
+    return "float80";
+}
+} // namespace
+
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
-                              const TCalcStatistics& statistics)
+                              const TCalcStatistics& statistics, const TRenderTimes& times)
 {
     const TComputationReport report =
         MakeComputationReport(caption, arithmetic, maxIter, statistics, statistics.StartTime, statistics.EndTime);
+    const TComputationFigures figures =
+        MakeComputationFigures(statistics, statistics.StartTime, statistics.EndTime);
     constexpr int CaptionWidth = 34;
     QStringList lines = {report.Title};
-    for (const TReportLine& line : report.Lines())
-        lines << line.Caption.leftJustified(CaptionWidth) + line.Value;
+    for (const TReportLine& line : report.Lines()) {
+        QString value = line.Value;
+        // The total time with its milliseconds: "00:00:01.234".
+        if (line.Caption == ReportCaption::TotalTime)
+            value += QStringLiteral(".%1").arg(qint64(std::llround(figures.Seconds * 1000)) % 1000, 3, 10,
+                                               QLatin1Char('0'));
+        lines << line.Caption.leftJustified(CaptionWidth) + value;
+    }
+    const std::pair<QString, double> phases[] = {
+        {QStringLiteral("Préparation:"), times.SetupMs},
+        {QStringLiteral("Calcul:"), times.ComputeMs},
+        {QStringLiteral("Codage de l'image:"), times.EncodeMs},
+        {QStringLiteral("Écriture de l'image:"), times.WriteMs},
+    };
+    for (const auto& [caption, ms] : phases)
+        lines << caption.leftJustified(CaptionWidth) + Milliseconds(ms);
     return lines;
+}
+
+QByteArray RenderReportJson(const QString& caption, TArithmetic arithmetic, int maxIter,
+                            const TCalcStatistics& statistics, const TRenderTimes& times, int width,
+                            int height)
+{
+    const TComputationFigures f =
+        MakeComputationFigures(statistics, statistics.StartTime, statistics.EndTime);
+    const QJsonObject phases{
+        {QStringLiteral("setup_ms"), times.SetupMs},
+        {QStringLiteral("computation_ms"), times.ComputeMs},
+        {QStringLiteral("encoding_ms"), times.EncodeMs},
+        {QStringLiteral("writing_ms"), times.WriteMs},
+    };
+    const QJsonObject report{
+        {QStringLiteral("file"), caption},
+        {QStringLiteral("arithmetic"), QLatin1String(ArithmeticKey(arithmetic))},
+        {QStringLiteral("arithmetic_name"), ArithmeticName(arithmetic)},
+        {QStringLiteral("width"), width},
+        {QStringLiteral("height"), height},
+        {QStringLiteral("iterations"), double(statistics.TotalIterations)},
+        {QStringLiteral("pixels"), double(statistics.PixelCount)},
+        {QStringLiteral("iterations_per_pixel"), f.IterationsPerPixel},
+        {QStringLiteral("max_iterations"), maxIter},
+        {QStringLiteral("pixels_in_set"), double(statistics.InsideCount)},
+        {QStringLiteral("percent_in_set"), f.PercentInM},
+        {QStringLiteral("total_ms"), f.Seconds * 1000},
+        {QStringLiteral("pixels_per_second"), f.PixelsPerSecond},
+        {QStringLiteral("iterations_per_second"), f.IterationsPerSecond},
+        {QStringLiteral("uniform_squares"), double(statistics.UniformSquares)},
+        {QStringLiteral("percent_uniform"), f.PercentUniform},
+        {QStringLiteral("iterations_saved"), double(statistics.SquareIterations)},
+        {QStringLiteral("time_saved_ms"), f.UniformSecondsSaved * 1000},
+        {QStringLiteral("phases"), phases},
+    };
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
 namespace {
@@ -447,9 +599,13 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
 {
     TRenderOptions options;
     QString error;
+    QElapsedTimer phase;
+    phase.start();
+    TRenderTimes times;
     const int parsed = ParseRenderArguments(args, options, &error);
     if (parsed != RenderOk) {
         Complain(err, error);
+        WriteText(err, UsageText());
         return parsed;
     }
     if (options.Help) {
@@ -473,7 +629,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
                  QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
-    if (!CheckOutputPlace(options.OutputFile, &error)) {
+    if (options.OutputFile != StandardOutputName && !CheckOutputPlace(options.OutputFile, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -550,7 +706,9 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     TRenderDocument document(width, height, &progress);
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
+    times.SetupMs = ElapsedMs(phase);
     worker->Execute();
+    times.ComputeMs = ElapsedMs(phase);
     PrefRefreshInterval = refreshInterval;
     if (worker->Failed()) {
         progress.Finish(QStringLiteral("Interrompu."));
@@ -563,16 +721,30 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
         image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
-    if (!WriteImage(image, options, &error)) {
+    QByteArray bytes;
+    if (!EncodeImage(image, options, &bytes, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
+    image = QImage();
+    times.EncodeMs = ElapsedMs(phase);
+    if (!WriteImageBytes(bytes, options, out, &error)) {
+        Complain(err, error);
+        return RenderFailed;
+    }
+    times.WriteMs = ElapsedMs(phase);
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
-        WriteText(
-            out,
-            RenderReportLines(caption, arithmetic, maxIter, document.Statistics()).join(QLatin1Char('\n')) +
-                QLatin1Char('\n'));
+        if (options.JsonReport) {
+            const QByteArray json = RenderReportJson(caption, arithmetic, maxIter, document.Statistics(),
+                                                     times, options.Width, options.Height);
+            std::fwrite(json.constData(), 1, std::size_t(json.size()), out);
+            std::fflush(out);
+        } else {
+            WriteText(out, RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times)
+                                   .join(QLatin1Char('\n')) +
+                               QLatin1Char('\n'));
+        }
     }
     return RenderOk;
 }
@@ -594,14 +766,17 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
 
 int RunRenderCommand(int argc, char** argv)
 {
-    // No display: the offscreen platform, whatever the environment says.
+    // Images are computed, encoded and written without a window system: a core application
+    // object, no platform plugin, no display, no fonts (chosen before any other application
+    // object exists). Should a part ever need the GUI's services, the offscreen platform is
+    // the one to use.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the command's own messages only.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             WriteText(stderr, ProgramPrefix + message + QLatin1Char('\n'));
     });
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty())
         args.removeFirst();

@@ -20,8 +20,9 @@ enum TRenderFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
 
 struct TRenderOptions {
     QString ParamFile;            // --render: a .qbx file, or an image carrying its parameters
-    QString OutputFile;           // --output
-    TRenderFormat Format = rfPng; // from the output's extension
+    QString OutputFile;           // --output; "-": standard output
+    TRenderFormat Format = rfPng; // --format, else from the output's extension (PNG for "-")
+    int PngCompression = 1;       // --png-compression: zlib level 0..9 (1: fast)
     QString PaletteFile;          // --palette; empty: the parameter file's palette
     int Width = 480, Height = 360;
     TArithmetic Arithmetic = arAutomatic;
@@ -31,6 +32,7 @@ struct TRenderOptions {
     int Supersample = 1; // --supersample: n x n points per output pixel, 2..4
     int Threads = 0;     // --threads: the computation's threads; 0: one per core
     bool Report = false;
+    bool JsonReport = false; // --report-format json (implies --report)
     bool Quiet = false;
     bool Help = false;
 };
@@ -55,7 +57,19 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
 // The text of `quorbit --help`.
 QString RenderHelpText();
 
+// How long each phase of the command took, in milliseconds: reading and preparing, computing,
+// encoding the image, writing it.
+struct TRenderTimes {
+    double SetupMs = 0, ComputeMs = 0, EncodeMs = 0, WriteMs = 0;
+};
+
 // The lines of the computation report for a finished computation: the title line
-// (caption + ": " + arithmetic name + "."), then each label with its value.
+// (caption + ": " + arithmetic name + "."), then each label with its value (the total time
+// with its milliseconds), then the time of each phase.
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
-                              const TCalcStatistics& statistics);
+                              const TCalcStatistics& statistics, const TRenderTimes& times = {});
+
+// The same figures as one JSON object (the names are listed in the help).
+QByteArray RenderReportJson(const QString& caption, TArithmetic arithmetic, int maxIter,
+                            const TCalcStatistics& statistics, const TRenderTimes& times, int width,
+                            int height);

@@ -1,5 +1,7 @@
+#include "app/CommandLine.h"
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "base/AppInfo.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 #include "ui/Translations.h"
@@ -48,16 +50,19 @@ void ArmScreenshot(const QPointer<QWidget>& frame, bool& taken)
 
 int main(int argc, char** argv)
 {
-    // The headless render command and the command-line help need no window.
+    // The version, the help, a usage error and the headless render command need no window.
     QStringList rawArguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (IsRenderInvocation(rawArguments))
+    const TCommandLine commandLine = ParseCommandLine(rawArguments);
+    if (const int status = RunTextCommand(commandLine); status >= 0)
+        return status;
+    if (commandLine.Kind == ckRender)
         return RunRenderCommand(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(ProgramVersion());
     // The desktop entry installed with the program (quorbit.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("quorbit"));
     // Qt's own dialogs and menus speak French, as the rest of the program does.
@@ -73,7 +78,7 @@ int main(int argc, char** argv)
     shotFrame = &frame;
     CreateApplicationForms(&frame);
     frame.show();
-    frame.StartUp(QApplication::arguments().mid(1));
+    frame.StartUp(commandLine.Files);
     // A picture taken during the start-up has ended the program already.
     if (shotTaken)
         return 0;

@@ -1,9 +1,6 @@
 #include "base/Prefs.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "base/AppPaths.h"
 
 bool PrefAutoCompute = true;
 bool PrefNormalize = true;
@@ -66,34 +63,18 @@ void ResetAllPreferences()
 
 namespace {
 QString gAppDir;
-
-QString WithSeparator(QString dir)
-{
-    dir = QDir::cleanPath(dir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
+QString gPaletteDir;
 } // namespace
 
 QString AppDir() { return gAppDir; }
 
+QString PaletteDir()
+{
+    return gPaletteDir;
+}
+
 void InitAppDir()
 {
-    const QString home = qEnvironmentVariable("QUORBIT_HOME");
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        gAppDir = WithSeparator(QFileInfo(home).absoluteFilePath());
-        return;
-    }
-    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!programDir.isEmpty() && QFileInfo(programDir).isWritable()) {
-        gAppDir = WithSeparator(programDir);
-        return;
-    }
-    QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config/quorbit");
-    QDir().mkpath(config);
-    gAppDir = WithSeparator(config);
+    gAppDir = AppPaths::SettingsDir();
+    gPaletteDir = AppPaths::PaletteStoreDir();
 }

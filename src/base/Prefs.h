@@ -42,8 +42,9 @@ void SetPreferenceDefaults();
 // Both, in start-up order.
 void ResetAllPreferences();
 
-// The directory of quorbit.ini, the recent-files list and stored palettes, with a trailing
-// separator: $QUORBIT_HOME when set; else the program's directory when writable; else the
-// user's configuration directory. Computed once by InitAppDir(); empty before.
+// The directory of quorbit.ini (preferences, recent files, window place), with a trailing
+// separator, and the folder palettes are stored into (base/AppPaths.h says where they are).
+// Computed by InitAppDir(); empty before.
 QString AppDir();
+QString PaletteDir();
 void InitAppDir();

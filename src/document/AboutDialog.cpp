@@ -1,5 +1,6 @@
 #include "document/AboutDialog.h"
 
+#include "base/AppInfo.h"
 #include "engine/Kernels.h"
 
 #include <QFont>
@@ -127,7 +128,7 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent)
     Panel2->setFixedSize(230, 64);
     Panel2->move(AboutLogoLeft(PanelWidth, Panel2->width(), 1.0), 24);
 
-    Label2 = new QLabel(QStringLiteral("Quorbit 0.1"), Panel1);
+    Label2 = new QLabel(QStringLiteral("Quorbit ") + ProgramVersion(), Panel1);
     QFont bold = Label2->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 3);
@@ -140,9 +141,14 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent)
     auto* credits = new QLabel(QStringLiteral("Un explorateur de l'ensemble de Mandelbrot.\n"
                                               "Calcul en arrière-plan, en virgule flottante 80 ou 64 bits\n"
                                               "ou en virgule fixe, quatre modes de balayage.\n"
-                                              "Écrit en C++ avec Qt."),
+                                              "Écrit en C++ avec Qt.\n\n"
+                                              "Version %1. Logiciel libre sous licence\n"
+                                              "GNU GPL version 3 ou ultérieure (%2),\n"
+                                              "sans aucune garantie.")
+                                   .arg(ProgramVersion(), ProgramLicenceId()),
                                this);
     credits->setAlignment(Qt::AlignCenter);
+    credits->setObjectName(QStringLiteral("Credits"));
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setDefault(true);

@@ -40,35 +40,50 @@ QList<TReportLine> TComputationReport::Lines() const
     };
 }
 
-TComputationReport MakeComputationReport(const QString& caption, TArithmetic arithmetic, int maxIter,
-                                         const TCalcStatistics& s, TDateTime start, TDateTime end)
+TComputationFigures MakeComputationFigures(const TCalcStatistics& s, TDateTime start, TDateTime end)
 {
     // Times of day: a computation that ran across midnight ends "before" it started.
     TDateTime elapsed = end - start;
     if (elapsed < 0)
         elapsed += 1.0;
-    double dt = elapsed * SecondsPerDay;
-    if (dt == 0)
-        dt = 1;
+    TComputationFigures f;
+    f.Seconds = elapsed * SecondsPerDay;
+    f.RateSeconds = f.Seconds == 0 ? 1 : f.Seconds;
     auto ratio = [](double a, double b) { return b != 0 ? a / b : 0.0; };
-    auto R = [](double x) { return NumberText::FormatReport(x); };
     const double pixels = double(s.PixelCount);
     const double iterations = double(s.TotalIterations);
+    f.IterationsPerPixel = ratio(iterations, pixels);
+    f.PercentInM = ratio(double(s.InsideCount) * 100, pixels);
+    f.PixelsPerSecond = pixels / f.RateSeconds;
+    f.IterationsPerSecond = iterations / f.RateSeconds;
+    f.PercentUniform = ratio(double(s.SquarePixels) * 100, pixels);
+    f.UniformSecondsSaved = ratio(double(s.SquareIterations) * f.RateSeconds, iterations);
+    return f;
+}
+
+TComputationReport MakeComputationReport(const QString& caption, TArithmetic arithmetic, int maxIter,
+                                         const TCalcStatistics& s, TDateTime start, TDateTime end)
+{
+    TDateTime elapsed = end - start;
+    if (elapsed < 0)
+        elapsed += 1.0;
+    const TComputationFigures f = MakeComputationFigures(s, start, end);
+    auto R = [](double x) { return NumberText::FormatReport(x); };
 
     TComputationReport r;
     r.Title = caption + QStringLiteral(": ") + ArithmeticName(arithmetic) + QLatin1Char('.');
     r.IterationsPerformed = QString::number(s.TotalIterations);
     r.PixelsTested = QString::number(s.PixelCount);
-    r.IterationsPerPixel = R(ratio(iterations, pixels));
+    r.IterationsPerPixel = R(f.IterationsPerPixel);
     r.MaxIter = QString::number(maxIter);
     r.PixelsInM = QString::number(s.InsideCount);
-    r.PercPixelsInM = R(ratio(double(s.InsideCount) * 100, pixels)) + QLatin1Char('%');
+    r.PercPixelsInM = R(f.PercentInM) + QLatin1Char('%');
     r.TotalTime = DateTime::FormatTimeOfDay(elapsed);
-    r.PixelsPerSecond = R(pixels / dt);
-    r.IterationsPerSecond = R(iterations / dt);
+    r.PixelsPerSecond = R(f.PixelsPerSecond);
+    r.IterationsPerSecond = R(f.IterationsPerSecond);
     r.UniformSquares = QString::number(s.UniformSquares);
-    r.PercUniformSquares = R(ratio(double(s.SquarePixels) * 100, pixels)) + QLatin1Char('%');
+    r.PercUniformSquares = R(f.PercentUniform) + QLatin1Char('%');
     r.UniformIterationsSaved = QString::number(s.SquareIterations);
-    r.UniformTimeSaved = R(ratio(double(s.SquareIterations) * dt, iterations)) + QStringLiteral(" s");
+    r.UniformTimeSaved = R(f.UniformSecondsSaved) + QStringLiteral(" s");
     return r;
 }

@@ -49,6 +49,16 @@ inline const QString UniformIterationsSaved = QStringLiteral("Itérations écono
 inline const QString UniformTimeSaved = QStringLiteral("Temps économisé:");
 } // namespace ReportCaption
 
+// The figures of the report as numbers, from which its texts are made (the render command's
+// JSON report gives them as they are). Times in seconds.
+struct TComputationFigures {
+    double Seconds = 0;     // the time taken, as measured
+    double RateSeconds = 1; // the divisor of the per-second figures (1 when nothing was measured)
+    double IterationsPerPixel = 0, PercentInM = 0, PixelsPerSecond = 0, IterationsPerSecond = 0;
+    double PercentUniform = 0, UniformSecondsSaved = 0;
+};
+TComputationFigures MakeComputationFigures(const TCalcStatistics& statistics, TDateTime start, TDateTime end);
+
 // The report of a computation. start and end are the times of day it started and ended; one
 // that ran across midnight counts the day it crossed. The per-second figures of a computation
 // that took no measurable time are given for one second; a ratio whose divisor is 0 (no pixel,

@@ -1,5 +1,6 @@
 #include "palette/StoredPatterns.h"
 
+#include "base/AppPaths.h"
 #include "base/Prefs.h"
 
 #include <QDir>
@@ -46,7 +47,12 @@ QString TStoredPatterns::ItemText(const TStoredPattern& pattern)
 
 QStringList StoredPatternFolders()
 {
-    return {AppDir(), QDir::currentPath()};
+    QStringList folders = {PaletteDir()};
+    const QString installed = AppPaths::InstalledDataDir();
+    if (!installed.isEmpty())
+        folders << installed + QStringLiteral("palettes/");
+    folders << QDir::currentPath();
+    return folders;
 }
 
 bool CheckPatternName(const QString& name, QString* message)

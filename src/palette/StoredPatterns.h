@@ -1,7 +1,8 @@
 #pragma once
 // The list of stored palettes: the palette files read once per run, and the palettes stored
-// under a name during the run. A palette is stored into the program's folder; the list is read
-// from the program's folder and from the current folder, each file once.
+// under a name during the run. A palette is stored into the store folder (PaletteDir()); the
+// list is read from there, from the installed palettes and from the current folder, each file
+// once.
 #include "palette/PaletteFile.h"
 
 #include <QString>
@@ -27,8 +28,8 @@ private:
     std::vector<TStoredPattern> FPatterns;
 };
 
-// The folders the stored palettes are read from: the program's folder (AppDir), then the
-// current folder.
+// The folders the stored palettes are read from: the store folder (PaletteDir()), the installed
+// data folder's palettes/ when the program is installed, then the current folder.
 QStringList StoredPatternFolders();
 
 // Whether a typed name can name a palette file. When it cannot, *message (when given) says why

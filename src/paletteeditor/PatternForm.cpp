@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -776,7 +777,9 @@ void TPatternForm::StoreThisPattern(const QString& name, const TColorBarsData& d
 
 bool TPatternForm::SaveThisPattern(const QString& name, const TColorBarsData& data)
 {
-    return WritePaletteFile(PatternFilePath(AppDir(), name), name, data, FMaxIter);
+    // The store folder of a new user is made with the first palette stored.
+    QDir().mkpath(PaletteDir());
+    return WritePaletteFile(PatternFilePath(PaletteDir(), name), name, data, FMaxIter);
 }
 
 void TPatternForm::StorePatternButtonClick()
@@ -795,7 +798,8 @@ void TPatternForm::StorePatternButtonClick()
     }
     // The entry joins the list only with its file behind it.
     if (!SaveThisPattern(name, copy)) {
-        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(PatternFilePath(AppDir(), name)), mtError, mbOK);
+        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(PatternFilePath(PaletteDir(), name)), mtError,
+                   mbOK);
         return;
     }
     StoreThisPattern(name, copy);

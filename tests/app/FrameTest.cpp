@@ -1,22 +1,23 @@
 // The MDI frame: start-up state, opening files, numbering, duplication, menus, buttons,
 // closing; the about box and the help window.
 #include "app/QuorbitMDIFrame.h"
-#include "ui/Help.h"
+#include "base/AppInfo.h"
 #include "base/Prefs.h"
 #include "common/EventLoop.h"
 #include "common/TestEnvironment.h"
 #include "document/AboutDialog.h"
 #include "document/HistoryView.h"
 #include "document/JPEGQualityDialog.h"
-#include "document/PageSetupForm.h"
-#include "document/Statistics.h"
 #include "document/Kestrova.h"
+#include "document/PageSetupForm.h"
 #include "document/ParamFile.h"
+#include "document/Statistics.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
 #include "toolbars/XToolBar.h"
+#include "ui/Help.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -677,7 +678,11 @@ TEST_F(FrameTest, AboutBoxIsModalAndItsLogoComesToRestAtTheCentre)
     EXPECT_LT(about->Panel2->x(), 0);
     ASSERT_TRUE(WaitFor([&] { return !about->Animating(); }, 5000));
     EXPECT_TRUE(about->Label2->isVisible());
-    EXPECT_EQ(about->Label2->text(), QStringLiteral("Quorbit 0.1"));
+    // The version --version shows, and the licence.
+    EXPECT_EQ(about->Label2->text(), QStringLiteral("Quorbit ") + ProgramVersion());
+    const QLabel* credits = about->findChild<QLabel*>(QStringLiteral("Credits"));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_TRUE(credits->text().contains(QStringLiteral("GPL-3.0-or-later")));
     EXPECT_EQ(about->Panel2->x(), (about->Panel1->width() - about->Panel2->width()) / 2);
     about->hide();
 }

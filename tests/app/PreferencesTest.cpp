@@ -3,12 +3,16 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/QuorbitMDIFrame.h"
+#include "app/RecentFiles.h"
+#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
-#include "ui/Help.h"
 #include "document/Kestrova.h"
+#include "document/ParamFile.h"
+#include "ui/Help.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,15 +28,16 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 
 namespace {
 
@@ -148,7 +153,8 @@ TEST_F(PreferencesDialogTest, FirstRunWithoutAFileShowsTheDefaults)
         EXPECT_EQ(f->HeightEdit->text(), QStringLiteral("360"));
         EXPECT_EQ(f->FWindowWidth, 480);
         EXPECT_EQ(f->FWindowHeight, 360);
-        EXPECT_EQ(f->DefaultsFileEdit->text(), QStringLiteral("Quorbit.qbx"));
+        // The built-in name, made absolute (the program's folder: the test is not installed).
+        EXPECT_EQ(f->DefaultsFileEdit->text(), QCoreApplication::applicationDirPath() + "/Quorbit.qbx");
         EXPECT_EQ(f->WidthCBSpin->value(), 10);
         EXPECT_EQ(f->MaxViewSpin->value(), 80);
         const std::pair<QCheckBox*, bool> boxes[] = {
@@ -859,3 +865,48 @@ TEST(PreferencesForm, EachShowingWritesTheWindowSizeAndFocusesSauver)
 }
 
 } // namespace
+
+// An installed program started from another folder, on the preferences file of an older run
+// that kept its names relative: the default view and the recent files are found, and every
+// name the program keeps from then on is absolute.
+TEST_F(PreferencesDialogTest, RelativeNamesOfAnOlderFileSurviveAStartFromAnotherFolder)
+{
+    const QString root = testenv::NewTempDir();
+    ASSERT_TRUE(QDir(root).mkpath("bin/examples"));
+    ASSERT_TRUE(QDir(root).mkpath("share/quorbit"));
+    const QString view = root + "/share/quorbit/Quorbit.qbx";
+    const QString example = root + "/bin/examples/Spirale.qbx";
+    for (const QString& file : {view, example})
+        ASSERT_TRUE(
+            WriteParamFile(file, 64, {-2, 1, -1, 1},
+                           testenv::Palette({{0, RGBColor(0, 0, 0)}, {64, RGBColor(255, 255, 255)}}, 64)));
+    AppPaths::SetProgramDirOverride(root + "/bin");
+    const QString elsewhere = testenv::NewTempDir();
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(elsewhere);
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(oldCurrent);
+        AppPaths::SetProgramDirOverride(QString());
+    });
+    WriteBytes(PreferencesFileName(),
+               "[Calcul]\r\nDefaut=Quorbit.qbx\r\n[Recent]\r\n0=examples/Spirale.qbx\r\n"
+               "1=absent.qbx\r\n");
+    StartFrame();
+
+    EXPECT_EQ(PrefDefaultsFile, view);
+    TRecentFiles* recent = frame->findChild<TMDIRecentFiles*>();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->Files(), (QStringList{example, root + "/share/quorbit/absent.qbx"}));
+    // "Paramètres par défaut" and the entry open their files without a word.
+    frame->Dfaut1Click();
+    ASSERT_EQ(recent->Entries().size(), 2);
+    recent->Entries().last()->trigger();
+    EXPECT_TRUE(testenv::Messages().Messages.empty()) << testenv::Messages().Texts().join("|").toStdString();
+    EXPECT_EQ(frame->Documents().size(), 2);
+
+    // A file opened by a relative name is kept absolute.
+    WriteParamFile(elsewhere + "/ici.qbx", 64, {-2, 1, -1, 1},
+                   testenv::Palette({{0, RGBColor(0, 0, 0)}, {64, RGBColor(255, 255, 255)}}, 64));
+    ASSERT_NE(frame->OpenParamFile("ici.qbx"), nullptr);
+    EXPECT_EQ(recent->Files().last(), QDir(elsewhere).absoluteFilePath("ici.qbx"));
+}

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
@@ -206,7 +208,7 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
     ASSERT_GT(s.UniformSquares, 0); // the view has uniform regions for the square fill
 
     const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 14) << run.Out.toStdString();
+    ASSERT_EQ(lines.size(), 18) << run.Out.toStdString();
     EXPECT_EQ(lines[0], "view.qbx: Virgule flottante (64 bits).");
     // label, then the value as the report shows it (null: a value that depends on the time taken)
     const std::pair<QString, QString> rows[] = {
@@ -232,8 +234,15 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
             EXPECT_EQ(line.mid(rows[i].first.size()).trimmed(), rows[i].second);
         }
     }
-    EXPECT_TRUE(lines[7].contains(QRegularExpression(R"(\d\d:\d\d:\d\d$)")));
+    EXPECT_TRUE(lines[7].contains(QRegularExpression(R"(\d\d:\d\d:\d\d\.\d\d\d$)")));
     EXPECT_TRUE(lines[13].endsWith(" s"));
+    // Then the time of each phase, in milliseconds.
+    const QRegularExpression ms(R"( \d+\.\d ms$)");
+    const char* phases[] = {"Préparation:", "Calcul:", "Codage de l'image:", "Écriture de l'image:"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(lines[14 + i].startsWith(QString::fromUtf8(phases[i]))) << lines[14 + i].toStdString();
+        EXPECT_TRUE(lines[14 + i].contains(ms)) << lines[14 + i].toStdString();
+    }
 }
 
 struct TAutoCase {
@@ -370,7 +379,7 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"palette extension", view + out + QStringList{"--palette", "view.qbx"}, 2,
          "format de palette non reconnu : view.qbx (attendu un fichier .pal)"},
         {"output extension", view + QStringList{"--output", "out/x.gif"}, 2,
-         "format d'image non reconnu : out/x.gif (attendu .bmp, .jpg, .jpeg ou .png)"},
+         "format d'image non reconnu : out/x.gif (attendu .bmp, .jpg, .jpeg ou .png, ou l'option --format)"},
         {"unknown option", view + out + QStringList{"--x"}, 2, "option inconnue : --x"},
         {"stray argument", view + out + QStringList{"more"}, 2, "argument inattendu : more"},
         {"missing value", view + out + QStringList{"--size"}, 2, "l'option --size attend une valeur"},
@@ -419,7 +428,14 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         SCOPED_TRACE(c.Name);
         const TRun run = Run(c.Args);
         EXPECT_EQ(run.Status, c.Status);
-        EXPECT_EQ(run.Err, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
+        // A usage error is followed by the usage.
+        const QString message = run.Err.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
+        EXPECT_EQ(message, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
+        if (c.Status == 2)
+            EXPECT_TRUE(run.Err.mid(message.size()).startsWith("Utilisation : quorbit"))
+                << run.Err.toStdString();
+        else
+            EXPECT_EQ(run.Err, message);
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_EQ(OutEntries(), QStringList{"taken.png"});
     }
@@ -635,3 +651,129 @@ TEST_F(RenderCommandTest, ImagesCarryTheirParametersAndRenderBackToTheSameImage)
 }
 
 } // namespace
+
+// The raw bytes of standard output (an image written to "-").
+static QByteArray RunForBytes(const QStringList& args, const QString& workDir, int* status)
+{
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral(QUORBIT_BINARY), args);
+    *status = -1;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        *status = process.exitCode();
+    return process.readAllStandardOutput();
+}
+
+TEST_F(RenderCommandTest, StandardOutputGetsTheBytesOfTheImageFile)
+{
+    const QStringList view = {"--render", "view.qbx", "--size", "64x48", "--quiet"};
+    struct TCase {
+        const char* Name;
+        QStringList StdoutArgs;
+        const char* File; // the same image written to a file
+        QStringList FileArgs;
+        const char* Magic;
+    };
+    const TCase cases[] = {
+        {"PNG by default", {"--output", "-"}, "out/a.png", {}, "\x89PNG\r\n\x1a\n"},
+        {"--format bmp", {"--output", "-", "--format", "bmp"}, "out/b.bmp", {}, "BM"},
+        {"--format jpeg",
+         {"--output=-", "--format=jpeg", "--quality", "60"},
+         "out/c.jpg",
+         {"--quality", "60"},
+         "\xff\xd8\xff"},
+        // --format wins over an extension, and names an output without one.
+        {"--format png, no extension", {"--output", "-"}, "out/d", {"--format", "png"}, "\x89PNG\r\n\x1a\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int status = 0;
+        const QByteArray piped = RunForBytes(view + c.StdoutArgs, FDir, &status);
+        ASSERT_EQ(status, 0);
+        const TRun file = Run(view + QStringList{"--output", c.File} + c.FileArgs);
+        ASSERT_EQ(file.Status, 0) << file.Err.toStdString();
+        EXPECT_TRUE(piped.startsWith(c.Magic));
+        EXPECT_EQ(piped, testenv::ReadBytes(Path(c.File)));
+    }
+    // Only the images asked for to a file are there: nothing is named "-".
+    EXPECT_EQ(OutEntries(), (QStringList{"a.png", "b.bmp", "c.jpg", "d"}));
+}
+
+TEST_F(RenderCommandTest, PngCompressionLevelChangesTheSizeNotThePicture)
+{
+    const QStringList view = {"--render", "view.qbx", "--size", "96x72", "--quiet"};
+    for (const char* level : {"0", "1", "9"}) {
+        const TRun run = Run(view + QStringList{"--output", QStringLiteral("out/z%1.png").arg(level),
+                                                "--png-compression", level});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    }
+    ASSERT_EQ(Run(view + QStringList{"--output", "out/default.png"}).Status, 0);
+    const QImage reference = QImage(Path("out/z0.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull());
+    for (const char* name : {"out/z1.png", "out/z9.png", "out/default.png"})
+        EXPECT_EQ(ImageDifference(QImage(Path(name)), reference), "") << name;
+    const qint64 stored = QFileInfo(Path("out/z0.png")).size();
+    const qint64 fast = QFileInfo(Path("out/z1.png")).size();
+    const qint64 best = QFileInfo(Path("out/z9.png")).size();
+    EXPECT_GT(stored, fast);
+    EXPECT_GE(fast, best);
+    // The default is the fast level.
+    EXPECT_EQ(testenv::ReadBytes(Path("out/default.png")), testenv::ReadBytes(Path("out/z1.png")));
+}
+
+TEST_F(RenderCommandTest, JsonReportGivesTheFiguresOfTheTextReport)
+{
+    const QStringList args = {"--render", "view.qbx",  "--output",     "out/r.png", "--size", "64x48",
+                              "--scan",   "recursive", "--arithmetic", "float64",   "--quiet"};
+    const TRun text = Run(args + QStringList{"--report"});
+    const TRun json = Run(args + QStringList{"--report-format", "json"});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    ASSERT_EQ(json.Status, 0) << json.Err.toStdString();
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(json.Out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.Out.toStdString();
+
+    // The text report's value of a caption.
+    auto value = [&](const QString& caption, int skip = 0) {
+        const QStringList lines = text.Out.split(QLatin1Char('\n'));
+        const qsizetype at =
+            lines.indexOf(QRegularExpression("^" + QRegularExpression::escape(caption) + ".*"));
+        return at < 0 ? QString() : lines.value(at + skip).mid(34).trimmed();
+    };
+    auto number = [](QString v) { return v.remove(QLatin1Char('%')).remove(" s").remove(" ms").toDouble(); };
+    EXPECT_EQ(o["file"].toString(), "view.qbx");
+    EXPECT_EQ(o["arithmetic"].toString(), "float64");
+    EXPECT_EQ(o["arithmetic_name"].toString() + ".", text.Out.section('\n', 0, 0).section(": ", 1));
+    EXPECT_EQ(o["width"].toInt(), 64);
+    EXPECT_EQ(o["height"].toInt(), 48);
+    // Figures that do not depend on the time taken: the same in both.
+    const std::pair<const char*, QString> same[] = {
+        {"iterations", value("Itérations effectuées:")},
+        {"pixels", value("Pixels calculés:")},
+        {"iterations_per_pixel", value("Itérations par pixels")},
+        {"max_iterations", value("...limite fixée:")},
+        {"pixels_in_set", value("Pixels dans M:")},
+        {"percent_in_set", value("Pixels dans M:", 1)},
+        {"uniform_squares", value("Carrés uniformes:")},
+        {"percent_uniform", value("Carrés uniformes:", 1)},
+        {"iterations_saved", value("Itérations économisées:")},
+    };
+    for (const auto& [name, shown] : same) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_NEAR(o[name].toDouble(), number(shown), 0.0005);
+    }
+    EXPECT_GT(o["uniform_squares"].toDouble(), 0);
+    // The timed figures hang together as the text's do.
+    // (A computation too short to measure counts one second.)
+    const double totalMs = o["total_ms"].toDouble();
+    const double seconds = totalMs == 0 ? 1.0 : totalMs / 1000;
+    EXPECT_NEAR(o["pixels_per_second"].toDouble(), 3072 / seconds, 1e-6 * 3072 / seconds);
+    const QJsonObject phases = o["phases"].toObject();
+    for (const char* phase : {"setup_ms", "computation_ms", "encoding_ms", "writing_ms"}) {
+        EXPECT_TRUE(phases[phase].isDouble()) << phase;
+        EXPECT_GE(phases[phase].toDouble(), 0) << phase;
+    }
+    EXPECT_TRUE(o["time_saved_ms"].isDouble());
+    EXPECT_TRUE(o["iterations_per_second"].isDouble());
+}
