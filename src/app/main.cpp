@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "app/SingleInstance.h"
 #include "base/AppInfo.h"
+#include "base/AppPaths.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 #include "ui/Translations.h"
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 namespace {
 // QUORBIT_SCREENSHOT=<file>[,<delay in ms>]: after the delay (default 1500 ms), the part of the
@@ -69,6 +72,16 @@ int main(int argc, char** argv)
     InstallQtTranslations();
     InstallWidgetMessageService();
 
+    // One explorer per user and display: the files go to the one that runs, if any.
+    std::unique_ptr<TSingleInstance> instance;
+    if (!commandLine.NewWindow) {
+        instance = std::make_unique<TSingleInstance>(InstanceServerName(AppPaths::SettingsDir()));
+        if (instance->HandOver(commandLine.Files))
+            return 0;
+        if (!instance->Listen())
+            instance.reset();
+    }
+
     QPointer<QWidget> shotFrame;
     bool shotTaken = false;
     ArmScreenshot(shotFrame, shotTaken);
@@ -78,6 +91,8 @@ int main(int argc, char** argv)
     shotFrame = &frame;
     CreateApplicationForms(&frame);
     frame.show();
+    if (instance)
+        instance->OnFiles = [&frame](const QStringList& files) { OpenHandedOverFiles(&frame, files); };
     frame.StartUp(commandLine.Files);
     // A picture taken during the start-up has ended the program already.
     if (shotTaken)

@@ -878,7 +878,7 @@ TEST_F(PreferencesDialogTest, RelativeNamesOfAnOlderFileSurviveAStartFromAnother
     const QString example = root + "/bin/examples/Spirale.qbx";
     for (const QString& file : {view, example})
         ASSERT_TRUE(
-            WriteParamFile(file, 64, {-2, 1, -1, 1},
+            WriteParamFile(file, 64, DefaultPlaneWindow,
                            testenv::Palette({{0, RGBColor(0, 0, 0)}, {64, RGBColor(255, 255, 255)}}, 64)));
     AppPaths::SetProgramDirOverride(root + "/bin");
     const QString elsewhere = testenv::NewTempDir();
@@ -905,7 +905,7 @@ TEST_F(PreferencesDialogTest, RelativeNamesOfAnOlderFileSurviveAStartFromAnother
     EXPECT_EQ(frame->Documents().size(), 2);
 
     // A file opened by a relative name is kept absolute.
-    WriteParamFile(elsewhere + "/ici.qbx", 64, {-2, 1, -1, 1},
+    WriteParamFile(elsewhere + "/ici.qbx", 64, DefaultPlaneWindow,
                    testenv::Palette({{0, RGBColor(0, 0, 0)}, {64, RGBColor(255, 255, 255)}}, 64));
     ASSERT_NE(frame->OpenParamFile("ici.qbx"), nullptr);
     EXPECT_EQ(recent->Files().last(), QDir(elsewhere).absoluteFilePath("ici.qbx"));
