@@ -2,7 +2,9 @@
 # Installs a build into a scratch DESTDIR (prefix /usr) and checks what a Linux desktop needs of
 # it: the program (and that it runs from there), its menu entry, its icons at the usual sizes,
 # the type of its parameter files with *.qbx and the program as their application, the help
-# pages and the examples, and nothing outside the prefix.
+# pages and the examples, the manual pages, the AppStream description, the scalable icon, the
+# licence, and nothing outside the prefix; then builds the Debian package with CPack, installs
+# it into a throwaway root, runs it there and removes it.
 #   usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: check_install.sh BUILD_DIR}
@@ -20,10 +22,12 @@ else
     { cat "$dest/install.log" >&2; fail "installing"; }
 fi
 root="$dest/usr"
+# What was installed, before the checks below build the desktop's caches in it.
+(cd "$root" && find . -type f | sed 's|^\./|./usr/|' | sort) >"$dest/installed.list"
 need() { [ -e "$root/$1" ] || fail "not installed: $1"; }
 
 # Nothing outside the prefix.
-[ "$(ls -A "$dest" | grep -v '^install.log$')" = "usr" ] || fail "files outside the prefix: $(ls -A "$dest")"
+[ "$(ls -A "$dest" | grep -v '^install.log$\|^installed.list$')" = "usr" ] || fail "files outside the prefix: $(ls -A "$dest")"
 
 # The program runs from where it was installed, without a display.
 need bin/quorbit
@@ -79,4 +83,72 @@ need share/doc/quorbit/html/index.html
 need share/doc/quorbit/README.md
 for f in Quorbit.qbx Spirale.qbx Feu.pal; do need "share/quorbit/examples/$f"; done
 
+# The installed data beside bin: the default view and the example palettes.
+need share/quorbit/Quorbit.qbx
+for f in Feu.pal Ocean.pal; do need "share/quorbit/palettes/$f"; done
+need share/doc/quorbit/LICENSE
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$root/share/doc/quorbit/LICENSE" || fail "LICENSE is not the GPL"
+
+# One version everywhere: the CMake project's.
+version=$(sed -n 's/^project(Quorbit VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$version" ] || fail "no project version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/quorbit" --version | head -n 1)" = "quorbit $version" ] ||
+  fail "--version does not say quorbit $version"
+"$root/bin/quorbit" --version | grep -q 'GPL-3.0-or-later' || fail "--version does not name the licence"
+
+# The manual pages: French and English, with the version, read by man without a warning.
+for page in share/man/man1/quorbit.1 share/man/fr/man1/quorbit.1; do
+  need "$page"
+  grep -q "^\.TH QUORBIT 1 \"\" \"quorbit $version\"" "$root/$page" || fail "$page does not carry version $version"
+  if command -v groff >/dev/null && command -v preconv >/dev/null; then
+    warnings=$(preconv -e utf-8 "$root/$page" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  fi
+done
+grep -q '^\.SH NOM' "$root/share/man/fr/man1/quorbit.1" || fail "the French page is not in French"
+
+# The AppStream description: valid, with the version, French and English texts.
+metainfo=share/metainfo/io.github.quorbit.Quorbit.metainfo.xml
+need "$metainfo"
+appstreamcli validate --no-net "$root/$metainfo" >"$dest/appstream.log" 2>&1 ||
+  { cat "$dest/appstream.log" >&2; fail "appstreamcli validate"; }
+grep -q "<release version=\"$version\"" "$root/$metainfo" || fail "the metainfo release is not $version"
+grep -q '<p xml:lang="fr">' "$root/$metainfo" || fail "the metainfo has no French description"
+grep -q '<launchable type="desktop-id">quorbit.desktop</launchable>' "$root/$metainfo" || fail "metainfo launchable"
+
+# The scalable icon: well-formed SVG.
+svg=share/icons/hicolor/scalable/apps/quorbit.svg
+need "$svg"
+xmllint --noout "$root/$svg" || fail "$svg is not well formed"
+[ "$(xmllint --xpath 'local-name(/*)' "$root/$svg")" = "svg" ] || fail "$svg is not an SVG image"
+
 echo "installed and checked: $(cd "$root" && find . -type f | wc -l) files"
+
+# The Debian package: built by CPack, installed into a throwaway root, run, removed.
+pkg="$dest/pkg"
+cpack -G DEB -B "$pkg" --config "$build/CPackConfig.cmake" >"$dest/cpack.log" 2>&1 ||
+  { cat "$dest/cpack.log" >&2; fail "cpack -G DEB"; }
+deb=$(ls "$pkg"/quorbit_*.deb)
+[ "$(dpkg-deb -f "$deb" Package)" = quorbit ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# Its files are the installed tree's, under /usr only.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$dest/package.list"
+diff -u "$dest/installed.list" "$dest/package.list" >&2 || fail "the package's files are not the installed ones"
+# Unpacked, the program runs from there without a display.
+unpacked="$dest/unpacked"
+dpkg -x "$deb" "$unpacked"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$unpacked/usr/bin/quorbit" --version | head -n 1)" = "quorbit $version" ] ||
+  fail "the unpacked program does not run"
+# Installed by dpkg into a throwaway root (its own database; the libraries are this machine's),
+# then purged: nothing of it is left.
+droot="$dest/droot"
+mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates"
+touch "$droot/var/lib/dpkg/status" "$droot/var/lib/dpkg/available"
+dpkg_root() { dpkg --root="$droot" --force-depends --force-not-root --force-script-chrootless "$@"; }
+dpkg_root -i "$deb" >"$dest/dpkg.log" 2>&1 || { cat "$dest/dpkg.log" >&2; fail "dpkg -i"; }
+[ "$(env -u DISPLAY "$droot/usr/bin/quorbit" --version | head -n 1)" = "quorbit $version" ] ||
+  fail "the program installed by dpkg does not run"
+dpkg_root --purge quorbit >>"$dest/dpkg.log" 2>&1 || { cat "$dest/dpkg.log" >&2; fail "dpkg --purge"; }
+left=$(find "$droot" -mindepth 1 -not -path "$droot/var*")
+[ -z "$left" ] || fail "left after removal: $left"
+echo "package $(basename "$deb") built, installed, run and removed"
