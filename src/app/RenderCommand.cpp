@@ -629,6 +629,13 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
                  QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
+    // An image is no text for a terminal: its bytes would garble the session.
+    if (options.OutputFile == StandardOutputName && isatty(fileno(out))) {
+        Complain(err,
+                 QStringLiteral("la sortie standard est un terminal : dirigez --output - vers un fichier ou "
+                                "un programme (quorbit ... --output - > image.png)"));
+        return RenderFailed;
+    }
     if (options.OutputFile != StandardOutputName && !CheckOutputPlace(options.OutputFile, &error)) {
         Complain(err, error);
         return RenderFailed;

@@ -75,7 +75,7 @@ public:
     void Interpolate();
     void GetStoredPatterns();
     void StoreThisPattern(const QString& name, const TColorBarsData& data);
-    // Writes AppDir + name + ".pal"; false when it cannot be written.
+    // Writes PaletteDir() + name + ".pal" (the folder made when missing); false when it cannot be written.
     bool SaveThisPattern(const QString& name, const TColorBarsData& data);
 
     // ---- Handlers ---------------------------------------------------------------------------
