@@ -115,6 +115,9 @@ appstreamcli validate --no-net "$root/$metainfo" >"$dest/appstream.log" 2>&1 ||
 grep -q "<release version=\"$version\"" "$root/$metainfo" || fail "the metainfo release is not $version"
 grep -q '<p xml:lang="fr">' "$root/$metainfo" || fail "the metainfo has no French description"
 grep -q '<launchable type="desktop-id">quorbit.desktop</launchable>' "$root/$metainfo" || fail "metainfo launchable"
+# Its screenshot is the one kept in the repository.
+shot=$(sed -n 's|.*<image[^>]*>https://raw.githubusercontent.com/quorbit/quorbit/main/\([^<]*\)</image>.*|\1|p' "$root/$metainfo")
+[ -n "$shot" ] && [ -f "$(dirname "$0")/../../$shot" ] || fail "the metainfo's screenshot is not in the repository: $shot"
 
 # The scalable icon: well-formed SVG.
 svg=share/icons/hicolor/scalable/apps/quorbit.svg
