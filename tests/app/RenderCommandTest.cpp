@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -776,4 +777,18 @@ TEST_F(RenderCommandTest, JsonReportGivesTheFiguresOfTheTextReport)
     }
     EXPECT_TRUE(o["time_saved_ms"].isDouble());
     EXPECT_TRUE(o["iterations_per_second"].isDouble());
+}
+
+TEST_F(RenderCommandTest, AnImageIsNotPouredIntoATerminal)
+{
+    // The command with its standard output on a pseudo-terminal, through script(1).
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    const QString command =
+        QStringLiteral("'%1' --render view.qbx --output - --size 8x8 --quiet").arg(QUORBIT_BINARY);
+    const TRun run = RunQuorbit({"-qec", command, "/dev/null"}, FDir, 120000, script);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Out.contains("quorbit: la sortie standard est un terminal")) << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains("PNG"));
 }
