@@ -3,6 +3,7 @@
 #include "base/MessageService.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "palette/ColorMapRules.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternGlyphs.h"
 #include "paletteeditor/RGBEditForm.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
@@ -199,6 +201,11 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
                                  QString::fromUtf8("Palette aléatoire"));
     SpeedButton1 = SpeedButton(GroupBox1, "SpeedButton1", 132, 72, TPatternGlyph::Store,
                                QString::fromUtf8("Mémoriser la palette"));
+    RepeatCheck = Named(new QCheckBox(QStringLiteral("Répéter la palette"), GroupBox1), "RepeatCheck",
+                        hcPalettePatternCombo);
+    RepeatCheck->setGeometry(17, 96, 208, 20);
+    RepeatCheck->setToolTip(
+        QStringLiteral("Au-delà du dernier curseur, les couleurs reprennent depuis le premier"));
 
     Button3 = Button(this, "Button3", QStringLiteral("Ok"), QRect(260, 258, 93, 31), HelpContext);
     Button3->setDefault(true);
@@ -239,6 +246,10 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     connect(SpeedButton2, &QToolButton::clicked, this, &TPatternForm::Touteffacer1Click);
     connect(SurpriseButton, &QToolButton::clicked, this, &TPatternForm::SurpriseButtonClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TPatternForm::StorePatternButtonClick);
+    connect(RepeatCheck, &QCheckBox::toggled, this, [this](bool on) {
+        FColorBarsData.Repeat = on;
+        Interpolate();
+    });
     connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, &TPatternForm::HelpButtonClick);
@@ -353,11 +364,17 @@ void TPatternForm::ColorBarsReset()
     const int count = ColorBarCount(FColorBarsData);
     for (int i = 0; i < count; ++i)
         NewColorBar(FColorBarsData.Bars[i].Color, FColorBarsData.Bars[i].Position);
+    const QSignalBlocker quiet(RepeatCheck);
+    RepeatCheck->setChecked(FColorBarsData.Repeat);
 }
 
 void TPatternForm::ColorBarsDataReset()
 {
+    // The palette's options stay with the cursors.
+    const TColorBarsData options = FColorBarsData;
     FColorBarsData = RecordOfCursors(CursorList(), FMaxIter);
+    FColorBarsData.Repeat = options.Repeat;
+    FColorBarsData.Cycle = options.Cycle;
 }
 
 int TPatternForm::CountAtPixel(int x) const
@@ -436,6 +453,8 @@ void TPatternForm::Interpolate()
 {
     const std::vector<TColorBarRec> cursors = CursorList();
     const std::vector<int> order = InterpolateCursors(cursors, *FColorMap);
+    if (FColorBarsData.Repeat)
+        RepeatColorMapOverCursors(*FColorMap, cursors.data(), int(cursors.size()));
     QList<TColorBar*> sorted;
     sorted.reserve(FColorBars.size());
     for (int index : order)
@@ -719,6 +738,8 @@ void TPatternForm::SaveUndo()
 {
     // The copy takes the cursors as they are on screen.
     FUndoData = RecordOfCursors(CursorList(), FMaxIter);
+    FUndoData.Repeat = FColorBarsData.Repeat;
+    FUndoData.Cycle = FColorBarsData.Cycle;
     UndoButton->setEnabled(true);
 }
 

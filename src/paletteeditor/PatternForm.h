@@ -24,6 +24,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -159,6 +160,8 @@ public:
     QToolButton* SpeedButton2;
     QToolButton* SurpriseButton;
     QToolButton* SpeedButton1;
+    // "Répéter la palette": the palette's option, shown in the map strip as the caller will see it.
+    QCheckBox* RepeatCheck;
     QPushButton* Button3;
     QPushButton* Button2;
     QPushButton* HelpButton;

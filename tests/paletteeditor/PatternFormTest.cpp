@@ -16,6 +16,7 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -722,6 +723,51 @@ TEST(PaletteDialogs, CaptionsAndHelp)
         EXPECT_TRUE(HelpWindow()->isVisible());
     }
     HelpWindow()->hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternFormTest, RepeatOptionIsShownEditedAndHandedBackWithTheCursors)
+{
+    TColorBarsData data = Palette({{0, Black}, {200, Yellow}}, 1000);
+    data.Cycle = 30;
+    Open(data);
+    EXPECT_FALSE(form->RepeatCheck->isChecked());
+    EXPECT_EQ(form->ColorMap()[300], 0u);
+
+    // Ticking the box repeats the strip beyond the last cursor at once.
+    form->RepeatCheck->setChecked(true);
+    EXPECT_EQ(form->ColorMap()[300], form->ColorMap()[300 - 201]);
+    EXPECT_TRUE(StripShowsTheMap());
+    // Moving a cursor keeps the option; the record handed back carries it and the cycle.
+    Drag(form->ColorBars()[1], 20);
+    const TColorBarsData back = Record();
+    EXPECT_TRUE(back.Repeat);
+    EXPECT_EQ(back.Cycle, 30);
+    EXPECT_TRUE(form->ColorMap() == [&] {
+        TColorBarsData noCycle = back;
+        noCycle.Cycle = 0;
+        return BuildColorMap(noCycle);
+    }());
+
+    // Undo brings back the option with the cursors; "Tout effacer" clears it with them.
+    form->Touteffacer1Click();
+    EXPECT_FALSE(form->RepeatCheck->isChecked());
+    form->UndoButtonClick();
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_EQ(Record(), back);
+
+    // A palette opened with the option shows the box ticked.
+    data.Repeat = true;
+    Open(data);
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_TRUE(form->ColorMap() == [&] {
+        TColorBarsData noCycle = data;
+        noCycle.Cycle = 0;
+        return BuildColorMap(noCycle);
+    }());
 }
 
 } // namespace
