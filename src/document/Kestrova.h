@@ -33,6 +33,7 @@ class QMenu;
 class QStatusBar;
 class TBitmapRanged;
 class TCalculatorThread;
+class TColorCycler;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TComputationRequest;
@@ -196,6 +197,8 @@ public:
     // The worker of the running computation (nullptr when none runs).
     TCalculatorThread* Thread() const { return FThreadRunning ? FThread : nullptr; }
     TDocumentHost* Host() const { return FHost; }
+    // The colour cycle of the document's image.
+    TColorCycler* ColorCycler() const { return FColorCycler; }
 
     // The document's menus, in menu-bar order: "&Fichier", "&Edition", "&Calcul", "&Image".
     QList<QMenu*> Menus() const;
@@ -240,6 +243,7 @@ public:
     QAction* Nondforme1 = nullptr;
     QAction* Slectionner1 = nullptr;
     QAction* Couleurs1 = nullptr;
+    QAction* Cycledescouleurs1 = nullptr; // "Cycle des couleurs" (F7), document/ColorCycle.h
     // Pop-up menu.
     QMenu* PopupMenu1 = nullptr;
     QAction* Copierlimage1 = nullptr;
@@ -319,4 +323,5 @@ private:
     Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
     QString FLastStatus;           // the last status text, shown again when the window state changes
+    TColorCycler* FColorCycler = nullptr;
 };
