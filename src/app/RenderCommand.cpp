@@ -8,6 +8,7 @@
 #include "base/Prefs.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
+#include "document/EscapeHistogram.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
@@ -442,6 +443,11 @@ QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, in
     return lines;
 }
 
+QString RenderSuggestedLimitLine(const TEscapeHistogram& histogram)
+{
+    return ReportCaption::SuggestedLimit.leftJustified(34) + QString::number(histogram.SuggestedLimit());
+}
+
 namespace {
 int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {
@@ -569,10 +575,10 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     }
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
-        WriteText(
-            out,
-            RenderReportLines(caption, arithmetic, maxIter, document.Statistics()).join(QLatin1Char('\n')) +
-                QLatin1Char('\n'));
+        QStringList lines = RenderReportLines(caption, arithmetic, maxIter, document.Statistics());
+        // One line more after the report's own: the limit the image's escape counts suggest.
+        lines << RenderSuggestedLimitLine(MakeEscapeHistogram(document.Indices(), maxIter));
+        WriteText(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
     return RenderOk;
 }

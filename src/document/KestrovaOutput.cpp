@@ -4,6 +4,7 @@
 #include "base/MessageService.h"
 #include "document/ComputationReport.h"
 #include "document/DocumentHost.h"
+#include "document/EscapeHistogram.h"
 #include "document/ImageExport.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
@@ -99,6 +100,8 @@ void TKestrova::ShowStatistics()
     TStatistics* form = StatisticsWindow();
     form->Fill(MakeComputationReport(Caption(), FArithmetic, FMaxIter, FStatistics, FStatistics.StartTime,
                                      FStatistics.EndTime));
+    form->FillHistogram(FColorSource.Valid ? MakeEscapeHistogram(FIndices, FColorSource.MaxIter)
+                                           : TEscapeHistogram{});
     RunModal(form);
 }
 

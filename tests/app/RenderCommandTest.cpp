@@ -206,7 +206,7 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
     ASSERT_GT(s.UniformSquares, 0); // the view has uniform regions for the square fill
 
     const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 14) << run.Out.toStdString();
+    ASSERT_EQ(lines.size(), 15) << run.Out.toStdString();
     EXPECT_EQ(lines[0], "view.qbx: Virgule flottante (64 bits).");
     // label, then the value as the report shows it (null: a value that depends on the time taken)
     const std::pair<QString, QString> rows[] = {
@@ -234,6 +234,11 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
     }
     EXPECT_TRUE(lines[7].contains(QRegularExpression(R"(\d\d:\d\d:\d\d$)")));
     EXPECT_TRUE(lines[13].endsWith(" s"));
+    // One line more after the report's own: the limit the escape counts suggest.
+    EXPECT_TRUE(lines[14].startsWith("Limite suggérée:"));
+    const int suggested = lines[14].mid(16).trimmed().toInt();
+    EXPECT_GE(suggested, 1);
+    EXPECT_LE(suggested, 150);
 }
 
 struct TAutoCase {
