@@ -4,6 +4,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "palette/ColorMapRules.h"
+#include "palette/GimpPalette.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternGlyphs.h"
 #include "paletteeditor/RGBEditForm.h"
@@ -19,6 +20,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -204,6 +208,10 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     RepeatCheck = Named(new QCheckBox(QStringLiteral("Répéter la palette"), GroupBox1), "RepeatCheck",
                         hcPalettePatternCombo);
     RepeatCheck->setGeometry(17, 96, 208, 20);
+    ImportButton = Named(new QPushButton(QStringLiteral("Importer..."), GroupBox1), "ImportButton",
+                         hcPalettePatternCombo);
+    ImportButton->setGeometry(160, 70, 70, 26);
+    ImportButton->setToolTip(QStringLiteral("Importer une palette GIMP (.gpl) ou un dégradé GIMP (.ggr)"));
     RepeatCheck->setToolTip(
         QStringLiteral("Au-delà du dernier curseur, les couleurs reprennent depuis le premier"));
 
@@ -246,6 +254,7 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     connect(SpeedButton2, &QToolButton::clicked, this, &TPatternForm::Touteffacer1Click);
     connect(SurpriseButton, &QToolButton::clicked, this, &TPatternForm::SurpriseButtonClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TPatternForm::StorePatternButtonClick);
+    connect(ImportButton, &QPushButton::clicked, this, &TPatternForm::ImportButtonClick);
     connect(RepeatCheck, &QCheckBox::toggled, this, [this](bool on) {
         FColorBarsData.Repeat = on;
         Interpolate();
@@ -837,4 +846,44 @@ void TPatternForm::PatternComboChange(int index)
 void TPatternForm::HelpButtonClick()
 {
     ShowHelp(HelpContext);
+}
+
+// ---- Import ------------------------------------------------------------------------------------------
+
+void TPatternForm::ImportButtonClick()
+{
+    if (!ImportDialog) {
+        ImportDialog = new QFileDialog(this, QStringLiteral("Importer une palette"), QDir::currentPath());
+        ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
+        ImportDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        ImportDialog->setFileMode(QFileDialog::ExistingFile);
+        ImportDialog->setNameFilters({GimpPalette::FileFilter, QStringLiteral("Tous fichiers (*.*)")});
+    }
+    if (RunModal(ImportDialog) != mrOk)
+        return;
+    const QStringList files = ImportDialog->selectedFiles();
+    if (!files.isEmpty())
+        ImportFile(files.first());
+}
+
+bool TPatternForm::ImportFile(const QString& path)
+{
+    const TGimpImport imported = ImportGimpFile(path, FMaxIter);
+    if (!imported.Ok) {
+        MessageDlg(QStringLiteral("La palette %1 n'a pas été importée.\r%2")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).fileName()), imported.Error),
+                   mtError, mbOK);
+        return false;
+    }
+    SaveUndo();
+    // The cursors are the file's; the palette's options stay as they are.
+    const TColorBarsData options = FColorBarsData;
+    FColorBarsData = RecordOfCursors(imported.Cursors, FMaxIter);
+    FColorBarsData.Repeat = options.Repeat;
+    FColorBarsData.Cycle = options.Cycle;
+    ColorBarsReset();
+    ComboNothing();
+    Interpolate();
+    return true;
 }

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QKeyEvent>
@@ -768,6 +769,53 @@ TEST_F(PatternFormTest, RepeatOptionIsShownEditedAndHandedBackWithTheCursors)
         noCycle.Cycle = 0;
         return BuildColorMap(noCycle);
     }());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternFormTest, ImportReplacesTheCursorsOrSaysWhyAndChangesNothing)
+{
+    const QString dir = testenv::NewTempDir();
+    testenv::WriteBytes(dir + "/trois.gpl", "GIMP Palette\nName: Trois\n0 0 0\n255 0 0\n255 255 0\n");
+    testenv::WriteBytes(dir + "/faux.gpl", "GIMP Palette\n0 0 0\nbleu\n");
+    TColorBarsData start = Fire();
+    start.Repeat = true;
+    Open(start);
+
+    // Through the dialog: the file chosen replaces the cursors, spread over the editor's limit;
+    // the palette's option stays.
+    SetModalHook([&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd)
+            return int(mrCancel);
+        EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(fd->nameFilters().contains("Palettes GIMP (*.gpl *.ggr)"));
+        fd->selectFile(dir + "/trois.gpl");
+        return int(mrOk);
+    });
+    form->ImportButton->click();
+    SetModalHook(nullptr);
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 500, 1000}));
+    EXPECT_EQ(form->ColorBars()[2]->Color(), RGBColor(255, 255, 0));
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_TRUE(StripShowsTheMap());
+    EXPECT_TRUE(UndoEnabled());
+    const TColorBarsData imported = Record();
+
+    // A malformed file: its name and reason, and nothing changes.
+    testenv::Messages().Clear();
+    EXPECT_FALSE(form->ImportFile(dir + "/faux.gpl"));
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    EXPECT_TRUE(
+        testenv::Messages().Messages[0].Text.startsWith("La palette faux.gpl n'a pas été importée.\rLigne 3"));
+    EXPECT_EQ(Record(), imported);
+
+    // Undo brings back the palette before the import.
+    form->UndoButtonClick();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 500, 1000}));
+    EXPECT_EQ(form->ColorBars()[1]->Color(), Yellow);
 }
 
 } // namespace
