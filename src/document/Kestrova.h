@@ -87,8 +87,10 @@ public:
     // "Enregistrer l'image sous...": true when a file was written.
     bool Enregistrerlimagesous1Click();
     // Writes the image in the format of the name's extension; false (after its message) when
-    // nothing was written.
-    bool SaveImageAs(const QString& fileName);
+    // nothing was written. With supersample n > 1 the view is computed again at n x n points per
+    // pixel in the background and averaged (the user may cancel it). PNG and JPEG images carry
+    // the view (document/ImageView.h).
+    bool SaveImageAs(const QString& fileName, int supersample = 1);
     // Fills the report from the last computation and shows it; nothing while computing.
     void ShowStatistics();
     // "Mise en page...": true when the page setup was confirmed.
