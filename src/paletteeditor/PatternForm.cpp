@@ -11,6 +11,7 @@
 #include "paletteeditor/RandomPatternForm.h"
 #include "paletteeditor/StorePatternForm.h"
 #include "ui/DialogParts.h"
+#include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
@@ -859,6 +860,8 @@ void TPatternForm::ImportButtonClick()
         ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
         ImportDialog->setFileMode(QFileDialog::ExistingFile);
         ImportDialog->setNameFilters({GimpPalette::FileFilter, QStringLiteral("Tous fichiers (*.*)")});
+        // The completion list closes with the dialog; "Aide" opens the editor's page.
+        PrepareFileDialog(ImportDialog, HelpContext);
     }
     if (RunModal(ImportDialog) != mrOk)
         return;
