@@ -141,7 +141,10 @@ bool TColorCycler::eventFilter(QObject* watched, QEvent* event)
         const bool own = FCommand && !FCommand->shortcut().isEmpty() &&
                          QKeySequence(key->keyCombination()) == FCommand->shortcut();
         Stop();
-        // The cycle's own key only stops it (it would start it again).
+        // The cycle's own key only stops it: taken here, it does not reach its command, which
+        // would start the cycle again.
+        if (own)
+            event->accept();
         return own;
     }
     case QEvent::MouseButtonPress:

@@ -808,8 +808,8 @@ TEST_F(PatternFormTest, ImportReplacesTheCursorsOrSaysWhyAndChangesNothing)
     testenv::Messages().Clear();
     EXPECT_FALSE(form->ImportFile(dir + "/faux.gpl"));
     ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
-    EXPECT_TRUE(
-        testenv::Messages().Messages[0].Text.startsWith("La palette faux.gpl n'a pas été importée.\rLigne 3"));
+    EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith(
+        "La palette faux.gpl n'a pas été importée.\rLigne 3"));
     EXPECT_EQ(Record(), imported);
 
     // Undo brings back the palette before the import.
