@@ -27,7 +27,7 @@ while getopts "t:n:j:" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile)
+[ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile GimpPalette)
 
 bash scripts/install-deps.sh --fuzz
 source scripts/configure.sh

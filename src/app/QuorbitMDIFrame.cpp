@@ -12,6 +12,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
+#include "document/ImageView.h"
 #include "document/DefaultView.h"
 #include "document/HistoryView.h"
 #include "document/JPEGQualityDialog.h"
@@ -171,8 +172,8 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
     OpenDialogParam->setFileMode(QFileDialog::ExistingFiles);
     OpenDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
     // (The dialog trims the blank in front of the second filter's name.)
-    OpenDialogParam->setNameFilters(
-        {QStringLiteral("FichiersQuorbit (*.qbx)"), QStringLiteral(" Tous fichiers (*.*)")});
+    OpenDialogParam->setNameFilters({QStringLiteral("FichiersQuorbit (*.qbx)"), ImageView::OpenFilter,
+                                     QStringLiteral(" Tous fichiers (*.*)")});
     PrepareFileDialog(OpenDialogParam, OpenDialogHelpContext);
 
     // The hint setting acts on every tool tip of the program.
@@ -696,7 +697,9 @@ TKestrova* TQuorbitMDIFrame::NewChild()
 
 TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
 {
-    if (!HasParamFileExtension(fileName)) {
+    // A PNG or JPEG image opens as the view it carries (document/ImageView.h).
+    const bool viewImage = IsViewImageName(fileName);
+    if (!HasParamFileExtension(fileName) && !viewImage) {
         MessageDlg(QStringLiteral("Format de fichier non reconnu.\r") + fileName, mtError, mbCancel);
         return nullptr;
     }
@@ -711,10 +714,17 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
                    mbCancel);
         return nullptr;
     }
+    std::optional<TParamFileData> imageView;
+    if (viewImage && !(imageView = ReadImageView(fileName))) {
+        MessageDlg(QStringLiteral("Format de fichier non reconnu.\r") + fileName, mtError, mbCancel);
+        return nullptr;
+    }
     TKestrova* doc = CreateDocument();
     ++FChildCounter;
     doc->SetCaption(QFileInfo(fileName).fileName());
-    if (!doc->ReadParam(fileName)) {
+    if (imageView) {
+        doc->SetParams(*imageView);
+    } else if (!doc->ReadParam(fileName)) {
         // It has said why; the window it would have shown goes again.
         --FChildCounter;
         if (QMdiSubWindow* sub = doc->SubWindow())

@@ -9,6 +9,7 @@
 #include "base/Prefs.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
+#include "document/EscapeHistogram.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
@@ -487,7 +488,8 @@ QString RenderHelpText()
                "                         iterations_per_pixel, max_iterations, pixels_in_set,\n"
                "                         percent_in_set, total_ms, pixels_per_second,\n"
                "                         iterations_per_second, uniform_squares, percent_uniform,\n"
-               "                         iterations_saved, time_saved_ms et phases (setup_ms,\n"
+               "                         iterations_saved, time_saved_ms, suggested_limit (la\n"
+               "                         limite suggérée) et phases (setup_ms,\n"
                "                         computation_ms, encoding_ms, writing_ms : préparation,\n"
                "                         calcul, codage et écriture de l'image)\n"
                "  --quiet                n'affiche pas la progression du calcul\n"
@@ -560,7 +562,7 @@ QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, in
 
 QByteArray RenderReportJson(const QString& caption, TArithmetic arithmetic, int maxIter,
                             const TCalcStatistics& statistics, const TRenderTimes& times, int width,
-                            int height)
+                            int height, int suggestedLimit)
 {
     const TComputationFigures f =
         MakeComputationFigures(statistics, statistics.StartTime, statistics.EndTime);
@@ -589,9 +591,15 @@ QByteArray RenderReportJson(const QString& caption, TArithmetic arithmetic, int 
         {QStringLiteral("percent_uniform"), f.PercentUniform},
         {QStringLiteral("iterations_saved"), double(statistics.SquareIterations)},
         {QStringLiteral("time_saved_ms"), f.UniformSecondsSaved * 1000},
+        {QStringLiteral("suggested_limit"), suggestedLimit},
         {QStringLiteral("phases"), phases},
     };
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+QString RenderSuggestedLimitLine(const TEscapeHistogram& histogram)
+{
+    return ReportCaption::SuggestedLimit.leftJustified(34) + QString::number(histogram.SuggestedLimit());
 }
 
 namespace {
@@ -742,15 +750,19 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     times.WriteMs = ElapsedMs(phase);
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
+        const TEscapeHistogram histogram = MakeEscapeHistogram(document.Indices(), maxIter);
         if (options.JsonReport) {
             const QByteArray json = RenderReportJson(caption, arithmetic, maxIter, document.Statistics(),
-                                                     times, options.Width, options.Height);
+                                                     times, options.Width, options.Height,
+                                                     histogram.SuggestedLimit());
             std::fwrite(json.constData(), 1, std::size_t(json.size()), out);
             std::fflush(out);
         } else {
-            WriteText(out, RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times)
-                                   .join(QLatin1Char('\n')) +
-                               QLatin1Char('\n'));
+            QStringList lines =
+                RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times);
+            // One line more after the report's own: the limit the image's escape counts suggest.
+            lines << RenderSuggestedLimitLine(histogram);
+            WriteText(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         }
     }
     return RenderOk;

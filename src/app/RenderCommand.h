@@ -18,6 +18,8 @@ constexpr int RenderUsageError = 2; // an unknown option, a missing or bad value
 
 enum TRenderFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
 
+struct TEscapeHistogram;
+
 struct TRenderOptions {
     QString ParamFile;            // --render: a .qbx file, or an image carrying its parameters
     QString OutputFile;           // --output; "-": standard output
@@ -72,4 +74,7 @@ QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, in
 // The same figures as one JSON object (the names are listed in the help).
 QByteArray RenderReportJson(const QString& caption, TArithmetic arithmetic, int maxIter,
                             const TCalcStatistics& statistics, const TRenderTimes& times, int width,
-                            int height);
+                            int height, int suggestedLimit);
+// The line --report prints after the report's own: "Limite suggérée:" and the limit the image's
+// escape counts suggest (document/EscapeHistogram.h), aligned as the report's lines.
+QString RenderSuggestedLimitLine(const TEscapeHistogram& histogram);

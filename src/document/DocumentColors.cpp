@@ -5,8 +5,11 @@
 #include "document/ColorPreview.h"
 #include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
+#include "palette/ColorMapRules.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
+
+#include <memory>
 
 bool EditDocumentColors(TKestrova& doc)
 {
@@ -31,8 +34,11 @@ bool EditDocumentColors(TKestrova& doc)
     const QImage shown = doc.Image().Image();
     if (preview) {
         form->OnColorsChanged = [&doc, form] {
+            // The editor's map is the palette's before its colour cycle, which the document keeps.
+            auto map = std::make_unique<TColorMap>(form->ColorMap());
+            CycleColorMap(*map, doc.Palette().Cycle, doc.MaxIter());
             doc.Image().Image() =
-                ColorPreviewImage(doc.Indices(), form->ColorMap(), form->ColorBarShift->Position, doc.ColorSource());
+                ColorPreviewImage(doc.Indices(), *map, form->ColorBarShift->Position, doc.ColorSource());
             doc.RepaintDocument();
         };
     }

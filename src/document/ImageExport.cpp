@@ -12,8 +12,10 @@ TImageExportFormat ImageExportFormat(const QString& fileName)
     const QString ext = FileExtension(fileName);
     if (ext == QLatin1String(".bmp"))
         return efBmp;
-    if (ext == QLatin1String(".jpg"))
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         return efJpeg;
+    if (ext == QLatin1String(".png"))
+        return efPng;
     if (ext == QLatin1String(".gif"))
         return efGif;
     return efUnknown;
@@ -51,7 +53,10 @@ QString PlaceProblem(const QFileInfo& info)
 bool WriteImageFile(const QImage& image, const QString& fileName, TImageExportFormat format, int quality,
                     QString* error)
 {
-    const char* writerFormat = format == efBmp ? "bmp" : format == efJpeg ? "jpeg" : nullptr;
+    const char* writerFormat = format == efBmp    ? "bmp"
+                               : format == efJpeg ? "jpeg"
+                               : format == efPng  ? "png"
+                                                  : nullptr;
     if (!writerFormat) {
         *error = QStringLiteral("Format de fichier non reconnu.");
         return false;

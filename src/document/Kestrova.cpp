@@ -6,6 +6,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
+#include "document/ColorCycle.h"
 #include "document/Computation.h"
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
@@ -271,6 +272,8 @@ void TKestrova::CreateMenus()
     Nondforme1->setToolTip(QStringLiteral("Ne déforme pas l'image"));
     Slectionner1 = AddItem(Vue1, QStringLiteral("Sélectionner vue..."), QKeySequence(Qt::Key_F8), false);
     Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
+    Cycledescouleurs1 = AddItem(Vue1, QStringLiteral("Cycle des couleurs"), QKeySequence(Qt::Key_F7), false);
+    FColorCycler = new TColorCycler(*this, Cycledescouleurs1);
 
     PopupMenu1 = new QMenu(this);
     Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -319,6 +322,7 @@ void TKestrova::CreateMenus()
     connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
     connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(Couleurs1, &QAction::triggered, this, [this] { ShowColors(); });
+    connect(Cycledescouleurs1, &QAction::triggered, this, [this] { FColorCycler->Toggle(); });
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -556,7 +560,8 @@ void TKestrova::EnableResultCommands()
     // The commands that need a finished image: the report, zoom 1:1, undistort, view
     // selection, page setup and printing. Each joins this list when it is built; until then it
     // stays disabled.
-    const QList<QAction*> built{Zoom111, Nondforme1, Slectionner1, Statistiques1, Miseenpage1, Imprimer1};
+    const QList<QAction*> built{Zoom111,     Nondforme1, Slectionner1,     Statistiques1,
+                                Miseenpage1, Imprimer1,  Cycledescouleurs1};
     for (QAction* action : built)
         action->setEnabled(true);
 }

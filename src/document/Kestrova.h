@@ -33,6 +33,7 @@ class QMenu;
 class QStatusBar;
 class TBitmapRanged;
 class TCalculatorThread;
+class TColorCycler;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TComputationRequest;
@@ -86,8 +87,10 @@ public:
     // "Enregistrer l'image sous...": true when a file was written.
     bool Enregistrerlimagesous1Click();
     // Writes the image in the format of the name's extension; false (after its message) when
-    // nothing was written.
-    bool SaveImageAs(const QString& fileName);
+    // nothing was written. With supersample n > 1 the view is computed again at n x n points per
+    // pixel in the background and averaged (the user may cancel it). PNG and JPEG images carry
+    // the view (document/ImageView.h).
+    bool SaveImageAs(const QString& fileName, int supersample = 1);
     // Fills the report from the last computation and shows it; nothing while computing.
     void ShowStatistics();
     // "Mise en page...": true when the page setup was confirmed.
@@ -196,6 +199,8 @@ public:
     // The worker of the running computation (nullptr when none runs).
     TCalculatorThread* Thread() const { return FThreadRunning ? FThread : nullptr; }
     TDocumentHost* Host() const { return FHost; }
+    // The colour cycle of the document's image.
+    TColorCycler* ColorCycler() const { return FColorCycler; }
 
     // The document's menus, in menu-bar order: "&Fichier", "&Edition", "&Calcul", "&Image".
     QList<QMenu*> Menus() const;
@@ -240,6 +245,7 @@ public:
     QAction* Nondforme1 = nullptr;
     QAction* Slectionner1 = nullptr;
     QAction* Couleurs1 = nullptr;
+    QAction* Cycledescouleurs1 = nullptr; // "Cycle des couleurs" (F7), document/ColorCycle.h
     // Pop-up menu.
     QMenu* PopupMenu1 = nullptr;
     QAction* Copierlimage1 = nullptr;
@@ -319,4 +325,5 @@ private:
     Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
     QString FLastStatus;           // the last status text, shown again when the window state changes
+    TColorCycler* FColorCycler = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "document/Statistics.h"
 
 #include "document/ComputationReport.h"
+#include "document/HistogramPage.h"
 #include "ui/DialogParts.h"
 #include "ui/Help.h"
 
@@ -134,6 +135,10 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     squares->addStretch();
     PageControl1->addTab(TabSheet3, C::SquaresPage);
 
+    // ---- "Histogramme" ----
+    TabSheet4 = new THistogramPage(PageControl1);
+    PageControl1->addTab(TabSheet4, C::HistogramPage);
+
     OKBt = new QPushButton(QStringLiteral("OK"), this);
     OKBt->setObjectName(QStringLiteral("OKBt"));
     OKBt->setDefault(true);
@@ -165,6 +170,11 @@ void TStatistics::Fill(const TComputationReport& r)
     PercUniformSquaresLabel->setText(r.PercUniformSquares);
     UniformIterationsSavedLabel->setText(r.UniformIterationsSaved);
     UniformTimeSavedLabel->setText(r.UniformTimeSaved);
+}
+
+void TStatistics::FillHistogram(const TEscapeHistogram& histogram)
+{
+    TabSheet4->Fill(histogram);
 }
 
 int TStatistics::HelpContextOf(const QWidget* widget) const

@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 struct TComputationReport;
+struct TEscapeHistogram;
+class THistogramPage;
 
 class TStatistics : public QDialog {
     Q_OBJECT
@@ -23,10 +25,13 @@ public:
 
     // Writes the report into the value labels.
     void Fill(const TComputationReport& report);
+    // Shows the escape counts of the same computation on the page "Histogramme".
+    void FillHistogram(const TEscapeHistogram& histogram);
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1; // "General"
     QWidget* TabSheet3; // "Remplissage récursif"
+    THistogramPage* TabSheet4; // "Histogramme" (document/HistogramPage.h)
     QLabel* TitleLabel;
     QGroupBox* GroupBox2; // "calcul"
     QLabel* IterationsPerformedLabel;

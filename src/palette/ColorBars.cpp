@@ -1,6 +1,7 @@
 #include "palette/ColorBars.h"
 
 #include "base/MessageService.h"
+#include "palette/ColorMapRules.h"
 
 #include <QString>
 #include <algorithm>
@@ -91,6 +92,7 @@ void BuildColorMap(const TColorBarsData& data, TColorMap& map)
     const int count = ColorBarCount(data);
     for (int i = 0; i + 1 < count; ++i)
         FillColorMapPair(data.Bars[i], data.Bars[i + 1], map);
+    ApplyColorMapOptions(data, map);
 }
 
 void FillColorMapPair(const TColorBarRec& from, const TColorBarRec& to, TColorMap& map)

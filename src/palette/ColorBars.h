@@ -17,6 +17,12 @@ struct TColorBarRec {
 struct TColorBarsData {
     std::array<TColorBarRec, MaxColorBars> Bars{};
     std::int32_t MaxIter = 0; // iteration limit the palette was laid out for
+    // "Répéter la palette": counts above the highest cursor repeat the map from the lowest
+    // cursor to the highest one, over and over, instead of staying black.
+    bool Repeat = false;
+    // The colour cycle: the colours of counts 1..MaxIter-1 moved that many counts down, the
+    // higher ones coming round again from the top (see palette/ColorMapRules.h).
+    std::int32_t Cycle = 0;
     bool operator==(const TColorBarsData&) const = default;
 };
 
@@ -33,7 +39,8 @@ TColor InterpolateColor(TColor c1, TColor c2, int span, int offset);
 int ColorBarCount(const TColorBarsData& data);
 
 void ResetColorBarsData(TColorBarsData& data);
-// Builds the 65536-entry map from the cursors in their stored order (descending pairs skipped).
+// Builds the 65536-entry map from the cursors in their stored order (descending pairs skipped),
+// then repeats it beyond the highest cursor when data.Repeat and moves it by data.Cycle.
 void BuildColorMap(const TColorBarsData& data, TColorMap& map);
 TColorMap BuildColorMap(const TColorBarsData& data);
 // One segment of the map: entries from's position..to's position (both included, only those

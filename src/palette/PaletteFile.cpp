@@ -25,6 +25,8 @@ void ReadColorBarsKeys(const TIniFile& ini, const QString& section, TColorBarsDa
         bar.Position = ini.ReadInteger(section, PaletteFile::PositionKey(n), -1);
         bar.Color = static_cast<TColor>(ini.ReadInteger(section, PaletteFile::ColorKey(n), 0));
     }
+    data.Repeat = ini.ReadInteger(section, PaletteFile::RepeatKey, 0) != 0;
+    data.Cycle = ini.ReadInteger(section, PaletteFile::CycleKey, 0);
 }
 
 void WriteColorBarsKeys(TIniFile& ini, const QString& section, const TColorBarsData& data)
@@ -34,6 +36,10 @@ void WriteColorBarsKeys(TIniFile& ini, const QString& section, const TColorBarsD
         ini.WriteInteger(section, PaletteFile::ColorKey(n), static_cast<std::int32_t>(data.Bars[n].Color));
         ini.WriteInteger(section, PaletteFile::PositionKey(n), data.Bars[n].Position);
     }
+    if (data.Repeat)
+        ini.WriteInteger(section, PaletteFile::RepeatKey, 1);
+    if (data.Cycle != 0)
+        ini.WriteInteger(section, PaletteFile::CycleKey, data.Cycle);
 }
 
 TStoredPattern ReadPaletteFile(const QString& path, QString* readError)

@@ -22,6 +22,10 @@ inline const QString NameKey = QStringLiteral("Nom");
 inline const QString CalcSection = QStringLiteral("Calcul");
 inline const QString MaxIterKey = QStringLiteral("MaxIter");
 inline const QString Extension = QStringLiteral(".pal");
+// The palette's options, in the cursors' section; written only when set, and a file without
+// them reads as a palette without them.
+inline const QString RepeatKey = QStringLiteral("Répéter la palette");
+inline const QString CycleKey = QStringLiteral("Cycle des couleurs");
 
 // "Couleur 12 Couleur" and "Couleur 12 Position".
 QString ColorKey(int n);
@@ -29,10 +33,12 @@ QString PositionKey(int n);
 } // namespace PaletteFile
 
 // Reads all 100 cursor slots of a section into data.Bars (colour default 0, position
-// default -1), whatever gaps the file has; data.MaxIter is left alone.
+// default -1), whatever gaps the file has, and the options (default off); data.MaxIter is left
+// alone.
 void ReadColorBarsKeys(const TIniFile& ini, const QString& section, TColorBarsData& data);
 // Writes the cursors of data (up to the first free slot, at most 100), each colour key before
-// its position key. Keys of slots beyond the cursors are not touched.
+// its position key, then the options that are set. Keys of slots beyond the cursors are not
+// touched.
 void WriteColorBarsKeys(TIniFile& ini, const QString& section, const TColorBarsData& data);
 
 // One stored palette.

@@ -3,21 +3,27 @@
 #include "base/MessageService.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "palette/ColorMapRules.h"
+#include "palette/GimpPalette.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternGlyphs.h"
 #include "paletteeditor/RGBEditForm.h"
 #include "paletteeditor/RandomPatternForm.h"
 #include "paletteeditor/StorePatternForm.h"
 #include "ui/DialogParts.h"
+#include "ui/FileDialogs.h"
 #include "ui/Help.h"
 #include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -200,6 +206,15 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
                                  QString::fromUtf8("Palette aléatoire"));
     SpeedButton1 = SpeedButton(GroupBox1, "SpeedButton1", 132, 72, TPatternGlyph::Store,
                                QString::fromUtf8("Mémoriser la palette"));
+    RepeatCheck = Named(new QCheckBox(QStringLiteral("Répéter la palette"), GroupBox1), "RepeatCheck",
+                        hcPalettePatternCombo);
+    RepeatCheck->setGeometry(17, 96, 208, 20);
+    ImportButton = Named(new QPushButton(QStringLiteral("Importer..."), GroupBox1), "ImportButton",
+                         hcPalettePatternCombo);
+    ImportButton->setGeometry(160, 70, 70, 26);
+    ImportButton->setToolTip(QStringLiteral("Importer une palette GIMP (.gpl) ou un dégradé GIMP (.ggr)"));
+    RepeatCheck->setToolTip(
+        QStringLiteral("Au-delà du dernier curseur, les couleurs reprennent depuis le premier"));
 
     Button3 = Button(this, "Button3", QStringLiteral("Ok"), QRect(260, 258, 93, 31), HelpContext);
     Button3->setDefault(true);
@@ -240,6 +255,11 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     connect(SpeedButton2, &QToolButton::clicked, this, &TPatternForm::Touteffacer1Click);
     connect(SurpriseButton, &QToolButton::clicked, this, &TPatternForm::SurpriseButtonClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TPatternForm::StorePatternButtonClick);
+    connect(ImportButton, &QPushButton::clicked, this, &TPatternForm::ImportButtonClick);
+    connect(RepeatCheck, &QCheckBox::toggled, this, [this](bool on) {
+        FColorBarsData.Repeat = on;
+        Interpolate();
+    });
     connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, &TPatternForm::HelpButtonClick);
@@ -354,11 +374,17 @@ void TPatternForm::ColorBarsReset()
     const int count = ColorBarCount(FColorBarsData);
     for (int i = 0; i < count; ++i)
         NewColorBar(FColorBarsData.Bars[i].Color, FColorBarsData.Bars[i].Position);
+    const QSignalBlocker quiet(RepeatCheck);
+    RepeatCheck->setChecked(FColorBarsData.Repeat);
 }
 
 void TPatternForm::ColorBarsDataReset()
 {
+    // The palette's options stay with the cursors.
+    const TColorBarsData options = FColorBarsData;
     FColorBarsData = RecordOfCursors(CursorList(), FMaxIter);
+    FColorBarsData.Repeat = options.Repeat;
+    FColorBarsData.Cycle = options.Cycle;
 }
 
 int TPatternForm::CountAtPixel(int x) const
@@ -437,6 +463,8 @@ void TPatternForm::Interpolate()
 {
     const std::vector<TColorBarRec> cursors = CursorList();
     const std::vector<int> order = InterpolateCursors(cursors, *FColorMap);
+    if (FColorBarsData.Repeat)
+        RepeatColorMapOverCursors(*FColorMap, cursors.data(), int(cursors.size()));
     QList<TColorBar*> sorted;
     sorted.reserve(FColorBars.size());
     for (int index : order)
@@ -720,6 +748,8 @@ void TPatternForm::SaveUndo()
 {
     // The copy takes the cursors as they are on screen.
     FUndoData = RecordOfCursors(CursorList(), FMaxIter);
+    FUndoData.Repeat = FColorBarsData.Repeat;
+    FUndoData.Cycle = FColorBarsData.Cycle;
     UndoButton->setEnabled(true);
 }
 
@@ -820,4 +850,46 @@ void TPatternForm::PatternComboChange(int index)
 void TPatternForm::HelpButtonClick()
 {
     ShowHelp(HelpContext);
+}
+
+// ---- Import ------------------------------------------------------------------------------------------
+
+void TPatternForm::ImportButtonClick()
+{
+    if (!ImportDialog) {
+        ImportDialog = new QFileDialog(this, QStringLiteral("Importer une palette"), QDir::currentPath());
+        ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
+        ImportDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        ImportDialog->setFileMode(QFileDialog::ExistingFile);
+        ImportDialog->setNameFilters({GimpPalette::FileFilter, QStringLiteral("Tous fichiers (*.*)")});
+        // The completion list closes with the dialog; "Aide" opens the editor's page.
+        PrepareFileDialog(ImportDialog, HelpContext);
+    }
+    if (RunModal(ImportDialog) != mrOk)
+        return;
+    const QStringList files = ImportDialog->selectedFiles();
+    if (!files.isEmpty())
+        ImportFile(files.first());
+}
+
+bool TPatternForm::ImportFile(const QString& path)
+{
+    const TGimpImport imported = ImportGimpFile(path, FMaxIter);
+    if (!imported.Ok) {
+        MessageDlg(QStringLiteral("La palette %1 n'a pas été importée.\r%2")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).fileName()), imported.Error),
+                   mtError, mbOK);
+        return false;
+    }
+    SaveUndo();
+    // The cursors are the file's; the palette's options stay as they are.
+    const TColorBarsData options = FColorBarsData;
+    FColorBarsData = RecordOfCursors(imported.Cursors, FMaxIter);
+    FColorBarsData.Repeat = options.Repeat;
+    FColorBarsData.Cycle = options.Cycle;
+    ColorBarsReset();
+    ComboNothing();
+    Interpolate();
+    return true;
 }

@@ -24,7 +24,9 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -80,6 +82,11 @@ public:
 
     // ---- Handlers ---------------------------------------------------------------------------
     void StorePatternButtonClick();
+    // "Importer...": a GIMP palette or gradient chosen in a file dialog replaces the cursors
+    // (palette/GimpPalette.h); a file that cannot be imported is named with its reason and
+    // changes nothing. ImportFile does the same with a file already chosen.
+    void ImportButtonClick();
+    bool ImportFile(const QString& path);
     void PatternComboChange(int index);
     void SurpriseButtonClick();
     void Touteffacer1Click();
@@ -159,6 +166,10 @@ public:
     QToolButton* SpeedButton2;
     QToolButton* SurpriseButton;
     QToolButton* SpeedButton1;
+    // "Répéter la palette": the palette's option, shown in the map strip as the caller will see it.
+    QCheckBox* RepeatCheck;
+    QPushButton* ImportButton; // "Importer..."
+    QFileDialog* ImportDialog = nullptr;
     QPushButton* Button3;
     QPushButton* Button2;
     QPushButton* HelpButton;

@@ -341,6 +341,7 @@ TEST_F(FrameTest, OpenDialogOpensEverySelectedFileInOrder)
     EXPECT_EQ(seen->windowTitle(), QStringLiteral("Ouvrir un fichier de paramètres"));
     EXPECT_EQ(seen->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(seen->nameFilters(), (QStringList{QStringLiteral("FichiersQuorbit (*.qbx)"),
+                                                QStringLiteral("Images avec leur vue (*.png *.jpg *.jpeg)"),
                                                 QStringLiteral("Tous fichiers (*.*)")}));
     EXPECT_EQ(Captions(frame->Documents()), (QStringList{"b.qbx", "a.qbx"}));
 

@@ -209,7 +209,7 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
     ASSERT_GT(s.UniformSquares, 0); // the view has uniform regions for the square fill
 
     const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 18) << run.Out.toStdString();
+    ASSERT_EQ(lines.size(), 19) << run.Out.toStdString();
     EXPECT_EQ(lines[0], "view.qbx: Virgule flottante (64 bits).");
     // label, then the value as the report shows it (null: a value that depends on the time taken)
     const std::pair<QString, QString> rows[] = {
@@ -244,6 +244,11 @@ TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
         EXPECT_TRUE(lines[14 + i].startsWith(QString::fromUtf8(phases[i]))) << lines[14 + i].toStdString();
         EXPECT_TRUE(lines[14 + i].contains(ms)) << lines[14 + i].toStdString();
     }
+    // One line more after the report's own: the limit the escape counts suggest.
+    EXPECT_TRUE(lines[18].startsWith("Limite suggérée:"));
+    const int suggested = lines[18].mid(16).trimmed().toInt();
+    EXPECT_GE(suggested, 1);
+    EXPECT_LE(suggested, 150);
 }
 
 struct TAutoCase {

@@ -109,9 +109,10 @@ TEST_F(ReportWindowTest, ShowsTheFiguresOfTheLastComputation)
 {
     TStatistics* form = StatisticsWindow();
     EXPECT_EQ(form->windowTitle(), "Compte rendu du calcul");
-    ASSERT_EQ(form->PageControl1->count(), 2);
+    ASSERT_EQ(form->PageControl1->count(), 3);
     EXPECT_EQ(form->PageControl1->tabText(0), "General");
     EXPECT_EQ(form->PageControl1->tabText(1), "Remplissage récursif");
+    EXPECT_EQ(form->PageControl1->tabText(2), "Histogramme");
     EXPECT_EQ(form->HelpContextOf(form->PixelsInMLabel), 9005);
     EXPECT_EQ(form->HelpContextOf(form->UniformTimeSavedLabel), 9017);
     EXPECT_EQ(form->HelpContextOf(form->PercPixelsInMLabel), TStatistics::HelpContext);

@@ -73,8 +73,10 @@ TEST(ImageExportFormat, FollowsTheLastExtensionInAnyCase)
         {"/tmp/a.b/vue.bmp", efBmp},
         {"vue.jpg", efJpeg},
         {"VUE.JPG", efJpeg},
-        {"vue.jpeg", efUnknown},
-        {"vue.png", efUnknown},
+        {"vue.jpeg", efJpeg},
+        {"vue.png", efPng},
+        {"VUE.PNG", efPng},
+        {"vue.tif", efUnknown},
         {"vue.gif", efGif},
         {"vue.bmp.txt", efUnknown},
         {"/home/moi/mes.images/vue", efUnknown}, // the "." is in a folder's name
@@ -105,7 +107,7 @@ TEST_F(ImageExportTest, BmpAndJpegFilesHoldTheImage)
     });
     ASSERT_TRUE(doc->SaveImageAs(Path("vue.jpg")));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(testenv::ReadBytes(Path("vue.jpg")), JpegBytes(image, 80));
+    EXPECT_EQ(QImage::fromData(testenv::ReadBytes(Path("vue.jpg"))), QImage::fromData(JpegBytes(image, 80)));
     EXPECT_TRUE(testenv::Messages().Messages.empty());
     // No temporary file is left beside the images.
     EXPECT_EQ(Files(), QStringList({"VUE.BMP", "vue.jpg", "vue2.Bmp"}));
@@ -134,8 +136,9 @@ TEST_F(ImageExportTest, QualityDialogKeepsTheLastValue)
     ASSERT_TRUE(doc->SaveImageAs(Path("b.jpg")));
     ASSERT_TRUE(doc->SaveImageAs(Path("c.jpg")));
     EXPECT_EQ(offered, QList<int>({80, 30, 95}));
-    EXPECT_EQ(testenv::ReadBytes(Path("a.jpg")), JpegBytes(image, 30));
-    EXPECT_EQ(testenv::ReadBytes(Path("b.jpg")), JpegBytes(image, 95));
+    // The pixels are those of the quality chosen (the files also carry the view as text).
+    EXPECT_EQ(QImage::fromData(testenv::ReadBytes(Path("a.jpg"))), QImage::fromData(JpegBytes(image, 30)));
+    EXPECT_EQ(QImage::fromData(testenv::ReadBytes(Path("b.jpg"))), QImage::fromData(JpegBytes(image, 95)));
     QSpinBox* spin = dialog->QualitySpinEdit;
     spin->setValue(80); // leave the dialog as the next test expects it
 }
@@ -147,8 +150,8 @@ TEST_F(ImageExportTest, OtherExtensionsWriteNothingAndSaySo)
         const char* Text;
         TMsgDlgType Type;
     } cases[] = {
-        {"vue.jpeg", "Format de fichier non reconnu.", mtError},
-        {"vue.png", "Format de fichier non reconnu.", mtError},
+        {"vue.tif", "Format de fichier non reconnu.", mtError},
+        {"vue.pngx", "Format de fichier non reconnu.", mtError},
         {"vue.gif", "Pas encore implementé.", mtInformation},
         {"mes.images/vue", "Format de fichier non reconnu.", mtError},
     };
@@ -267,8 +270,8 @@ TEST_F(ImageExportTest, SaveDialogThenTheFileAtTheComputedSize)
             return int(mrCancel);
         EXPECT_EQ(fd->windowTitle(), "Enregistrer l'image");
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(fd->nameFilters(),
-                  QStringList({"Images Bitmap (*.bmp)", "Images JPEG (*.jpg)", "Tous fichiers (*.*)"}));
+        EXPECT_EQ(fd->nameFilters(), QStringList({"Images Bitmap (*.bmp)", "Images JPEG (*.jpg)",
+                                                  "Images PNG (*.png)", "Tous fichiers (*.*)"}));
         EXPECT_EQ(fd->defaultSuffix(), "bmp");
         EXPECT_FALSE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         auto* box = fd->findChild<QDialogButtonBox*>();

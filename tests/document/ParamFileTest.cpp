@@ -234,3 +234,17 @@ TEST(ParamFile, ExtensionRule)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParamFile, PaletteOptionsComeBackFromTheFile)
+{
+    const QString path = testenv::NewTempDir() + "/options.qbx";
+    TColorBarsData palette = Palette({{0, RGBColor(255, 0, 0)}, {64, RGBColor(0, 0, 255)}}, 256);
+    palette.Repeat = true;
+    palette.Cycle = 100;
+    ASSERT_TRUE(WriteParamFile(path, 256, DefaultPlaneWindow, palette));
+    EXPECT_EQ(ReadParamFile(path).Palette, palette);
+}
+
+} // namespace

@@ -16,9 +16,11 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QKeyEvent>
@@ -722,6 +724,98 @@ TEST(PaletteDialogs, CaptionsAndHelp)
         EXPECT_TRUE(HelpWindow()->isVisible());
     }
     HelpWindow()->hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternFormTest, RepeatOptionIsShownEditedAndHandedBackWithTheCursors)
+{
+    TColorBarsData data = Palette({{0, Black}, {200, Yellow}}, 1000);
+    data.Cycle = 30;
+    Open(data);
+    EXPECT_FALSE(form->RepeatCheck->isChecked());
+    EXPECT_EQ(form->ColorMap()[300], 0u);
+
+    // Ticking the box repeats the strip beyond the last cursor at once.
+    form->RepeatCheck->setChecked(true);
+    EXPECT_EQ(form->ColorMap()[300], form->ColorMap()[300 - 201]);
+    EXPECT_TRUE(StripShowsTheMap());
+    // Moving a cursor keeps the option; the record handed back carries it and the cycle.
+    Drag(form->ColorBars()[1], 20);
+    const TColorBarsData back = Record();
+    EXPECT_TRUE(back.Repeat);
+    EXPECT_EQ(back.Cycle, 30);
+    EXPECT_TRUE(form->ColorMap() == [&] {
+        TColorBarsData noCycle = back;
+        noCycle.Cycle = 0;
+        return BuildColorMap(noCycle);
+    }());
+
+    // Undo brings back the option with the cursors; "Tout effacer" clears it with them.
+    form->Touteffacer1Click();
+    EXPECT_FALSE(form->RepeatCheck->isChecked());
+    form->UndoButtonClick();
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_EQ(Record(), back);
+
+    // A palette opened with the option shows the box ticked.
+    data.Repeat = true;
+    Open(data);
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_TRUE(form->ColorMap() == [&] {
+        TColorBarsData noCycle = data;
+        noCycle.Cycle = 0;
+        return BuildColorMap(noCycle);
+    }());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternFormTest, ImportReplacesTheCursorsOrSaysWhyAndChangesNothing)
+{
+    const QString dir = testenv::NewTempDir();
+    testenv::WriteBytes(dir + "/trois.gpl", "GIMP Palette\nName: Trois\n0 0 0\n255 0 0\n255 255 0\n");
+    testenv::WriteBytes(dir + "/faux.gpl", "GIMP Palette\n0 0 0\nbleu\n");
+    TColorBarsData start = Fire();
+    start.Repeat = true;
+    Open(start);
+
+    // Through the dialog: the file chosen replaces the cursors, spread over the editor's limit;
+    // the palette's option stays.
+    SetModalHook([&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd)
+            return int(mrCancel);
+        EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(fd->nameFilters().contains("Palettes GIMP (*.gpl *.ggr)"));
+        fd->selectFile(dir + "/trois.gpl");
+        return int(mrOk);
+    });
+    form->ImportButton->click();
+    SetModalHook(nullptr);
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 500, 1000}));
+    EXPECT_EQ(form->ColorBars()[2]->Color(), RGBColor(255, 255, 0));
+    EXPECT_TRUE(form->RepeatCheck->isChecked());
+    EXPECT_TRUE(StripShowsTheMap());
+    EXPECT_TRUE(UndoEnabled());
+    const TColorBarsData imported = Record();
+
+    // A malformed file: its name and reason, and nothing changes.
+    testenv::Messages().Clear();
+    EXPECT_FALSE(form->ImportFile(dir + "/faux.gpl"));
+    ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+    EXPECT_TRUE(testenv::Messages().Messages[0].Text.startsWith(
+        "La palette faux.gpl n'a pas été importée.\rLigne 3"));
+    EXPECT_EQ(Record(), imported);
+
+    // Undo brings back the palette before the import.
+    form->UndoButtonClick();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 500, 1000}));
+    EXPECT_EQ(form->ColorBars()[1]->Color(), Yellow);
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+// "Cycle des couleurs" on a 1920 x 1080 document: how many steps a second the running cycle
+// makes (its timer asks for 30), and what one step costs (recolouring the image from its
+// indices and repainting the window), with the machine's load.
+//
+//   colorcycle_bench [--seconds S] [--view Ensemble|Spirale|Cardioide]
+// (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
+#include "BenchViews.h"
+#include "base/Prefs.h"
+#include "document/ColorCycle.h"
+#include "document/DocumentHost.h"
+#include "document/Kestrova.h"
+#include "engine/BitmapRanged.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+class THost : public TDocumentHost {
+public:
+    void SetTitle(const QString&) override {}
+    void ChildActivated(TKestrova*) override {}
+    void ChildClosing(TKestrova*) override {}
+    void UpdateButtons() override {}
+    TScanMode DefaultScanMode() const override { return smDefault; }
+    void SetFramePanelText(int, const QString&) override {}
+    void OpenParamFileCommand() override {}
+    void DefaultParamsCommand() override {}
+    void PreferencesCommand() override {}
+    void QuitCommand() override {}
+    void DuplicateCommand() override {}
+    void AddRecentFile(const QString&) override {}
+    QPrinter* Printer() override { return nullptr; }
+    bool RunPrintDialog() override { return false; }
+    void RunPrinterSetupDialog() override {}
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ResetAllPreferences();
+    PrefAutoCompute = false;
+    PrefAutoArithmetic = true;
+    PrefBeep = false;
+    PrefShowStatistics = false;
+    double seconds = 3;
+    const char* view = "Ensemble";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::max(0.5, std::atof(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--view"))
+            view = argv[i + 1];
+    }
+    const int width = 1920, height = 1080;
+    std::printf("load before: %s   (%s at %dx%d)\n", benchviews::LoadAverage().c_str(), view, width, height);
+
+    THost host;
+    TKestrova doc(&host);
+    // The window shows the whole image, so every step repaints all of it.
+    doc.resize(width + 40, height + 60);
+    doc.show();
+    QCoreApplication::processEvents();
+    doc.ReadParam(benchviews::ExamplePath(view));
+    doc.SetWindowResolution(false);
+    doc.SetImageRect({0, 0, width, height});
+    doc.Changed();
+    {
+        QEventLoop loop;
+        QObject::connect(&doc, &TKestrova::ComputationFinished, &loop, &QEventLoop::quit);
+        doc.Compute();
+        loop.exec();
+    }
+    TColorCycler& cycler = *doc.ColorCycler();
+
+    // The running cycle, paced by its timer.
+    const int before = doc.Palette().Cycle;
+    cycler.Start();
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = t.nsecsElapsed() / 1e9;
+    const int steps = doc.Palette().Cycle - before;
+    cycler.Stop();
+
+    // One step on its own, with the repaint it asks for: best and median of 60.
+    cycler.Start();
+    std::vector<double> costs;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer s;
+        s.start();
+        cycler.Step();
+        QCoreApplication::processEvents();
+        costs.push_back(s.nsecsElapsed() / 1e6);
+    }
+    cycler.Stop();
+    std::sort(costs.begin(), costs.end());
+    std::printf("running cycle: %d steps in %.2f s = %.1f steps/s (asked: %d)\n", steps, elapsed,
+                steps / elapsed, TColorCycler::StepsPerSecond);
+    std::printf("one step with its repaint: best %.2f ms, median %.2f ms (room for %.0f steps/s)\n",
+                costs.front(), costs[costs.size() / 2], 1000.0 / costs[costs.size() / 2]);
+    std::printf("load after:  %s\n", benchviews::LoadAverage().c_str());
+    return 0;
+}
