@@ -2,6 +2,7 @@
 
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
+#include "app/VideoEncoder.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
@@ -55,9 +56,12 @@ const QStringList ValuedOptions = {
     QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
-    QStringLiteral("--threads"),
+    QStringLiteral("--threads"), QStringLiteral("--tile"),
 };
-const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
+const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet"),
+                                 QStringLiteral("--resume")};
+// --merge takes every argument up to the next option.
+const QString MergeOption = QStringLiteral("--merge");
 
 // The most threads one computation takes.
 constexpr int MaxRenderThreads = 256;
@@ -254,7 +258,8 @@ bool IsRenderInvocation(const QStringList& args)
     for (const QString& arg : args) {
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (arg.startsWith(QLatin1String("--")) &&
-            (ValuedOptions.contains(name) || FlagOptions.contains(name) || name == QLatin1String("--help")))
+            (ValuedOptions.contains(name) || FlagOptions.contains(name) || name == QLatin1String("--help") ||
+             IsSequenceOption(name) || name == MergeOption))
             return true;
     }
     return false;
@@ -289,11 +294,23 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         if (FlagOptions.contains(name)) {
             if (inlineValue)
                 return usage(QStringLiteral("l'option %1 ne prend pas de valeur").arg(name));
-            (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
+            if (name == QLatin1String("--resume"))
+                options.Zoom.Resume = true;
+            else
+                (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
+            continue;
+        }
+        if (name == MergeOption) {
+            if (inlineValue && !value.isEmpty())
+                options.MergeTiles << value;
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                options.MergeTiles << args[++i];
+            if (options.MergeTiles.isEmpty())
+                return usage(QStringLiteral("l'option --merge attend les tuiles à assembler"));
             continue;
         }
 
-        if (!ValuedOptions.contains(name))
+        if (!ValuedOptions.contains(name) && !IsSequenceOption(name))
             return usage(QStringLiteral("option inconnue : %1").arg(name));
         if (!inlineValue) {
             if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -309,10 +326,22 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                             "une image .png ou .jpg écrite par quorbit)")
                                  .arg(value));
             options.ParamFile = value;
-        } else if (name == QLatin1String("--output")) {
-            if (!FormatFromExtension(value, &options.Format))
+        } else if (IsSequenceOption(name)) {
+            if (!ParseSequenceOption(name, value, options.Zoom, error))
+                return RenderUsageError;
+        } else if (name == QLatin1String("--tile")) {
+            const std::optional<TTileSpec> tile = ParseTileSpec(value);
+            if (!tile)
                 return usage(
-                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png)")
+                    QStringLiteral("tuile invalide : %1 (attendu I/N, la bande I de N, ou I/LxC, la tuile I "
+                                   "d'une grille de L lignes et C colonnes ; I de 1 au nombre de tuiles)")
+                        .arg(value));
+            options.Tile = *tile;
+        } else if (name == QLatin1String("--output")) {
+            if (!FormatFromExtension(value, &options.Format) && !IsVideoName(value))
+                return usage(
+                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
+                                   ".mp4, .webm ou .mkv pour une vidéo)")
                         .arg(value));
             options.OutputFile = value;
         } else if (name == QLatin1String("--palette")) {
@@ -364,10 +393,38 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         }
     }
 
+    if (!options.MergeTiles.isEmpty()) {
+        if (!options.ParamFile.isEmpty() || options.Zoom.Active() || options.Tile.Active())
+            return usage(
+                QStringLiteral("--merge assemble des tuiles déjà calculées : il ne se combine ni avec "
+                               "--render, ni avec --zoom-to, ni avec --tile"));
+        if (options.OutputFile.isEmpty() || IsVideoName(options.OutputFile))
+            return usage(QStringLiteral("fichier de sortie manquant (--output AFFICHE.png)"));
+        return RenderOk;
+    }
     if (options.ParamFile.isEmpty())
         return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
     if (options.OutputFile.isEmpty())
         return usage(QStringLiteral("fichier de sortie manquant (--output IMAGE)"));
+    if (!CheckSequenceOptions(options, error))
+        return RenderUsageError;
+    if (options.Tile.Active()) {
+        // A tile carries its place as image text: a PNG, whose pixels are kept exactly.
+        if (options.Zoom.Active() || options.Format != rfPng)
+            return usage(QStringLiteral("une tuile (--tile) s'écrit en image .png, hors séquence : %1")
+                             .arg(options.OutputFile));
+        // The square fill guesses the inside of a square from its border: a tile would cut its
+        // squares elsewhere than the whole image does.
+        if (options.ScanMode == smRecursive)
+            return usage(
+                QStringLiteral("le balayage recursive ne se découpe pas en tuiles (ses carrés dépendent de "
+                               "l'image entière) : choisissez default, skiplines ou progressive"));
+        if (options.Tile.Rows > options.Height || options.Tile.Cols > options.Width)
+            return usage(QStringLiteral("découpage %1 trop fin pour une image de %2 x %3 pixels")
+                             .arg(TileSpecText(options.Tile).section(QLatin1Char('/'), 1))
+                             .arg(options.Width)
+                             .arg(options.Height));
+    }
     return RenderOk;
 }
 
@@ -456,24 +513,39 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         WriteText(out, RenderHelpText());
         return RenderOk;
     }
+    if (!options.MergeTiles.isEmpty())
+        return RunTileMerge(options, err);
+    if (options.Zoom.Active())
+        return RunRenderSequence(options, out, err, errIsTerminal);
+    return RenderOneImage(options, out, err, errIsTerminal);
+}
+} // namespace
 
+int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal)
+{
+    QString error;
     // Everything that can be refused is refused before the computation. With supersampling the
-    // computed image is n times larger on each axis.
+    // computed image is n times larger on each axis. A tile is computed alone: its own size
+    // counts.
     const int n = options.Supersample;
     const bool fitsInt = options.Width <= INT_MAX / n && options.Height <= INT_MAX / n;
+    const TTileRect tile = options.Tile.Active() ? TileRect(options.Tile, options.Width, options.Height)
+                                                 : TTileRect{0, 0, options.Width, options.Height};
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
-        !CheckImageSize(options.Width, options.Height, &error) ||
-        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error)) {
+        !CheckImageSize(tile.Width, tile.Height, &error) || !fitsInt ||
+        !CheckImageSize(tile.Width * n, tile.Height * n, &error)) {
+        if (!fitsInt)
+            error = ImageTooLargeMessage(options.Width, options.Height);
         Complain(err, error);
         return RenderFailed;
     }
-    if (options.Format == rfJpeg && !JpegAvailable()) {
+    if (options.Format == rfJpeg && !options.ImageSink && !JpegAvailable()) {
         Complain(err,
                  QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
-    if (!CheckOutputPlace(options.OutputFile, &error)) {
+    if (!options.ImageSink && !CheckOutputPlace(options.OutputFile, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -493,6 +565,8 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         Complain(err, error);
         return RenderFailed;
     }
+    if (options.Window)
+        params.Window = *options.Window;
     if (!IsUsableWindow(params.Window)) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
@@ -539,6 +613,13 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         Complain(err, computation.Check.Message);
     const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
     computation.SetArithmetic(arithmetic);
+    // A tile: its part of the whole image's grid, mapped as the whole image maps it.
+    if (options.Tile.Active()) {
+        computation.Job->Width = tile.Width * n;
+        computation.Job->Height = tile.Height * n;
+        computation.Job->XOrigin = tile.X * n;
+        computation.Job->YOrigin = tile.Y * n;
+    }
     const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the
@@ -547,7 +628,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     const double refreshInterval = PrefRefreshInterval;
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
-    TRenderDocument document(width, height, &progress);
+    TRenderDocument document(job.Width, job.Height, &progress);
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     worker->Execute();
@@ -563,7 +644,15 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
         image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
-    if (!WriteImage(image, options, &error)) {
+    if (options.Tile.Active()) {
+        const QString computed = QStringLiteral("%1 x%2").arg(ArithmeticName(arithmetic)).arg(n);
+        image.setText(TileTextKey,
+                      TilePlaceText({options.Tile, options.Width, options.Height, tile, computed}));
+    }
+    if (options.ImageSink) {
+        if (!options.ImageSink(image))
+            return RenderFailed;
+    } else if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -577,7 +666,34 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     return RenderOk;
 }
 
-} // namespace
+void RenderComplain(std::FILE* err, const QString& message)
+{
+    Complain(err, message);
+}
+
+bool ReadRenderParams(const QString& path, TParamFileData* params, QString* error)
+{
+    if (!CheckInputFile(path, error))
+        return false;
+    if (IsParamImageName(path))
+        return ReadImageParams(path, params, error);
+    QString reason;
+    *params = ReadParamFile(path, &reason);
+    if (reason.isEmpty())
+        return true;
+    *error = UnreadableInput(path, reason);
+    return false;
+}
+
+bool CheckRenderOutput(const QString& path, QString* error)
+{
+    return CheckOutputPlace(path, error);
+}
+
+bool WriteRenderImage(const QImage& image, const TRenderOptions& options, QString* error)
+{
+    return WriteImage(image, options, error);
+}
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {
