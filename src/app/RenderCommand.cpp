@@ -402,6 +402,8 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             return usage(QStringLiteral("fichier de sortie manquant (--output AFFICHE.png)"));
         return RenderOk;
     }
+    if (!options.Zoom.EncodeFrames.isEmpty())
+        return CheckEncodeOptions(options, error) ? RenderOk : RenderUsageError;
     if (options.ParamFile.isEmpty())
         return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
     if (options.OutputFile.isEmpty())
@@ -510,6 +512,9 @@ QString RenderHelpText()
                "  prennent la palette de la vue de départ (ou --palette), adaptée à leur nombre "
                "d'itérations.\n"
                "  La progression donne l'image en cours sur N et le temps restant estimé.\n"
+               "  quorbit --encode IMAGES --frames N [--fps F] [--quality Q] --output VIDEO\n"
+               "                         code en vidéo les images 1 à N déjà calculées sous le nom\n"
+               "                         numéroté IMAGES (par exemple après un calcul réparti)\n"
                "\n"
                "Affiches en morceaux :\n"
                "  --tile I/N             calcule la bande I (de 1 à N, de haut en bas) de N bandes de "
@@ -563,6 +568,8 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     }
     if (!options.MergeTiles.isEmpty())
         return RunTileMerge(options, err);
+    if (!options.Zoom.EncodeFrames.isEmpty())
+        return RunFrameEncode(options, err, errIsTerminal);
     if (options.Zoom.Active())
         return RunRenderSequence(options, out, err, errIsTerminal);
     return RenderOneImage(options, out, err, errIsTerminal);

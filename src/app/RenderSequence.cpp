@@ -15,7 +15,8 @@
 
 namespace {
 const QStringList SequenceOptions = {QStringLiteral("--zoom-to"), QStringLiteral("--frames"),
-                                     QStringLiteral("--fps"), QStringLiteral("--maxiter-to")};
+                                     QStringLiteral("--fps"), QStringLiteral("--maxiter-to"),
+                                     QStringLiteral("--encode")};
 
 constexpr int MaxFrames = 1000000;
 
@@ -128,7 +129,36 @@ bool ParseSequenceOption(const QString& name, const QString& value, TZoomOptions
                     .arg(value));
         return true;
     }
+    if (name == QLatin1String("--encode")) {
+        if (!IsFramePattern(value))
+            return refuse(QStringLiteral("--encode attend le nom numéroté des images (par exemple "
+                                         "images/zoom-%05d.png) : %1")
+                              .arg(value));
+        zoom.EncodeFrames = value;
+        return true;
+    }
     return refuse(QStringLiteral("option inconnue : %1").arg(name));
+}
+
+bool CheckEncodeOptions(const TRenderOptions& options, QString* error)
+{
+    const TZoomOptions& zoom = options.Zoom;
+    if (!options.ParamFile.isEmpty() || zoom.Active() || zoom.First != 0 || zoom.Resume ||
+        options.Tile.Active()) {
+        *error = QStringLiteral(
+            "--encode code des images déjà calculées : il ne se combine ni avec --render, ni avec "
+            "--zoom-to, --tile, --resume ou une plage --frames A-B");
+        return false;
+    }
+    if (zoom.Frames == 0) {
+        *error = QStringLiteral("nombre d'images à coder manquant (--frames N)");
+        return false;
+    }
+    if (!IsVideoName(options.OutputFile)) {
+        *error = QStringLiteral("--encode écrit une vidéo .mp4, .webm ou .mkv : %1").arg(options.OutputFile);
+        return false;
+    }
+    return true;
 }
 
 bool IsFramePattern(const QString& name)
@@ -266,6 +296,46 @@ private:
     std::deque<double> FPaces;
 };
 } // namespace
+
+int RunFrameEncode(const TRenderOptions& options, std::FILE* err, bool errIsTerminal)
+{
+    const TZoomOptions& zoom = options.Zoom;
+    QString error;
+    if (!CheckRenderOutput(options.OutputFile, &error)) {
+        RenderComplain(err, error);
+        return RenderFailed;
+    }
+    TVideoEncoder encoder;
+    TSequenceProgress progress(err, errIsTerminal, options.Quiet, zoom.Frames);
+    for (int k = 1; k <= zoom.Frames; ++k) {
+        const QString name = FrameFileName(zoom.EncodeFrames, k);
+        progress.Starting(k, zoom.Frames - k);
+        if (!QFileInfo(name).isFile()) {
+            RenderComplain(err, QStringLiteral("image %1 de la séquence introuvable : %2").arg(k).arg(name));
+            return RenderFailed;
+        }
+        const QImage image(name);
+        if (image.isNull()) {
+            RenderComplain(err, QStringLiteral("image illisible : %1").arg(name));
+            return RenderFailed;
+        }
+        if ((k == 1 && !encoder.Open(options.OutputFile, image.width(), image.height(), zoom.Fps,
+                                     options.Quality, &error)) ||
+            !encoder.Add(image, &error)) {
+            RenderComplain(err, error);
+            return RenderFailed;
+        }
+        progress.Done();
+    }
+    if (!encoder.Finish(&error)) {
+        RenderComplain(err, error);
+        return RenderFailed;
+    }
+    progress.Finish(QStringLiteral("Terminé : %1 images codées en %2 à %3 images par seconde.")
+                        .arg(zoom.Frames)
+                        .arg(encoder.CodecName(), NumberText::FormatGeneral15(zoom.Fps)));
+    return RenderOk;
+}
 
 int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {

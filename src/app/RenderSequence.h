@@ -20,12 +20,14 @@ struct TZoomOptions {
     int First = 0, Last = 0; // --frames A-B: only these (1 <= A <= B <= N); 0: all
     double Fps = 25;         // --fps
     bool FpsGiven = false;
-    int MaxIterTo = 0;   // --maxiter-to; 0: TO's limit (FROM's with a centre)
-    bool Resume = false; // --resume: frames already there are kept
+    int MaxIterTo = 0;    // --maxiter-to; 0: TO's limit (FROM's with a centre)
+    bool Resume = false;  // --resume: frames already there are kept
+    QString EncodeFrames; // --encode PATTERN: a video made of frames already rendered
     bool Active() const { return !ToFile.isEmpty() || ToCentre; }
 };
 
-// The options of sequences that take a value (--zoom-to, --frames, --fps, --maxiter-to).
+// The options of sequences that take a value (--zoom-to, --frames, --fps, --maxiter-to,
+// --encode).
 bool IsSequenceOption(const QString& name);
 // One of them into zoom; false with the French message in *error.
 bool ParseSequenceOption(const QString& name, const QString& value, TZoomOptions& zoom, QString* error);
@@ -42,6 +44,11 @@ QString FrameFileName(const QString& pattern, int k);
 
 // "2 min 05 s", "45 s", "1 h 02 min": a duration in French.
 QString DurationText(double seconds);
+
+// `quorbit --encode PATTERN --frames N [--fps F] [--quality Q] --output VIDEO`: the checks of
+// its options (no view to render), and the encoding of frames 1 to N found under PATTERN.
+bool CheckEncodeOptions(const TRenderOptions& options, QString* error);
+int RunFrameEncode(const TRenderOptions& options, std::FILE* err, bool errIsTerminal);
 
 // The whole sequence; an exit status of the render command.
 int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal);

@@ -293,6 +293,14 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
          QStringList{"--render", "from.qbx", "--size", "47x36", "--zoom-to", "to.qbx", "--frames", "3",
                      "--output", "out/z.mp4", "--quiet"},
          1, "paires"},
+        {"encode a missing frame",
+         {"--encode", "none-%d.png", "--frames", "3", "--quiet", "--output", "out/v.mp4"},
+         1,
+         "image 1 de la séquence introuvable : none-1.png"},
+        {"encode into an image",
+         {"--encode", "none-%d.png", "--frames", "3", "--output", "out/v.png"},
+         2,
+         "écrit une vidéo"},
         {"missing end view",
          from + QStringList{"--zoom-to", "none.qbx", "--frames", "3", "--output", "out/z-%d.png"}, 1,
          "introuvable : none.qbx"},
@@ -321,8 +329,10 @@ TEST_F(RenderSequenceTest, ZoomToACentreEndsOnTheViewItNames)
     EXPECT_NEAR(double((read->Window.Top + read->Window.Bottom) / 2), 0.1, 1e-12);
     TPlaneWindow start{-2.0L, 1.2L, 1.0L, -1.2L};
     TPlaneMapping::EqualizeScales(start, 48, 36);
-    EXPECT_NEAR(double(read->Window.Right - read->Window.Left), double(start.Right - start.Left) / 1000, 1e-15);
-    EXPECT_NEAR(double(read->Window.Top - read->Window.Bottom), double(start.Top - start.Bottom) / 1000, 1e-15);
+    EXPECT_NEAR(double(read->Window.Right - read->Window.Left), double(start.Right - start.Left) / 1000,
+                1e-15);
+    EXPECT_NEAR(double(read->Window.Top - read->Window.Bottom), double(start.Top - start.Bottom) / 1000,
+                1e-15);
 }
 
 // ---- Posters in tiles ------------------------------------------------------------------------
