@@ -17,7 +17,7 @@
 #   SSHLOGIN  hosts for parallel --sshlogin (e.g. "8/noeud1,8/noeud2,:" where ":" is this
 #             machine); empty: local jobs only. The hosts share the working folder (NFS or the
 #             like) at the same path: they read the views there and write their pieces there.
-#   THREADS   --threads of each job (default: the cores of a host divided by JOBS)
+#   THREADS   --threads of each job (default: the cores of this machine divided by JOBS, rounded up)
 #   DRY_RUN=1 prints the commands instead of running them
 set -euo pipefail
 
@@ -30,7 +30,7 @@ mode="$1"
 shift
 QUORBIT="${QUORBIT:-quorbit}"
 JOBS="${JOBS:-4}"
-THREADS="${THREADS:-$(( $(nproc) / JOBS > 0 ? $(nproc) / JOBS : 1 ))}"
+THREADS="${THREADS:-$(( ($(nproc) + JOBS - 1) / JOBS ))}"
 parallel_args=(--halt now,fail=1 --jobs "$JOBS" --workdir "$PWD")
 [ -n "${SSHLOGIN:-}" ] && parallel_args+=(--sshlogin "$SSHLOGIN")
 
