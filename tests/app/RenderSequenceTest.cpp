@@ -335,6 +335,17 @@ TEST_F(RenderSequenceTest, ZoomToACentreEndsOnTheViewItNames)
                 1e-15);
 }
 
+TEST_F(RenderSequenceTest, HelpNamesTheOptionsOfSequencesAndTiles)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUORBIT_BINARY), {"--help"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* option : {"--zoom-to", "--frames", "--fps", "--maxiter-to", "--resume", "--tile",
+                               "--merge", "--encode", ".mp4", ".webm", ".mkv", "(1 - r^t) / (1 - r)"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
 // ---- Posters in tiles ------------------------------------------------------------------------
 
 TEST_F(RenderSequenceTest, MergedTilesAreTheWholeRenderPixelForPixel)
