@@ -330,7 +330,7 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             if (!ParseSequenceOption(name, value, options.Zoom, error))
                 return RenderUsageError;
         } else if (name == QLatin1String("--tile")) {
-            const std::optional<TTileSpec> tile = ParseTileSpec(value);
+            const std::optional<TTilePart> tile = ParseTilePart(value);
             if (!tile)
                 return usage(
                     QStringLiteral("tuile invalide : %1 (attendu I/N, la bande I de N, ou I/LxC, la tuile I "
@@ -423,7 +423,7 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                "l'image entière) : choisissez default, skiplines ou progressive"));
         if (options.Tile.Rows > options.Height || options.Tile.Cols > options.Width)
             return usage(QStringLiteral("découpage %1 trop fin pour une image de %2 x %3 pixels")
-                             .arg(TileSpecText(options.Tile).section(QLatin1Char('/'), 1))
+                             .arg(TilePartText(options.Tile).section(QLatin1Char('/'), 1))
                              .arg(options.Width)
                              .arg(options.Height));
     }

@@ -42,7 +42,7 @@ struct TRenderOptions {
     bool Quiet = false;
     bool Help = false;
     TZoomOptions Zoom;      // --zoom-to, --frames, --fps, --maxiter-to, --resume: a sequence
-    TTileSpec Tile;         // --tile: one tile of the poster of the whole size
+    TTilePart Tile;         // --tile: one tile of the poster of the whole size
     QStringList MergeTiles; // --merge TILE...: the tiles to put together into OutputFile
     // Set for each frame of a sequence: the view's window in place of the file's, and where
     // the image goes instead of OutputFile (false: it could not take it).

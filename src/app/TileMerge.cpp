@@ -23,45 +23,45 @@ int Field(const QRegularExpressionMatch& m, int i)
 }
 } // namespace
 
-std::optional<TTileSpec> ParseTileSpec(const QString& text)
+std::optional<TTilePart> ParseTilePart(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})/([0-9]{1,5})(?:[xX]([0-9]{1,5}))?$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    TTileSpec spec;
-    spec.Index = Field(m, 1);
-    spec.Rows = Field(m, 2);
-    spec.Cols = m.captured(3).isEmpty() ? 1 : Field(m, 3);
-    if (spec.Rows < 1 || spec.Cols < 1 || spec.Index < 1 || spec.Index > spec.Count())
+    TTilePart part;
+    part.Index = Field(m, 1);
+    part.Rows = Field(m, 2);
+    part.Cols = m.captured(3).isEmpty() ? 1 : Field(m, 3);
+    if (part.Rows < 1 || part.Cols < 1 || part.Index < 1 || part.Index > part.Count())
         return std::nullopt;
-    return spec;
+    return part;
 }
 
-QString TileSpecText(const TTileSpec& spec)
+QString TilePartText(const TTilePart& part)
 {
-    if (spec.Cols == 1)
-        return QStringLiteral("%1/%2").arg(spec.Index).arg(spec.Rows);
-    return QStringLiteral("%1/%2x%3").arg(spec.Index).arg(spec.Rows).arg(spec.Cols);
+    if (part.Cols == 1)
+        return QStringLiteral("%1/%2").arg(part.Index).arg(part.Rows);
+    return QStringLiteral("%1/%2x%3").arg(part.Index).arg(part.Rows).arg(part.Cols);
 }
 
-TTileRect TileRect(const TTileSpec& spec, int width, int height)
+TTileRect TileRect(const TTilePart& part, int width, int height)
 {
-    const int row = (spec.Index - 1) / spec.Cols, col = (spec.Index - 1) % spec.Cols;
+    const int row = (part.Index - 1) / part.Cols, col = (part.Index - 1) % part.Cols;
     TTileRect r;
-    r.X = PartStart(width, col, spec.Cols);
-    r.Y = PartStart(height, row, spec.Rows);
-    r.Width = PartStart(width, col + 1, spec.Cols) - r.X;
-    r.Height = PartStart(height, row + 1, spec.Rows) - r.Y;
+    r.X = PartStart(width, col, part.Cols);
+    r.Y = PartStart(height, row, part.Rows);
+    r.Width = PartStart(width, col + 1, part.Cols) - r.X;
+    r.Height = PartStart(height, row + 1, part.Rows) - r.Y;
     return r;
 }
 
 QString TilePlaceText(const TTilePlace& p)
 {
     return QStringLiteral("tuile=%1; grille=%2x%3; affiche=%4x%5; position=%6,%7; taille=%8x%9; calcul=")
-               .arg(p.Spec.Index)
-               .arg(p.Spec.Rows)
-               .arg(p.Spec.Cols)
+               .arg(p.Part.Index)
+               .arg(p.Part.Rows)
+               .arg(p.Part.Cols)
                .arg(p.PosterWidth)
                .arg(p.PosterHeight)
                .arg(p.Rect.X)
@@ -81,14 +81,14 @@ std::optional<TTilePlace> ParseTilePlaceText(const QString& text)
     if (!m.hasMatch())
         return std::nullopt;
     TTilePlace p;
-    p.Spec = {Field(m, 1), Field(m, 2), Field(m, 3)};
+    p.Part = {Field(m, 1), Field(m, 2), Field(m, 3)};
     p.PosterWidth = Field(m, 4);
     p.PosterHeight = Field(m, 5);
     p.Rect = {Field(m, 6), Field(m, 7), Field(m, 8), Field(m, 9)};
     p.Computation = m.captured(10);
     // The place must be the one the grid gives that tile in that poster.
-    if (p.Spec.Rows < 1 || p.Spec.Cols < 1 || p.Spec.Index < 1 || p.Spec.Index > p.Spec.Count() ||
-        p.PosterWidth < 1 || p.PosterHeight < 1 || TileRect(p.Spec, p.PosterWidth, p.PosterHeight) != p.Rect)
+    if (p.Part.Rows < 1 || p.Part.Cols < 1 || p.Part.Index < 1 || p.Part.Index > p.Part.Count() ||
+        p.PosterWidth < 1 || p.PosterHeight < 1 || TileRect(p.Part, p.PosterWidth, p.PosterHeight) != p.Rect)
         return std::nullopt;
     return p;
 }
@@ -143,25 +143,25 @@ bool CheckTogether(const QList<TTileFile>& tiles, QString* error)
                               .arg(a.PosterHeight)
                               .arg(b.PosterWidth)
                               .arg(b.PosterHeight));
-        if (b.Spec.Rows != a.Spec.Rows || b.Spec.Cols != a.Spec.Cols)
+        if (b.Part.Rows != a.Part.Rows || b.Part.Cols != a.Part.Cols)
             return refuse(QStringLiteral("découpages différents (%1 et %2)")
-                              .arg(TileSpecText(a.Spec).section(QLatin1Char('/'), 1),
-                                   TileSpecText(b.Spec).section(QLatin1Char('/'), 1)));
+                              .arg(TilePartText(a.Part).section(QLatin1Char('/'), 1),
+                                   TilePartText(b.Part).section(QLatin1Char('/'), 1)));
         if (tile.View != first.View)
             return refuse(QStringLiteral("vue, nombre d'itérations ou palette différents"));
         if (b.Computation != a.Computation)
             return refuse(QStringLiteral("calculs différents (%1 et %2)").arg(a.Computation, b.Computation));
-        if (seen.contains(b.Spec.Index)) {
+        if (seen.contains(b.Part.Index)) {
             *error = QStringLiteral("la tuile %1 est donnée deux fois : %2 et %3")
-                         .arg(TileSpecText(b.Spec), seen.value(b.Spec.Index), tile.Path);
+                         .arg(TilePartText(b.Part), seen.value(b.Part.Index), tile.Path);
             return false;
         }
-        seen.insert(b.Spec.Index, tile.Path);
+        seen.insert(b.Part.Index, tile.Path);
     }
     QStringList missing;
-    for (int i = 1; i <= a.Spec.Count(); ++i)
+    for (int i = 1; i <= a.Part.Count(); ++i)
         if (!seen.contains(i))
-            missing << TileSpecText({i, a.Spec.Rows, a.Spec.Cols});
+            missing << TilePartText({i, a.Part.Rows, a.Part.Cols});
     if (!missing.isEmpty()) {
         constexpr int Shown = 10;
         QString list = QStringList(missing.mid(0, Shown)).join(QStringLiteral(", "));

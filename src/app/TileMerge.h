@@ -14,29 +14,29 @@
 // The key of the image text that holds a tile's place.
 inline const QString TileTextKey = QStringLiteral("QuorbitTuile");
 
-struct TTileSpec {
+struct TTilePart {
     int Index = 0;          // 1..Rows * Cols; 0: no tile (the whole image)
     int Rows = 0, Cols = 0; // the grid; bands are Rows x 1
     bool Active() const { return Index > 0; }
     int Count() const { return Rows * Cols; }
-    bool operator==(const TTileSpec&) const = default;
+    bool operator==(const TTilePart&) const = default;
 };
 
 // "I/N" (bands) or "I/RxC" (grid); nullopt when malformed or I is out of 1..count.
-std::optional<TTileSpec> ParseTileSpec(const QString& text);
+std::optional<TTilePart> ParseTilePart(const QString& text);
 // "I/N" for bands, "I/RxC" for a grid.
-QString TileSpecText(const TTileSpec& spec);
+QString TilePartText(const TTilePart& part);
 
 // The tile's pixels in a width x height image: columns X..X+Width-1, rows Y..Y+Height-1.
 struct TTileRect {
     int X = 0, Y = 0, Width = 0, Height = 0;
     bool operator==(const TTileRect&) const = default;
 };
-TTileRect TileRect(const TTileSpec& spec, int width, int height);
+TTileRect TileRect(const TTilePart& part, int width, int height);
 
 // What a tile image carries besides its view.
 struct TTilePlace {
-    TTileSpec Spec;
+    TTilePart Part;
     int PosterWidth = 0, PosterHeight = 0;
     TTileRect Rect;
     QString Computation; // how it was computed (arithmetic, supersampling): the same for all tiles

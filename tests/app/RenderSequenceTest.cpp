@@ -352,7 +352,7 @@ TEST_F(RenderSequenceTest, MergedTilesAreTheWholeRenderPixelForPixel)
 {
     struct TCase {
         const char* Name;
-        QStringList Specs; // given to --merge in this order
+        QStringList Parts; // given to --merge in this order
         QStringList Extra;
     };
     const TCase cases[] = {
@@ -368,9 +368,9 @@ TEST_F(RenderSequenceTest, MergedTilesAreTheWholeRenderPixelForPixel)
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Run(view + c.Extra + QStringList{"--output", "whole.png"}).Status, 0);
         QStringList tiles;
-        for (const QString& spec : c.Specs) {
-            const QString name = "out/t" + QString(spec).replace('/', '-') + ".png";
-            const TRun run = Run(view + c.Extra + QStringList{"--tile", spec, "--output", name});
+        for (const QString& part : c.Parts) {
+            const QString name = "out/t" + QString(part).replace('/', '-') + ".png";
+            const TRun run = Run(view + c.Extra + QStringList{"--tile", part, "--output", name});
             ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
             tiles << name;
         }
@@ -388,8 +388,8 @@ TEST_F(RenderSequenceTest, MergedTilesAreTheWholeRenderPixelForPixel)
 TEST_F(RenderSequenceTest, MergeRefusesTilesThatDoNotMakeOnePoster)
 {
     const QStringList view = {"--render", "to.qbx", "--size", "40x30", "--quiet"};
-    auto tile = [&](const char* spec, const char* name, const QStringList& extra = {}) {
-        const TRun run = Run(view + extra + QStringList{"--tile", spec, "--output", name});
+    auto tile = [&](const char* part, const char* name, const QStringList& extra = {}) {
+        const TRun run = Run(view + extra + QStringList{"--tile", part, "--output", name});
         ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     };
     tile("1/3", "a1.png");
@@ -464,27 +464,27 @@ TEST(TileRects, TilesCoverTheImageOnceAndTheirPlaceReadsBack)
 {
     for (const char* text : {"1/1", "3/7", "7/7", "5/2x3", "12/4x3", "1/1x9"}) {
         SCOPED_TRACE(text);
-        const std::optional<TTileSpec> spec = ParseTileSpec(QString::fromLatin1(text));
-        ASSERT_TRUE(spec);
-        EXPECT_EQ(ParseTileSpec(TileSpecText(*spec)), spec);
+        const std::optional<TTilePart> part = ParseTilePart(QString::fromLatin1(text));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(ParseTilePart(TilePartText(*part)), part);
         // Every pixel of a 23 x 17 image in exactly one tile of the grid.
         std::vector<int> cover(23 * 17, 0);
-        for (int i = 1; i <= spec->Count(); ++i) {
-            const TTileRect r = TileRect({i, spec->Rows, spec->Cols}, 23, 17);
+        for (int i = 1; i <= part->Count(); ++i) {
+            const TTileRect r = TileRect({i, part->Rows, part->Cols}, 23, 17);
             for (int y = r.Y; y < r.Y + r.Height; ++y)
                 for (int x = r.X; x < r.X + r.Width; ++x)
                     ++cover[std::size_t(y * 23 + x)];
-            const TTilePlace place{{i, spec->Rows, spec->Cols}, 23, 17, r, QStringLiteral("Flottant x2")};
+            const TTilePlace place{{i, part->Rows, part->Cols}, 23, 17, r, QStringLiteral("Flottant x2")};
             const std::optional<TTilePlace> back = ParseTilePlaceText(TilePlaceText(place));
             ASSERT_TRUE(back);
-            EXPECT_EQ(back->Spec, place.Spec);
+            EXPECT_EQ(back->Part, place.Part);
             EXPECT_EQ(back->Rect, r);
             EXPECT_EQ(back->Computation, place.Computation);
         }
         EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), 23 * 17);
     }
     for (const char* bad : {"0/3", "4/3", "1/0", "7/2x3", "1/2x0", "a/3", "1/3/4", ""})
-        EXPECT_FALSE(ParseTileSpec(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(ParseTilePart(QString::fromLatin1(bad))) << bad;
     // A place that is not the one the grid gives is no tile's.
     EXPECT_FALSE(ParseTilePlaceText(
         QStringLiteral("tuile=2; grille=3x1; affiche=23x17; position=0,0; taille=23x5; calcul=x")));
