@@ -115,11 +115,27 @@ slurm)
   grep -q -- "--array=0-3" <<<"$out" || fail "pas de tableau de 4 tâches : $out"
   grep -q -- "--dependency=afterok:" <<<"$out" || fail "pas d'assemblage après le tableau : $out"
   export CPUS=1
+  # The three submissions; under a real Slurm each may take at most two minutes.
+  submit() {
+    local limit=("$@")
+    rm -rf poster.png poster.png.tiles split split.mp4 split.mp4.frames
+    mkdir split
+    "${limit[@]}" bash "$script" poster "$view" 203x97 4 poster.png --supersample 2 &&
+      "${limit[@]}" bash "$script" sequence "$from" "$to" 10 4 split/f-%05d.png --size 64x36 &&
+      "${limit[@]}" bash "$script" sequence "$from" "$to" 10 4 split.mp4 --size 64x36 --fps 10
+  }
+  done_on_slurm=0
   if start_slurm; then
     # The real thing: each sbatch waits for its jobs, so the array has ended before the merge.
-    export SBATCH_OPTS="--wait"
-  else
-    echo "Slurm ne démarre pas ici ($slurm_reason) : le tableau passe par un substitut de sbatch" >&2
+    if SBATCH_OPTS="--wait" submit timeout 120; then
+      done_on_slurm=1
+    else
+      slurm_reason="les tâches n'ont pas abouti sous Slurm"
+      stop_slurm
+    fi
+  fi
+  if [ "$done_on_slurm" = 0 ]; then
+    echo "Slurm ne fonctionne pas ici ($slurm_reason) : le tableau passe par un substitut de sbatch" >&2
     # A stand-in for sbatch that runs the array's tasks one after the other, as Slurm would
     # start them, and then the job that depends on them.
     mkdir -p bin
@@ -138,12 +154,8 @@ fi
 echo "$RANDOM"
 FAKE
     chmod +x bin/sbatch
-    export PATH="$work/bin:$PATH"
+    PATH="$work/bin:$PATH" submit
   fi
-  bash "$script" poster "$view" 203x97 4 poster.png --supersample 2
-  mkdir split
-  bash "$script" sequence "$from" "$to" 10 4 split/f-%05d.png --size 64x36
-  bash "$script" sequence "$from" "$to" 10 4 split.mp4 --size 64x36 --fps 10
   ;;
 *)
   fail "mode inconnu : $mode"
