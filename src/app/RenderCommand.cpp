@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
+#include "app/VideoEncoder.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
@@ -58,13 +59,23 @@ void Complain(std::FILE* err, const QString& message)
 
 // The options that take a value, and those that stand alone ("--help" aside).
 const QStringList ValuedOptions = {
+<<<<<<< HEAD
     QStringLiteral("--render"),        QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),          QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"),       QStringLiteral("--quality"),    QStringLiteral("--supersample"),
     QStringLiteral("--threads"),       QStringLiteral("--format"),     QStringLiteral("--png-compression"),
     QStringLiteral("--report-format"),
+=======
+    QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
+    QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
+    QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
+    QStringLiteral("--threads"), QStringLiteral("--tile"),
+>>>>>>> issue-26
 };
-const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet")};
+const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet"),
+                                 QStringLiteral("--resume")};
+// --merge takes every argument up to the next option.
+const QString MergeOption = QStringLiteral("--merge");
 
 // The most threads one computation takes.
 constexpr int MaxRenderThreads = 256;
@@ -301,7 +312,8 @@ bool IsRenderInvocation(const QStringList& args)
     for (const QString& arg : args) {
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (arg.startsWith(QLatin1String("--")) &&
-            (ValuedOptions.contains(name) || FlagOptions.contains(name) || name == QLatin1String("--help")))
+            (ValuedOptions.contains(name) || FlagOptions.contains(name) || name == QLatin1String("--help") ||
+             IsSequenceOption(name) || name == MergeOption))
             return true;
     }
     return false;
@@ -337,11 +349,23 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         if (FlagOptions.contains(name)) {
             if (inlineValue)
                 return usage(QStringLiteral("l'option %1 ne prend pas de valeur").arg(name));
-            (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
+            if (name == QLatin1String("--resume"))
+                options.Zoom.Resume = true;
+            else
+                (name == QLatin1String("--report") ? options.Report : options.Quiet) = true;
+            continue;
+        }
+        if (name == MergeOption) {
+            if (inlineValue && !value.isEmpty())
+                options.MergeTiles << value;
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                options.MergeTiles << args[++i];
+            if (options.MergeTiles.isEmpty())
+                return usage(QStringLiteral("l'option --merge attend les tuiles à assembler"));
             continue;
         }
 
-        if (!ValuedOptions.contains(name))
+        if (!ValuedOptions.contains(name) && !IsSequenceOption(name))
             return usage(QStringLiteral("option inconnue : %1").arg(name));
         if (!inlineValue) {
             if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -357,7 +381,27 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                             "une image .png ou .jpg écrite par quorbit)")
                                  .arg(value));
             options.ParamFile = value;
+<<<<<<< HEAD
         } else if (name == QLatin1String("--output")) {
+=======
+        } else if (IsSequenceOption(name)) {
+            if (!ParseSequenceOption(name, value, options.Zoom, error))
+                return RenderUsageError;
+        } else if (name == QLatin1String("--tile")) {
+            const std::optional<TTilePart> tile = ParseTilePart(value);
+            if (!tile)
+                return usage(
+                    QStringLiteral("tuile invalide : %1 (attendu I/N, la bande I de N, ou I/LxC, la tuile I "
+                                   "d'une grille de L lignes et C colonnes ; I de 1 au nombre de tuiles)")
+                        .arg(value));
+            options.Tile = *tile;
+        } else if (name == QLatin1String("--output")) {
+            if (!FormatFromExtension(value, &options.Format) && !IsVideoName(value))
+                return usage(
+                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
+                                   ".mp4, .webm ou .mkv pour une vidéo)")
+                        .arg(value));
+>>>>>>> issue-26
             options.OutputFile = value;
         } else if (name == QLatin1String("--format")) {
             if (!FormatFromName(value, &options.Format))
@@ -423,10 +467,22 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         }
     }
 
+    if (!options.MergeTiles.isEmpty()) {
+        if (!options.ParamFile.isEmpty() || options.Zoom.Active() || options.Tile.Active())
+            return usage(
+                QStringLiteral("--merge assemble des tuiles déjà calculées : il ne se combine ni avec "
+                               "--render, ni avec --zoom-to, ni avec --tile"));
+        if (options.OutputFile.isEmpty() || IsVideoName(options.OutputFile))
+            return usage(QStringLiteral("fichier de sortie manquant (--output AFFICHE.png)"));
+        return RenderOk;
+    }
+    if (!options.Zoom.EncodeFrames.isEmpty())
+        return CheckEncodeOptions(options, error) ? RenderOk : RenderUsageError;
     if (options.ParamFile.isEmpty())
         return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
     if (options.OutputFile.isEmpty())
         return usage(QStringLiteral("fichier de sortie manquant (--output IMAGE)"));
+<<<<<<< HEAD
     if (options.OutputFile == StandardOutputName) {
         // The standard output carries the image: the report would be mixed into it.
         if (options.Report)
@@ -436,6 +492,26 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         return usage(QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
                                     "l'option --format)")
                          .arg(options.OutputFile));
+=======
+    if (!CheckSequenceOptions(options, error))
+        return RenderUsageError;
+    if (options.Tile.Active()) {
+        // A tile carries its place as image text: a PNG, whose pixels are kept exactly.
+        if (options.Zoom.Active() || options.Format != rfPng)
+            return usage(QStringLiteral("une tuile (--tile) s'écrit en image .png, hors séquence : %1")
+                             .arg(options.OutputFile));
+        // The square fill guesses the inside of a square from its border: a tile would cut its
+        // squares elsewhere than the whole image does.
+        if (options.ScanMode == smRecursive)
+            return usage(
+                QStringLiteral("le balayage recursive ne se découpe pas en tuiles (ses carrés dépendent de "
+                               "l'image entière) : choisissez default, skiplines ou progressive"));
+        if (options.Tile.Rows > options.Height || options.Tile.Cols > options.Width)
+            return usage(QStringLiteral("découpage %1 trop fin pour une image de %2 x %3 pixels")
+                             .arg(TilePartText(options.Tile).section(QLatin1Char('/'), 1))
+                             .arg(options.Width)
+                             .arg(options.Height));
+>>>>>>> issue-26
     }
     return RenderOk;
 }
@@ -509,10 +585,64 @@ QString RenderHelpText()
                "fichiers ordinaires de 16 Mo au plus sont lus, et l'image ne remplace qu'un fichier\n"
                "ordinaire (jamais un périphérique ni un tube nommé).\n"
                "\n"
+               "Séquences de zoom :\n"
+               "  quorbit --render DEPART.qbx --zoom-to ARRIVEE.qbx --frames N --output SORTIE [options]\n"
+               "  --zoom-to FICHIER.qbx  la vue d'arrivée (un fichier paramètre ou une image qui en porte "
+               "un)\n"
+               "  --zoom-to X,Y,G        ou son centre (X, Y) et son grossissement G par rapport à la vue\n"
+               "                         de départ (G = 1e6 : un million de fois plus étroite)\n"
+               "  --frames N             le nombre d'images de la séquence, numérotées de 1 à N\n"
+               "  --frames A-B           en plus de --frames N : seulement les images A à B, nommées comme\n"
+               "                         dans la séquence entière (pour partager le travail)\n"
+               "  --fps F                images par seconde d'une vidéo, de 1 à 240 (défaut : 25)\n"
+               "  --maxiter-to M         nombre d'itérations de la dernière image (défaut : celui de la vue\n"
+               "                         d'arrivée) ; la première a celui de la vue de départ (ou "
+               "--maxiter)\n"
+               "  --resume               garde les images de la séquence déjà écrites\n"
+               "  SORTIE est un nom numéroté (images/zoom-%05d.png : un seul %d ou %05d, au format .png,\n"
+               "  .bmp ou .jpg), chaque image écrite sous un nom provisoire puis renommée, ou une vidéo :\n"
+               "  .mp4 (H.264), .mkv (H.264) ou .webm (VP9) ; --quality Q (1 à 100, défaut 80) y devient\n"
+               "  le facteur de qualité constante du codeur : CRF 51 - 0,42 Q en H.264, 63 - 0,52 Q en VP9.\n"
+               "  L'image k (t = (k - 1) / (N - 1)) montre, sur chaque axe, la largeur et le centre\n"
+               "    l(k) = l1 × r^t   et   c(k) = c1 + (c2 - c1) × (1 - r^t) / (1 - r)   (r = l2 / l1)\n"
+               "  où l1, c1 sont ceux de la vue de départ et l2, c2 ceux de l'arrivée, égalisées à la "
+               "taille\n"
+               "  de l'image ; le point p = c1 + (c2 - c1) / (1 - r) reste immobile à l'écran (c'est le\n"
+               "  centre d'arrivée quand les deux vues le partagent, et il en est à la distance\n"
+               "  r × |c2 - c1| / (1 - r) sinon). Les itérations suivent M(k) = M1 × (M2 / M1)^t, arrondi.\n"
+               "  La première et la dernière image sont exactement les vues de départ et d'arrivée ; toutes\n"
+               "  prennent la palette de la vue de départ (ou --palette), adaptée à leur nombre "
+               "d'itérations.\n"
+               "  La progression donne l'image en cours sur N et le temps restant estimé.\n"
+               "  quorbit --encode IMAGES --frames N [--fps F] [--quality Q] --output VIDEO\n"
+               "                         code en vidéo les images 1 à N déjà calculées sous le nom\n"
+               "                         numéroté IMAGES (par exemple après un calcul réparti)\n"
+               "\n"
+               "Affiches en morceaux :\n"
+               "  --tile I/N             calcule la bande I (de 1 à N, de haut en bas) de N bandes de "
+               "lignes\n"
+               "                         entières de l'image de --size, en image .png\n"
+               "  --tile I/LxC           ou la tuile I d'une grille de L lignes et C colonnes (numérotées\n"
+               "                         ligne par ligne depuis le coin supérieur gauche)\n"
+               "  quorbit --merge TUILE... --output AFFICHE.png\n"
+               "                         assemble les tuiles (dans n'importe quel ordre) après avoir "
+               "vérifié\n"
+               "                         qu'elles forment une seule affiche : même vue, taille, palette et\n"
+               "                         découpage, aucune manquante ni en double\n"
+               "  Chaque tuile porte sa place (texte \"QuorbitTuile\") ; chacun de ses pixels est calculé\n"
+               "  comme dans l'image entière, si bien que l'affiche assemblée est l'image entière, pixel\n"
+               "  pour pixel. Le balayage recursive ne se découpe pas (ses carrés dépendent de l'image).\n"
+               "\n"
                "Exemple :\n"
                "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
                "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n"
+<<<<<<< HEAD
                "  quorbit --render examples/Quorbit.qbx --output - --quiet | display -\n")
+=======
+               "  quorbit --render examples/Ensemble.qbx --zoom-to examples/Spirale.qbx --frames 250 \\\n"
+               "          --size 1280x720 --output zoom.mp4\n"
+               "  quorbit --render examples/Quorbit.qbx --size 20000x20000 --tile 3/8 --output bande3.png\n")
+>>>>>>> issue-26
         .arg(DefaultThreadCount());
 }
 
@@ -620,23 +750,41 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         WriteText(out, RenderHelpText());
         return RenderOk;
     }
+    if (!options.MergeTiles.isEmpty())
+        return RunTileMerge(options, err);
+    if (!options.Zoom.EncodeFrames.isEmpty())
+        return RunFrameEncode(options, err, errIsTerminal);
+    if (options.Zoom.Active())
+        return RunRenderSequence(options, out, err, errIsTerminal);
+    return RenderOneImage(options, out, err, errIsTerminal);
+}
+} // namespace
 
+int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal)
+{
+    QString error;
     // Everything that can be refused is refused before the computation. With supersampling the
-    // computed image is n times larger on each axis.
+    // computed image is n times larger on each axis. A tile is computed alone: its own size
+    // counts.
     const int n = options.Supersample;
     const bool fitsInt = options.Width <= INT_MAX / n && options.Height <= INT_MAX / n;
+    const TTileRect tile = options.Tile.Active() ? TileRect(options.Tile, options.Width, options.Height)
+                                                 : TTileRect{0, 0, options.Width, options.Height};
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
-        !CheckImageSize(options.Width, options.Height, &error) ||
-        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error)) {
+        !CheckImageSize(tile.Width, tile.Height, &error) || !fitsInt ||
+        !CheckImageSize(tile.Width * n, tile.Height * n, &error)) {
+        if (!fitsInt)
+            error = ImageTooLargeMessage(options.Width, options.Height);
         Complain(err, error);
         return RenderFailed;
     }
-    if (options.Format == rfJpeg && !JpegAvailable()) {
+    if (options.Format == rfJpeg && !options.ImageSink && !JpegAvailable()) {
         Complain(err,
                  QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
+<<<<<<< HEAD
     // An image is no text for a terminal: its bytes would garble the session.
     if (options.OutputFile == StandardOutputName && isatty(fileno(out))) {
         Complain(err,
@@ -645,6 +793,9 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         return RenderFailed;
     }
     if (options.OutputFile != StandardOutputName && !CheckOutputPlace(options.OutputFile, &error)) {
+=======
+    if (!options.ImageSink && !CheckOutputPlace(options.OutputFile, &error)) {
+>>>>>>> issue-26
         Complain(err, error);
         return RenderFailed;
     }
@@ -664,6 +815,8 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         Complain(err, error);
         return RenderFailed;
     }
+    if (options.Window)
+        params.Window = *options.Window;
     if (!IsUsableWindow(params.Window)) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
@@ -710,6 +863,13 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         Complain(err, computation.Check.Message);
     const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
     computation.SetArithmetic(arithmetic);
+    // A tile: its part of the whole image's grid, mapped as the whole image maps it.
+    if (options.Tile.Active()) {
+        computation.Job->Width = tile.Width * n;
+        computation.Job->Height = tile.Height * n;
+        computation.Job->XOrigin = tile.X * n;
+        computation.Job->YOrigin = tile.Y * n;
+    }
     const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the
@@ -718,7 +878,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     const double refreshInterval = PrefRefreshInterval;
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
-    TRenderDocument document(width, height, &progress);
+    TRenderDocument document(job.Width, job.Height, &progress);
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     times.SetupMs = ElapsedMs(phase);
@@ -736,8 +896,20 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
         image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+<<<<<<< HEAD
     QByteArray bytes;
     if (!EncodeImage(image, options, &bytes, &error)) {
+=======
+    if (options.Tile.Active()) {
+        const QString computed = QStringLiteral("%1 x%2").arg(ArithmeticName(arithmetic)).arg(n);
+        image.setText(TileTextKey,
+                      TilePlaceText({options.Tile, options.Width, options.Height, tile, computed}));
+    }
+    if (options.ImageSink) {
+        if (!options.ImageSink(image))
+            return RenderFailed;
+    } else if (!WriteImage(image, options, &error)) {
+>>>>>>> issue-26
         Complain(err, error);
         return RenderFailed;
     }
@@ -768,7 +940,34 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     return RenderOk;
 }
 
-} // namespace
+void RenderComplain(std::FILE* err, const QString& message)
+{
+    Complain(err, message);
+}
+
+bool ReadRenderParams(const QString& path, TParamFileData* params, QString* error)
+{
+    if (!CheckInputFile(path, error))
+        return false;
+    if (IsParamImageName(path))
+        return ReadImageParams(path, params, error);
+    QString reason;
+    *params = ReadParamFile(path, &reason);
+    if (reason.isEmpty())
+        return true;
+    *error = UnreadableInput(path, reason);
+    return false;
+}
+
+bool CheckRenderOutput(const QString& path, QString* error)
+{
+    return CheckOutputPlace(path, error);
+}
+
+bool WriteRenderImage(const QImage& image, const TRenderOptions& options, QString* error)
+{
+    return WriteImage(image, options, error);
+}
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {

@@ -3,13 +3,21 @@
 // image with the same engine, parameter-file and palette code as a document window and writes
 // it to an image file, with no display needed. PNG and JPEG outputs carry the view's
 // parameters as text, and such an image may stand for the parameter file of --render.
+#include "app/RenderSequence.h"
+#include "app/TileMerge.h"
 #include "engine/CalcDocument.h"
 #include "engine/EngineTypes.h"
+#include "engine/PlaneMapping.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
+
+struct TParamFileData;
 
 // Exit statuses of the command.
 constexpr int RenderOk = 0;
@@ -37,6 +45,13 @@ struct TRenderOptions {
     bool JsonReport = false; // --report-format json (implies --report)
     bool Quiet = false;
     bool Help = false;
+    TZoomOptions Zoom;      // --zoom-to, --frames, --fps, --maxiter-to, --resume: a sequence
+    TTilePart Tile;         // --tile: one tile of the poster of the whole size
+    QStringList MergeTiles; // --merge TILE...: the tiles to put together into OutputFile
+    // Set for each frame of a sequence: the view's window in place of the file's, and where
+    // the image goes instead of OutputFile (false: it could not take it).
+    std::optional<TPlaneWindow> Window;
+    std::function<bool(const QImage&)> ImageSink;
 };
 
 // True when the command line (with or without the program name in front) asks for the render
@@ -51,6 +66,17 @@ int RunRenderCommand(int argc, char** argv);
 // The command without the application object, for an application that already exists.
 // args are the arguments after the program name.
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal);
+
+// One image (a view, a frame of a sequence, a tile) with options already parsed and checked.
+int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal);
+
+// The command's pieces for its sequences and posters: one message on standard error; the
+// parameters of a --render input (.qbx or image); whether the output can be written; the
+// image written to options.OutputFile in options.Format through a temporary file.
+void RenderComplain(std::FILE* err, const QString& message);
+bool ReadRenderParams(const QString& path, TParamFileData* params, QString* error);
+bool CheckRenderOutput(const QString& path, QString* error);
+bool WriteRenderImage(const QImage& image, const TRenderOptions& options, QString* error);
 
 // Parses the arguments after the program name. RenderOk when they are valid (options filled),
 // otherwise RenderUsageError with the message (without the "quorbit: " prefix) in *error.

@@ -43,6 +43,9 @@ struct TCalcJob {
     TScanMode ScanMode = smDefault;
     bool Preview = false;                                          // a progressive preview before the scan
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
+    // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
+    // mapping factors are the larger image's.
+    int XOrigin = 0, YOrigin = 0;
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
     int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
 
@@ -56,6 +59,8 @@ struct TCalcJob {
         p.FXOffset = FXOffset;
         p.FYScale = FYScale;
         p.FYOffset = FYOffset;
+        p.XOrigin = XOrigin;
+        p.YOrigin = YOrigin;
         p.ColorMap = colorMap;
         return p;
     }

@@ -10,6 +10,9 @@ struct TPixelJob {
     TArithmetic Arithmetic = arFixed32;
     int MaxIter = 100;                // 1..65535
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0;
+    // The pixel of a larger image that this image's pixel (0, 0) is (a band or tile of a
+    // poster): its pixels are mapped as that image maps them.
+    int XOrigin = 0, YOrigin = 0;
     const TColor* ColorMap = nullptr; // 65536 entries (the worker's shifted copy)
 };
 
@@ -33,8 +36,8 @@ public:
     TColor CurrentColor() const { return FJob.ColorMap[FColorIndex]; }
 
     // The plane point of a pixel column or row, as ComputePixel maps it.
-    Extended PlaneX(int x) const { return (x - FJob.FXOffset) / FJob.FXScale; }
-    Extended PlaneY(int y) const { return (y - FJob.FYOffset) / FJob.FYScale; }
+    Extended PlaneX(int x) const { return (x + FJob.XOrigin - FJob.FXOffset) / FJob.FXScale; }
+    Extended PlaneY(int y) const { return (y + FJob.YOrigin - FJob.FYOffset) / FJob.FYScale; }
     void ResetCounters() { FTotalIterations = 0; FInsideCount = 0; }
 
     Extended FPlaneX = 0, FPlaneY = 0;

@@ -1,0 +1,271 @@
+#include "app/VideoEncoder.h"
+
+#include "document/ParamFile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+bool IsWebm(const QString& fileName)
+{
+    return FileExtension(fileName) == QLatin1String(".webm");
+}
+
+QString AvError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+} // namespace
+
+bool IsVideoName(const QString& fileName)
+{
+    const QString ext = FileExtension(fileName);
+    return ext == QLatin1String(".mp4") || ext == QLatin1String(".webm") || ext == QLatin1String(".mkv");
+}
+
+int VideoCrf(const QString& fileName, int quality)
+{
+    return IsWebm(fileName) ? int(std::lround(63 - 0.52 * quality)) : int(std::lround(51 - 0.42 * quality));
+}
+
+struct TVideoEncoder::TState {
+    QString Output, Temporary;
+    AVFormatContext* Format = nullptr;
+    AVCodecContext* Codec = nullptr;
+    AVStream* Stream = nullptr;
+    SwsContext* Scaler = nullptr;
+    AVFrame* Frame = nullptr;
+    AVPacket* Packet = nullptr;
+    std::int64_t Next = 0; // the next frame's number (its time stamp)
+    bool HeaderWritten = false;
+    bool Finished = false;
+    QString CodecName;
+
+    ~TState()
+    {
+        if (Format && HeaderWritten && !Finished)
+            av_write_trailer(Format);
+        if (Format && Format->pb)
+            avio_closep(&Format->pb);
+        avformat_free_context(Format);
+        avcodec_free_context(&Codec);
+        sws_freeContext(Scaler);
+        av_frame_free(&Frame);
+        av_packet_free(&Packet);
+        if (!Finished && !Temporary.isEmpty())
+            QFile::remove(Temporary);
+    }
+
+    // Writes every packet the encoder has ready.
+    bool Drain(QString* error)
+    {
+        for (;;) {
+            const int got = avcodec_receive_packet(Codec, Packet);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0) {
+                *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(got));
+                return false;
+            }
+            av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
+            Packet->stream_index = Stream->index;
+            const int written = av_interleaved_write_frame(Format, Packet);
+            if (written < 0) {
+                *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(Output, AvError(written));
+                return false;
+            }
+        }
+    }
+};
+
+TVideoEncoder::TVideoEncoder() : F(std::make_unique<TState>()) {}
+
+TVideoEncoder::~TVideoEncoder() = default;
+
+QString TVideoEncoder::CodecName() const
+{
+    return F->CodecName;
+}
+
+bool TVideoEncoder::Open(const QString& fileName, int width, int height, double fps, int quality,
+                         QString* error)
+{
+    TState& s = *F;
+    s.Output = fileName;
+    // The libraries' own chatter stays out of the command's standard error; their errors come
+    // back as results and are told in French.
+    av_log_set_level(AV_LOG_QUIET);
+    if (width % 2 != 0 || height % 2 != 0) {
+        *error = QStringLiteral("une vidéo demande une largeur et une hauteur paires (ici %1 x %2 pixels)")
+                     .arg(width)
+                     .arg(height);
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(fileName);
+    const AVOutputFormat* container = av_guess_format(nullptr, name.constData(), nullptr);
+    const bool webm = IsWebm(fileName);
+    const char* encoderName = webm ? "libvpx-vp9" : "libx264";
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
+    if (!encoder)
+        encoder = avcodec_find_encoder(webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264);
+    if (!container || !encoder) {
+        *error = QStringLiteral(
+                     "les bibliothèques FFmpeg de cette machine ne savent pas écrire %1 (codeur %2 absent)")
+                     .arg(fileName, QString::fromLatin1(encoderName));
+        return false;
+    }
+    s.CodecName = QStringLiteral("%1 (%2)").arg(webm ? QStringLiteral("VP9") : QStringLiteral("H.264"),
+                                                QString::fromLatin1(encoder->name));
+
+    // The temporary file beside the output, in the same folder so that the rename is atomic.
+    const QFileInfo info(fileName);
+    s.Temporary =
+        info.absoluteDir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(getpid()));
+
+    if (avformat_alloc_output_context2(&s.Format, container, nullptr,
+                                       QFile::encodeName(s.Temporary).constData()) < 0) {
+        *error = QStringLiteral("impossible de préparer la vidéo %1").arg(fileName);
+        return false;
+    }
+    s.Stream = avformat_new_stream(s.Format, nullptr);
+    s.Codec = avcodec_alloc_context3(encoder);
+    s.Frame = av_frame_alloc();
+    s.Packet = av_packet_alloc();
+    if (!s.Stream || !s.Codec || !s.Frame || !s.Packet) {
+        *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(fileName);
+        return false;
+    }
+    const AVRational rate = av_d2q(fps, 1000000);
+    s.Codec->width = width;
+    s.Codec->height = height;
+    s.Codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    s.Codec->time_base = av_inv_q(rate);
+    s.Codec->framerate = rate;
+    s.Codec->gop_size = std::max(1, int(std::lround(fps * 2)));
+    // The conversion below uses the BT.601 matrix on the limited range: say so in the stream.
+    s.Codec->colorspace = AVCOL_SPC_SMPTE170M;
+    s.Codec->color_primaries = AVCOL_PRI_SMPTE170M;
+    s.Codec->color_trc = AVCOL_TRC_SMPTE170M;
+    s.Codec->color_range = AVCOL_RANGE_MPEG;
+    s.Codec->bit_rate = 0;
+    if (s.Format->oformat->flags & AVFMT_GLOBALHEADER)
+        s.Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const QByteArray crf = QByteArray::number(VideoCrf(fileName, quality));
+    av_opt_set(s.Codec->priv_data, "crf", crf.constData(), 0);
+    if (webm) {
+        av_opt_set(s.Codec->priv_data, "deadline", "good", 0);
+        av_opt_set(s.Codec->priv_data, "cpu-used", "4", 0);
+        av_opt_set(s.Codec->priv_data, "row-mt", "1", 0);
+    } else {
+        av_opt_set(s.Codec->priv_data, "preset", "medium", 0);
+    }
+    int result = avcodec_open2(s.Codec, encoder, nullptr);
+    if (result < 0) {
+        *error = QStringLiteral("impossible d'ouvrir le codeur %1 (%2)").arg(s.CodecName, AvError(result));
+        return false;
+    }
+    avcodec_parameters_from_context(s.Stream->codecpar, s.Codec);
+    s.Stream->time_base = s.Codec->time_base;
+    s.Stream->avg_frame_rate = rate;
+    s.Stream->r_frame_rate = rate;
+
+    s.Frame->format = s.Codec->pix_fmt;
+    s.Frame->width = width;
+    s.Frame->height = height;
+    if (av_frame_get_buffer(s.Frame, 0) < 0) {
+        *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(fileName);
+        return false;
+    }
+    // QImage::Format_RGB32 holds B, G, R, 0xff in memory on a little-endian machine.
+    s.Scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!s.Scaler) {
+        *error = QStringLiteral("conversion des couleurs impossible pour la vidéo %1").arg(fileName);
+        return false;
+    }
+
+    result = avio_open(&s.Format->pb, QFile::encodeName(s.Temporary).constData(), AVIO_FLAG_WRITE);
+    if (result < 0) {
+        *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(fileName, AvError(result));
+        s.Temporary.clear(); // nothing was created
+        return false;
+    }
+    result = avformat_write_header(s.Format, nullptr);
+    if (result < 0) {
+        *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(fileName, AvError(result));
+        return false;
+    }
+    s.HeaderWritten = true;
+    return true;
+}
+
+bool TVideoEncoder::Add(const QImage& frame, QString* error)
+{
+    TState& s = *F;
+    const QImage image =
+        frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    if (image.width() != s.Codec->width || image.height() != s.Codec->height) {
+        *error = QStringLiteral("image de %1 x %2 pixels pour une vidéo de %3 x %4")
+                     .arg(image.width())
+                     .arg(image.height())
+                     .arg(s.Codec->width)
+                     .arg(s.Codec->height);
+        return false;
+    }
+    if (av_frame_make_writable(s.Frame) < 0) {
+        *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(s.Output);
+        return false;
+    }
+    const uint8_t* planes[1] = {image.constBits()};
+    const int strides[1] = {int(image.bytesPerLine())};
+    sws_scale(s.Scaler, planes, strides, 0, image.height(), s.Frame->data, s.Frame->linesize);
+    s.Frame->pts = s.Next++;
+    const int sent = avcodec_send_frame(s.Codec, s.Frame);
+    if (sent < 0) {
+        *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(sent));
+        return false;
+    }
+    return s.Drain(error);
+}
+
+bool TVideoEncoder::Finish(QString* error)
+{
+    TState& s = *F;
+    const int sent = avcodec_send_frame(s.Codec, nullptr);
+    if (sent < 0 && sent != AVERROR_EOF) {
+        *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(sent));
+        return false;
+    }
+    if (!s.Drain(error))
+        return false;
+    int result = av_write_trailer(s.Format);
+    s.HeaderWritten = false;
+    if (result >= 0)
+        result = avio_closep(&s.Format->pb);
+    if (result < 0) {
+        *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(s.Output, AvError(result));
+        return false;
+    }
+    if (std::rename(QFile::encodeName(s.Temporary).constData(), QFile::encodeName(s.Output).constData()) !=
+        0) {
+        *error = QStringLiteral("impossible de mettre la vidéo %1 en place").arg(s.Output);
+        return false;
+    }
+    s.Finished = true;
+    return true;
+}
