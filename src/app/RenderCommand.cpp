@@ -59,18 +59,11 @@ void Complain(std::FILE* err, const QString& message)
 
 // The options that take a value, and those that stand alone ("--help" aside).
 const QStringList ValuedOptions = {
-<<<<<<< HEAD
     QStringLiteral("--render"),        QStringLiteral("--output"),     QStringLiteral("--palette"),
     QStringLiteral("--size"),          QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"),       QStringLiteral("--quality"),    QStringLiteral("--supersample"),
     QStringLiteral("--threads"),       QStringLiteral("--format"),     QStringLiteral("--png-compression"),
-    QStringLiteral("--report-format"),
-=======
-    QStringLiteral("--render"),  QStringLiteral("--output"),     QStringLiteral("--palette"),
-    QStringLiteral("--size"),    QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
-    QStringLiteral("--maxiter"), QStringLiteral("--quality"),    QStringLiteral("--supersample"),
-    QStringLiteral("--threads"), QStringLiteral("--tile"),
->>>>>>> issue-26
+    QStringLiteral("--report-format"), QStringLiteral("--tile"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet"),
                                  QStringLiteral("--resume")};
@@ -381,9 +374,6 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                             "une image .png ou .jpg écrite par quorbit)")
                                  .arg(value));
             options.ParamFile = value;
-<<<<<<< HEAD
-        } else if (name == QLatin1String("--output")) {
-=======
         } else if (IsSequenceOption(name)) {
             if (!ParseSequenceOption(name, value, options.Zoom, error))
                 return RenderUsageError;
@@ -396,12 +386,6 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                         .arg(value));
             options.Tile = *tile;
         } else if (name == QLatin1String("--output")) {
-            if (!FormatFromExtension(value, &options.Format) && !IsVideoName(value))
-                return usage(
-                    QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
-                                   ".mp4, .webm ou .mkv pour une vidéo)")
-                        .arg(value));
->>>>>>> issue-26
             options.OutputFile = value;
         } else if (name == QLatin1String("--format")) {
             if (!FormatFromName(value, &options.Format))
@@ -482,17 +466,17 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
         return usage(QStringLiteral("fichier paramètre manquant (--render FICHIER.qbx)"));
     if (options.OutputFile.isEmpty())
         return usage(QStringLiteral("fichier de sortie manquant (--output IMAGE)"));
-<<<<<<< HEAD
     if (options.OutputFile == StandardOutputName) {
         // The standard output carries the image: the report would be mixed into it.
         if (options.Report)
             return usage(QStringLiteral("le compte rendu (--report) ne peut pas accompagner --output - : la "
                                         "sortie standard reçoit l'image"));
-    } else if (!formatGiven && !FormatFromExtension(options.OutputFile, &options.Format)) {
+    } else if (!formatGiven && !FormatFromExtension(options.OutputFile, &options.Format) &&
+               !IsVideoName(options.OutputFile)) {
         return usage(QStringLiteral("format d'image non reconnu : %1 (attendu .bmp, .jpg, .jpeg ou .png, ou "
-                                    "l'option --format)")
+                                    ".mp4, .webm ou .mkv pour une vidéo, ou l'option --format)")
                          .arg(options.OutputFile));
-=======
+    }
     if (!CheckSequenceOptions(options, error))
         return RenderUsageError;
     if (options.Tile.Active()) {
@@ -511,7 +495,6 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                              .arg(TilePartText(options.Tile).section(QLatin1Char('/'), 1))
                              .arg(options.Width)
                              .arg(options.Height));
->>>>>>> issue-26
     }
     return RenderOk;
 }
@@ -636,13 +619,10 @@ QString RenderHelpText()
                "Exemple :\n"
                "  quorbit --render examples/Quorbit.qbx --output quorbit.png --size 1920x1280 --report\n"
                "  quorbit --render quorbit.png --output affiche.png --size 7680x5120 --supersample 3\n"
-<<<<<<< HEAD
-               "  quorbit --render examples/Quorbit.qbx --output - --quiet | display -\n")
-=======
+               "  quorbit --render examples/Quorbit.qbx --output - --quiet | display -\n"
                "  quorbit --render examples/Ensemble.qbx --zoom-to examples/Spirale.qbx --frames 250 \\\n"
                "          --size 1280x720 --output zoom.mp4\n"
                "  quorbit --render examples/Quorbit.qbx --size 20000x20000 --tile 3/8 --output bande3.png\n")
->>>>>>> issue-26
         .arg(DefaultThreadCount());
 }
 
@@ -737,9 +717,6 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
 {
     TRenderOptions options;
     QString error;
-    QElapsedTimer phase;
-    phase.start();
-    TRenderTimes times;
     const int parsed = ParseRenderArguments(args, options, &error);
     if (parsed != RenderOk) {
         Complain(err, error);
@@ -763,6 +740,9 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
 int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err, bool errIsTerminal)
 {
     QString error;
+    QElapsedTimer phase;
+    phase.start();
+    TRenderTimes times;
     // Everything that can be refused is refused before the computation. With supersampling the
     // computed image is n times larger on each axis. A tile is computed alone: its own size
     // counts.
@@ -784,18 +764,15 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
                  QStringLiteral("le format JPEG n'est pas disponible (module d'images JPEG de Qt absent)"));
         return RenderFailed;
     }
-<<<<<<< HEAD
     // An image is no text for a terminal: its bytes would garble the session.
-    if (options.OutputFile == StandardOutputName && isatty(fileno(out))) {
+    if (!options.ImageSink && options.OutputFile == StandardOutputName && isatty(fileno(out))) {
         Complain(err,
                  QStringLiteral("la sortie standard est un terminal : dirigez --output - vers un fichier ou "
                                 "un programme (quorbit ... --output - > image.png)"));
         return RenderFailed;
     }
-    if (options.OutputFile != StandardOutputName && !CheckOutputPlace(options.OutputFile, &error)) {
-=======
-    if (!options.ImageSink && !CheckOutputPlace(options.OutputFile, &error)) {
->>>>>>> issue-26
+    if (!options.ImageSink && options.OutputFile != StandardOutputName &&
+        !CheckOutputPlace(options.OutputFile, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -896,28 +873,29 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
         image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
-<<<<<<< HEAD
-    QByteArray bytes;
-    if (!EncodeImage(image, options, &bytes, &error)) {
-=======
     if (options.Tile.Active()) {
         const QString computed = QStringLiteral("%1 x%2").arg(ArithmeticName(arithmetic)).arg(n);
         image.setText(TileTextKey,
                       TilePlaceText({options.Tile, options.Width, options.Height, tile, computed}));
     }
     if (options.ImageSink) {
+        // A frame of a sequence: the sequence encodes or writes it.
         if (!options.ImageSink(image))
             return RenderFailed;
-    } else if (!WriteImage(image, options, &error)) {
->>>>>>> issue-26
-        Complain(err, error);
-        return RenderFailed;
-    }
-    image = QImage();
-    times.EncodeMs = ElapsedMs(phase);
-    if (!WriteImageBytes(bytes, options, out, &error)) {
-        Complain(err, error);
-        return RenderFailed;
+        image = QImage();
+        times.EncodeMs = ElapsedMs(phase);
+    } else {
+        QByteArray bytes;
+        if (!EncodeImage(image, options, &bytes, &error)) {
+            Complain(err, error);
+            return RenderFailed;
+        }
+        image = QImage();
+        times.EncodeMs = ElapsedMs(phase);
+        if (!WriteImageBytes(bytes, options, out, &error)) {
+            Complain(err, error);
+            return RenderFailed;
+        }
     }
     times.WriteMs = ElapsedMs(phase);
     if (options.Report) {
@@ -966,7 +944,8 @@ bool CheckRenderOutput(const QString& path, QString* error)
 
 bool WriteRenderImage(const QImage& image, const TRenderOptions& options, QString* error)
 {
-    return WriteImage(image, options, error);
+    QByteArray bytes;
+    return EncodeImage(image, options, &bytes, error) && WriteImageBytes(bytes, options, stdout, error);
 }
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)

@@ -385,12 +385,8 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"palette extension", view + out + QStringList{"--palette", "view.qbx"}, 2,
          "format de palette non reconnu : view.qbx (attendu un fichier .pal)"},
         {"output extension", view + QStringList{"--output", "out/x.gif"}, 2,
-<<<<<<< HEAD
-         "format d'image non reconnu : out/x.gif (attendu .bmp, .jpg, .jpeg ou .png, ou l'option --format)"},
-=======
          "format d'image non reconnu : out/x.gif (attendu .bmp, .jpg, .jpeg ou .png, ou .mp4, .webm ou .mkv "
-         "pour une vidéo)"},
->>>>>>> issue-26
+         "pour une vidéo, ou l'option --format)"},
         {"unknown option", view + out + QStringList{"--x"}, 2, "option inconnue : --x"},
         {"stray argument", view + out + QStringList{"more"}, 2, "argument inattendu : more"},
         {"missing value", view + out + QStringList{"--size"}, 2, "l'option --size attend une valeur"},

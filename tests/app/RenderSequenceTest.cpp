@@ -309,7 +309,9 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
         SCOPED_TRACE(c.Name);
         const TRun run = Run(c.Args);
         EXPECT_EQ(run.Status, c.Status);
-        EXPECT_TRUE(run.Err.startsWith(QLatin1String("quorbit: ")) && run.Err.count(QLatin1Char('\n')) == 1)
+        // One message line; a usage error (status 2) adds the usage after it.
+        EXPECT_TRUE(run.Err.startsWith(QLatin1String("quorbit: ")) &&
+                    (c.Status == 2 || run.Err.count(QLatin1Char('\n')) == 1))
             << run.Err.toStdString();
         EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Message))) << run.Err.toStdString();
         EXPECT_TRUE(Entries("out").isEmpty());
