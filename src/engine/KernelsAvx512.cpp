@@ -1,0 +1,118 @@
+// The fixed-point kernels on AVX-512. This file alone is compiled with the AVX-512 F, BW, DQ
+// and VL flags; nothing here runs unless the processor reports all four.
+//
+// The lanes are run by the loop of KernelLanes.h, with the arithmetic of the AVX2 kernels
+// (KernelsAvx2.cpp says why it is that of the scalar kernel, bit for bit) on vectors twice as
+// wide; the escaped lanes are mask registers, and the lanes of new points are cleared through
+// them.
+//  - 4.28 (32 bits): 8 lanes of 64 bits, full 64-bit products of the lanes' low 32 bits.
+//  - 4.12 (16 bits): 32 lanes of 16 bits, the products' high and low halves; the sum of the
+//    squares compared as an unsigned 16-bit number.
+#include "engine/KernelsAvx512.h"
+
+#include "engine/KernelLanes.h"
+
+#include <cstdint>
+#include <immintrin.h>
+
+namespace {
+
+// ---- 4.28 fixed point: 8 lanes of 64 bits per vector ------------------------------------------
+
+struct TFixed32Lanes512 {
+    using Fixed = std::int64_t;
+    using Input = std::int32_t;
+    using Vec = __m512i;
+    using Mask = __mmask8;
+    static constexpr int PerVector = 8;
+    static constexpr int BitsPerLane = 1;
+
+    const __m512i EscapeBelow = _mm512_set1_epi64((std::int64_t{1} << 30) - 1);
+
+    static Vec Load(const Fixed* p) { return _mm512_load_si512(p); }
+    static void Store(Fixed* p, Vec v) { _mm512_store_si512(p, v); }
+    static Mask Or(Mask a, Mask b) { return Mask(a | b); }
+    static bool Any(Mask m) { return m != 0; }
+    static Vec Clear(Vec v, Mask m) { return _mm512_maskz_mov_epi64(Mask(~m), v); }
+    static unsigned LaneBits(Mask m) { return m; }
+
+    Mask Step(Vec& x, Vec& y, Vec cx, Vec cy) const
+    {
+        const __m512i p = _mm512_mul_epi32(x, x);
+        const __m512i q = _mm512_mul_epi32(y, y);
+        const __m512i r = _mm512_mul_epi32(x, y);
+        const __m512i x2 = _mm512_srli_epi64(p, 28);
+        const __m512i y2 = _mm512_srli_epi64(q, 28);
+        const Mask escaped = _mm512_cmpgt_epi64_mask(_mm512_add_epi64(x2, y2), EscapeBelow);
+        x = _mm512_add_epi64(_mm512_sub_epi64(x2, y2), cx);
+        y = _mm512_add_epi64(_mm512_srli_epi64(r, 27), cy);
+        return escaped;
+    }
+};
+
+// ---- 4.12 fixed point: 32 lanes of 16 bits per vector -----------------------------------------
+
+struct TFixed16Lanes512 {
+    using Fixed = std::int16_t;
+    using Input = std::int16_t;
+    using Vec = __m512i;
+    using Mask = __mmask32;
+    static constexpr int PerVector = 32;
+    static constexpr int BitsPerLane = 1;
+
+    const __m512i SquareLimit = _mm512_set1_epi16(2047); // high half of 2^27 - 1
+    const __m512i Four = _mm512_set1_epi16(1 << 14);
+
+    static Vec Load(const Fixed* p) { return _mm512_load_si512(p); }
+    static void Store(Fixed* p, Vec v) { _mm512_store_si512(p, v); }
+    static Mask Or(Mask a, Mask b) { return Mask(a | b); }
+    static bool Any(Mask m) { return m != 0; }
+    static Vec Clear(Vec v, Mask m) { return _mm512_maskz_mov_epi16(Mask(~m), v); }
+    static unsigned LaneBits(Mask m) { return m; }
+
+    Mask Step(Vec& x, Vec& y, Vec cx, Vec cy) const
+    {
+        const __m512i pHigh = _mm512_mulhi_epi16(x, x);
+        const __m512i pLow = _mm512_mullo_epi16(x, x);
+        const __m512i qHigh = _mm512_mulhi_epi16(y, y);
+        const __m512i qLow = _mm512_mullo_epi16(y, y);
+        const __m512i rHigh = _mm512_mulhi_epi16(x, y);
+        const __m512i rLow = _mm512_mullo_epi16(x, y);
+        // Bits 12..27 of the squares, bits 11..26 of the cross product.
+        const __m512i x2 = _mm512_or_si512(_mm512_slli_epi16(pHigh, 4), _mm512_srli_epi16(pLow, 12));
+        const __m512i y2 = _mm512_or_si512(_mm512_slli_epi16(qHigh, 4), _mm512_srli_epi16(qLow, 12));
+        const __m512i xy2 = _mm512_or_si512(_mm512_slli_epi16(rHigh, 5), _mm512_srli_epi16(rLow, 11));
+        const __m512i sum = _mm512_add_epi16(x2, y2);
+        const Mask escaped = _mm512_cmpgt_epi16_mask(pHigh, SquareLimit) |
+                             _mm512_cmpgt_epi16_mask(qHigh, SquareLimit) | _mm512_cmpge_epu16_mask(sum, Four);
+        x = _mm512_add_epi16(_mm512_sub_epi16(x2, y2), cx);
+        y = _mm512_add_epi16(xy2, cy);
+        return escaped;
+    }
+};
+
+// Vectors in flight, chosen by measurement (bench/kernel_bench; 2, 4, 6 and 8 tried on an AMD
+// EPYC of 2026): 8 for the 4.28 format, 4 for the 4.12 format (whose vectors hold 32 lanes
+// each). A build may set others for a measurement.
+#ifndef QUORBIT_AVX512_FIXED32_VECTORS
+#define QUORBIT_AVX512_FIXED32_VECTORS 8
+#endif
+#ifndef QUORBIT_AVX512_FIXED16_VECTORS
+#define QUORBIT_AVX512_FIXED16_VECTORS 4
+#endif
+
+} // namespace
+
+int IterateFixed32Avx512(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
+                         const TSpanBreak& brk)
+{
+    return IterateLanes<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS>(cx, cy, count, maxIter, counts,
+                                                                          brk);
+}
+
+int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
+                         const TSpanBreak& brk)
+{
+    return IterateLanes<TFixed16Lanes512, QUORBIT_AVX512_FIXED16_VECTORS>(cx, cy, count, maxIter, counts,
+                                                                          brk);
+}
