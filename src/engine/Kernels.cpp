@@ -343,29 +343,13 @@ struct TKernelChoice {
     TKernelRequest Request = krNone;
 };
 
-TKernelChoice ChooseKernelSet()
-{
-    TKernelChoice choice;
-    for (TKernelSet set : KernelSets)
-        if (KernelSetAvailable(set))
-            choice.Set = set;
-    const char* asked = std::getenv("QUORBIT_KERNEL");
-    if (!asked || !*asked)
-        return choice;
-    choice.Request = krUnknown;
-    for (TKernelSet set : KernelSets) {
-        if (std::strcmp(asked, KernelSetName(set)) == 0) {
-            choice.Request = KernelSetAvailable(set) ? krFollowed : krUnavailable;
-            if (choice.Request == krFollowed)
-                choice.Set = set;
-        }
-    }
-    return choice;
-}
-
 const TKernelChoice& KernelChoice()
 {
-    static const TKernelChoice choice = ChooseKernelSet();
+    static const TKernelChoice choice = [] {
+        TKernelChoice c;
+        c.Set = ChooseKernelSet(std::getenv("QUORBIT_KERNEL"), &c.Request);
+        return c;
+    }();
     return choice;
 }
 
@@ -376,6 +360,25 @@ bool KernelSetAvailable(TKernelSet set)
     static const bool avx2 = ProcessorHas(ksAvx2);
     static const bool avx512 = ProcessorHas(ksAvx512);
     return set == ksScalar || (set == ksAvx2 && avx2) || (set == ksAvx512 && avx512);
+}
+
+TKernelSet ChooseKernelSet(const char* asked, TKernelRequest* request)
+{
+    TKernelSet best = ksScalar;
+    for (TKernelSet set : KernelSets)
+        if (KernelSetAvailable(set))
+            best = set;
+    *request = krNone;
+    if (!asked || !*asked)
+        return best;
+    *request = krUnknown;
+    for (TKernelSet set : KernelSets) {
+        if (std::strcmp(asked, KernelSetName(set)) == 0) {
+            *request = KernelSetAvailable(set) ? krFollowed : krUnavailable;
+            return *request == krFollowed ? set : best;
+        }
+    }
+    return best;
 }
 
 TKernelSet BestKernelSet()

@@ -56,6 +56,8 @@ TKernelSet BestKernelSet();
 // a set that is used, a name that is no set's, a set this processor lacks.
 enum TKernelRequest : std::uint8_t { krNone, krFollowed, krUnknown, krUnavailable };
 TKernelRequest KernelSetRequest();
+// The choice BestKernelSet makes for a value of QUORBIT_KERNEL (null: not set).
+TKernelSet ChooseKernelSet(const char* asked, TKernelRequest* request);
 // The name shown in benchmarks and read from QUORBIT_KERNEL ("scalar", "avx2", "avx512").
 const char* KernelSetName(TKernelSet set);
 

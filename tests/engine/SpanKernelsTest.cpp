@@ -287,3 +287,32 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
         }
     }
 }
+
+// QUORBIT_KERNEL: a set the processor runs is used; no value, an unknown name (names are
+// exact) or a set the processor lacks leave the fastest set.
+TEST(SpanKernelsTest, KernelSetVariableForcesAnAvailableSet)
+{
+    TKernelSet fastest = ksScalar;
+    for (TKernelSet set : KernelSets)
+        if (KernelSetAvailable(set))
+            fastest = set;
+    struct Case {
+        const char* Value;
+        TKernelSet Set;
+        TKernelRequest Request;
+    };
+    std::vector<Case> cases = {{nullptr, fastest, krNone},
+                               {"", fastest, krNone},
+                               {"sse9", fastest, krUnknown},
+                               {"AVX2", fastest, krUnknown},
+                               {"scalar", ksScalar, krFollowed}};
+    for (TKernelSet set : {ksAvx2, ksAvx512})
+        cases.push_back(KernelSetAvailable(set) ? Case{KernelSetName(set), set, krFollowed}
+                                                : Case{KernelSetName(set), fastest, krUnavailable});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value ? c.Value : "(not set)");
+        TKernelRequest request = krFollowed;
+        EXPECT_EQ(ChooseKernelSet(c.Value, &request), c.Set);
+        EXPECT_EQ(request, c.Request);
+    }
+}
