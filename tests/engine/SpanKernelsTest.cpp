@@ -272,14 +272,21 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
                       0);
             EXPECT_EQ(counts[0], -1);
 
-            flag = false;
-            std::thread raise([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                flag = true;
-            });
-            const int done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
-                                         counts.data(), brk, set);
-            raise.join();
+            // The flag raised a while after the span starts. On a loaded machine this thread may
+            // not even reach the span before it is raised (nothing done): then again, later.
+            int done = 0;
+            for (int delay : {5, 20, 80, 320}) {
+                flag = false;
+                std::thread raise([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    flag = true;
+                });
+                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(), brk,
+                                   set);
+                raise.join();
+                if (done > 0)
+                    break;
+            }
             EXPECT_GT(done, 0);
             EXPECT_LT(done, p.Size());
             for (int i = 0; i < done; ++i)
