@@ -60,8 +60,15 @@ xaos_file() {
   local cx cy sx sy limit
   read -r cx cy sx sy < <(sed -n 3p "$config")
   read -r _ limit < <(sed -n 4p "$config")
-  printf '(initstate)\n(formula (quote mandel))\n(view %s %s %s %s)\n(maxiter %s)\n(periodicity #f)\n(range 0)\n(usleep 1000000)\n' \
-    "$cx" "$cy" "$sx" "$sy" "$limit" > "$file"
+  cat > "$file" << EOF
+(initstate)
+(formula 'mandel)
+(view $cx $cy $sx $sy)
+(maxiter $limit)
+(periodicity #f)
+(range 0)
+(usleep 1000000)
+EOF
 }
 have_xaos=0
 command -v xaos > /dev/null && have_xaos=1
@@ -84,6 +91,11 @@ for view in Ensemble Spirale Cardioide; do
         t=$(wall env QT_QPA_PLATFORM=offscreen xaos -render "$out/$view.xaf" -size "${size_x}x${size_y}" \
           -basename "$out/x" -renderframerate 1 -alwaysrecalc -threads "$n")
         best_x=$(min "$best_x" "$t")
+        if [ ! -s "$out/x000000.png" ]; then
+          echo "peer_bench: XaoS wrote no image for $view" >&2
+          exit 1
+        fi
+        rm -f "$out"/x0*.png
       fi
     done
     awk -v v="$view" -v n="$n" -v q="$best_q" -v f="$best_f" \
