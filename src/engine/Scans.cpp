@@ -339,7 +339,9 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
     const TClock::time_point deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
                                                             std::chrono::duration<double>(timeLimit / 10.0));
     // Whether the scan goes on after the level just ended.
-    auto goOnAfter = [&](int level) { return level + 1 <= levels && (!limited || TClock::now() <= deadline); };
+    auto goOnAfter = [&](int level) {
+        return level + 1 <= levels && (!limited || TClock::now() <= deadline);
+    };
     const int levelCount = levels + 1;
     // A level's grid rows go in units of a few rows, as many as fill a row of the image: the
     // coarse levels are then a few tasks, not hundreds of tiny ones.

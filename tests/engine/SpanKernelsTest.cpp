@@ -281,8 +281,8 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
                     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                     flag = true;
                 });
-                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(), brk,
-                                   set);
+                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
+                                   brk, set);
                 raise.join();
                 if (done > 0)
                     break;
