@@ -1,7 +1,8 @@
 // Iterations per second of each arithmetic on one core, on a 320 x 200 grid of two views (the
 // whole set and a boundary spiral): through the per-pixel entry point (one point per call, the
 // scalar kernels), and through the span kernels that the scans use (one call per grid row),
-// with the scalar kernel set and with the processor's best set (AVX2 for the fixed point). The
+// with the scalar kernel set and with each vector set for the fixed point (AVX2, AVX-512; a set
+// the processor lacks is reported as skipped). The
 // 80-bit arithmetics run on the x87 unit in every set, two points in flight in the spans.
 //
 // For instruction counts that do not depend on the machine's load:
@@ -114,10 +115,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("span/scalar/" + base).c_str(), Span, a.Arithmetic, view, ksScalar)
                 ->Unit(benchmark::kMillisecond);
             if (a.Arithmetic == arFixed32 || a.Arithmetic == arFixed16)
-                benchmark::RegisterBenchmark(
-                    (std::string("span/") + KernelSetName(ksAvx2) + "/" + base).c_str(), Span, a.Arithmetic,
-                    view, ksAvx2)
-                    ->Unit(benchmark::kMillisecond);
+                for (TKernelSet set : {ksAvx2, ksAvx512})
+                    benchmark::RegisterBenchmark(
+                        (std::string("span/") + KernelSetName(set) + "/" + base).c_str(), Span, a.Arithmetic,
+                        view, set)
+                        ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Quorbit's render command and FractalNow (Debian package `fractalnow`, every pixel computed:
-# interpolation off) on the same three views, the same size and the same thread counts, run
-# one after the other in one go so that both see the same machine. Prints the best wall time
-# of each (several runs, alternating) and the ratio Quorbit / FractalNow, with the load.
+# Quorbit's render command, FractalNow (Debian package `fractalnow`, every pixel computed:
+# interpolation off) and, when installed, XaoS (Debian package `xaos`) on the same three views,
+# the same size and the same thread counts, run one after the other in one go so that all see
+# the same machine. Prints the best wall time of each (several runs, alternating) and the ratios
+# Quorbit / FractalNow and Quorbit / XaoS, with the load.
 #
 #   bench/peer_bench.sh [QUORBIT_BINARY] [THREAD COUNTS...]      (default: 1 and every core)
 #
@@ -50,20 +51,57 @@ wall() {
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
+# XaoS (Debian package `xaos`), when installed: one frame of each view through its animation
+# renderer, on the offscreen platform, with its guessing, periodicity checking and reuse of the
+# previous frame off (-alwaysrecalc, range 0), from the same centre, span and limit as the
+# FractalNow file.
+xaos_file() {
+  local config="$1" file="$2"
+  local cx cy sx sy limit
+  read -r cx cy sx sy < <(sed -n 3p "$config")
+  read -r _ limit < <(sed -n 4p "$config")
+  cat > "$file" << EOF
+(initstate)
+(formula 'mandel)
+(view $cx $cy $sx $sy)
+(maxiter $limit)
+(periodicity #f)
+(range 0)
+(usleep 1000000)
+EOF
+}
+have_xaos=0
+command -v xaos > /dev/null && have_xaos=1
+
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)   ($(nproc) cores, best of $runs runs, ${size_x}x${size_y})"
-printf '%-10s %8s %14s %14s %10s\n' "view" "threads" "Quorbit (s)" "FractalNow (s)" "ratio"
+printf '%-10s %8s %14s %14s %10s' "view" "threads" "Quorbit (s)" "FractalNow (s)" "ratio"
+[ "$have_xaos" = 1 ] && printf ' %10s %10s' "XaoS (s)" "ratio"
+printf '\n'
 for view in Ensemble Spirale Cardioide; do
+  [ "$have_xaos" = 1 ] && xaos_file "$peer/$view.config" "$out/$view.xaf"
   for n in "${threads[@]}"; do
-    best_q="" best_f=""
+    best_q="" best_f="" best_x=""
     for ((r = 0; r < runs; ++r)); do
       t=$(wall "$binary" --render "$root/examples/$view.qbx" --output "$out/q.bmp" \
         --size "${size_x}x${size_y}" --threads "$n" --quiet)
       best_q=$(min "$best_q" "$t")
       t=$(wall fractalnow -c "$peer/$view.config" -x "$size_x" -y "$size_y" -j "$n" -i 1 -o "$out/f.ppm")
       best_f=$(min "$best_f" "$t")
+      if [ "$have_xaos" = 1 ]; then
+        t=$(wall env QT_QPA_PLATFORM=offscreen xaos -render "$out/$view.xaf" -size "${size_x}x${size_y}" \
+          -basename "$out/x" -renderframerate 1 -alwaysrecalc -threads "$n")
+        best_x=$(min "$best_x" "$t")
+        if [ ! -s "$out/x000000.png" ]; then
+          echo "peer_bench: XaoS wrote no image for $view" >&2
+          exit 1
+        fi
+        rm -f "$out"/x0*.png
+      fi
     done
     awk -v v="$view" -v n="$n" -v q="$best_q" -v f="$best_f" \
-      'BEGIN { printf "%-10s %8d %14.3f %14.3f %10.3f\n", v, n, q, f, q / f }'
+      'BEGIN { printf "%-10s %8d %14.3f %14.3f %10.3f", v, n, q, f, q / f }'
+    [ "$have_xaos" = 1 ] && awk -v q="$best_q" -v x="$best_x" 'BEGIN { printf " %10.3f %10.3f", x, q / x }'
+    printf '\n'
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,7 @@
 #include "app/RenderCommand.h"
 
 #include "app/CommandLine.h"
+#include "app/KernelWarning.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "app/VideoEncoder.h"
@@ -561,6 +562,10 @@ QString RenderHelpText()
                "d'erreur : une ligne mise à jour sur place dans un terminal, des lignes successives\n"
                "sinon.\n"
                "\n"
+               "La variable d'environnement QUORBIT_KERNEL=scalar, avx2 ou avx512 impose les noyaux\n"
+               "du calcul en virgule fixe (pour les essais et les mesures ; défaut : les plus rapides\n"
+               "du processeur) ; l'image obtenue est la même.\n"
+               "\n"
                "Codes de sortie : 0 en cas de succès ; 2 pour une erreur d'utilisation (option inconnue,\n"
                "valeur manquante ou invalide, extension non reconnue) ; 1 pour tout autre échec (fichier\n"
                "introuvable ou illisible, image trop grande, écriture impossible). En cas d'échec, un\n"
@@ -838,6 +843,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     }
     if (automatic && computation.Check.Advice == aaWarning)
         Complain(err, computation.Check.Message);
+    if (const QString warning = KernelRequestWarning(); !warning.isEmpty())
+        Complain(err, warning);
     const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
     computation.SetArithmetic(arithmetic);
     // A tile: its part of the whole image's grid, mapped as the whole image maps it.

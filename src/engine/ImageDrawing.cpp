@@ -66,9 +66,27 @@ void DrawImageBlockLine(QImage& image, TIndexPlane* plane, int y, int step, cons
     if (!Drawable(image) || step <= 0)
         return;
     plane = PlaneOf(image, plane);
-    const int end = std::min(count, image.width());
-    for (int i = 0; i < end; i += step)
-        FillRect(image, plane, i, y, i + step, y + step, colors[i], indices[i]);
+    const int width = image.width();
+    const int end = std::min(count, width);
+    const int y0 = std::max(y, 0), y1 = int(std::min<std::int64_t>(std::int64_t(y) + step, image.height()));
+    if (end <= 0 || y0 >= y1)
+        return;
+    // The first row of the blocks, then copies of it: the rows of a block line are the same.
+    // (Columns from end on are left alone, as the blocks stop there.)
+    const int right = int(std::min<std::int64_t>(std::int64_t((end - 1) / step) * step + step, width));
+    QRgb* first = Row(image, y0);
+    TColorIndex* firstIndices = plane ? plane->Row(y0) : nullptr;
+    for (int i = 0; i < end; i += step) {
+        const int stop = int(std::min<std::int64_t>(std::int64_t(i) + step, width));
+        std::fill(first + i, first + stop, ColorToRgb32(colors[i]));
+        if (firstIndices)
+            std::fill(firstIndices + i, firstIndices + stop, indices[i]);
+    }
+    for (int row = y0 + 1; row < y1; ++row) {
+        std::copy(first, first + right, Row(image, row));
+        if (firstIndices)
+            std::copy(firstIndices, firstIndices + right, plane->Row(row));
+    }
 }
 
 void DrawImageBlock(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, const TColor* block,

@@ -1,9 +1,11 @@
 #include "engine/Kernels.h"
 
 #include "engine/KernelsAvx2.h"
+#include "engine/KernelsAvx512.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -321,29 +323,85 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     return limit;
 }
 
-bool ProcessorHasAvx2()
+bool ProcessorHas(TKernelSet set)
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    switch (set) {
+    case ksAvx2:
+        return __builtin_cpu_supports("avx2");
+    case ksAvx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    case ksScalar:
+    default:
+        return true;
+    }
+}
+
+struct TKernelChoice {
+    TKernelSet Set = ksScalar;
+    TKernelRequest Request = krNone;
+};
+
+const TKernelChoice& KernelChoice()
+{
+    static const TKernelChoice choice = [] {
+        TKernelChoice c;
+        c.Set = ChooseKernelSet(std::getenv("QUORBIT_KERNEL"), &c.Request);
+        return c;
+    }();
+    return choice;
 }
 
 } // namespace
 
 bool KernelSetAvailable(TKernelSet set)
 {
-    static const bool avx2 = ProcessorHasAvx2();
-    return set == ksScalar || (set == ksAvx2 && avx2);
+    static const bool avx2 = ProcessorHas(ksAvx2);
+    static const bool avx512 = ProcessorHas(ksAvx512);
+    return set == ksScalar || (set == ksAvx2 && avx2) || (set == ksAvx512 && avx512);
+}
+
+TKernelSet ChooseKernelSet(const char* asked, TKernelRequest* request)
+{
+    TKernelSet best = ksScalar;
+    for (TKernelSet set : KernelSets)
+        if (KernelSetAvailable(set))
+            best = set;
+    *request = krNone;
+    if (!asked || !*asked)
+        return best;
+    *request = krUnknown;
+    for (TKernelSet set : KernelSets) {
+        if (std::strcmp(asked, KernelSetName(set)) == 0) {
+            *request = KernelSetAvailable(set) ? krFollowed : krUnavailable;
+            return *request == krFollowed ? set : best;
+        }
+    }
+    return best;
 }
 
 TKernelSet BestKernelSet()
 {
-    static const TKernelSet best = KernelSetAvailable(ksAvx2) ? ksAvx2 : ksScalar;
-    return best;
+    return KernelChoice().Set;
+}
+
+TKernelRequest KernelSetRequest()
+{
+    return KernelChoice().Request;
 }
 
 const char* KernelSetName(TKernelSet set)
 {
-    return set == ksAvx2 ? "avx2" : "scalar";
+    switch (set) {
+    case ksAvx2:
+        return "avx2";
+    case ksAvx512:
+        return "avx512";
+    case ksScalar:
+    default:
+        return "scalar";
+    }
 }
 
 int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
@@ -351,19 +409,27 @@ int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, 
 {
     if (count <= 0)
         return 0;
-    const bool vector = set == ksAvx2 && KernelSetAvailable(ksAvx2);
+    const TKernelSet use = KernelSetAvailable(set) ? set : ksScalar;
     switch (arithmetic) {
     case arFloat64:
         return FloatSpan(cx, cy, count, maxIter, counts, brk, true);
     case arFloat32:
     case arFixed32:
-        return vector ? VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter,
-                                                                                counts, brk)
-                      : ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx512)
+            return VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx512>(cx, cy, count, maxIter, counts,
+                                                                             brk);
+        if (use == ksAvx2)
+            return VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter, counts,
+                                                                           brk);
+        return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
-        return vector ? VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter,
-                                                                                counts, brk)
-                      : ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx512)
+            return VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx512>(cx, cy, count, maxIter, counts,
+                                                                             brk);
+        if (use == ksAvx2)
+            return VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter, counts,
+                                                                           brk);
+        return ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
     case arFloat80:
     case arAutomatic:
     default:

@@ -41,14 +41,24 @@ struct TSpanBreak {
 };
 
 // The kernels a span can run on. The 80-bit floating-point arithmetics always use the x87
-// unit (two points in flight); the fixed-point ones use AVX2 when the processor has it.
-enum TKernelSet : std::uint8_t { ksScalar = 0, ksAvx2 = 1 };
+// unit (two points in flight); the fixed-point ones use AVX-512 or AVX2 when the processor has
+// it.
+enum TKernelSet : std::uint8_t { ksScalar = 0, ksAvx2 = 1, ksAvx512 = 2 };
+constexpr TKernelSet KernelSets[] = {ksScalar, ksAvx2, ksAvx512};
 
-// Whether this processor can run the set (ksScalar always).
+// Whether this processor can run the set (ksScalar always; ksAvx512: AVX-512 F, BW, DQ, VL).
 bool KernelSetAvailable(TKernelSet set);
-// The fastest set this processor runs, looked up once.
+// The set the scans use, looked up once: the one the environment variable QUORBIT_KERNEL names
+// ("scalar", "avx2", "avx512"; for tests and benchmarks) when the processor runs it, the
+// fastest set this processor runs otherwise.
 TKernelSet BestKernelSet();
-// The name shown in benchmarks ("scalar", "avx2").
+// What QUORBIT_KERNEL asked for when BestKernelSet was looked up: nothing (not set or empty),
+// a set that is used, a name that is no set's, a set this processor lacks.
+enum TKernelRequest : std::uint8_t { krNone, krFollowed, krUnknown, krUnavailable };
+TKernelRequest KernelSetRequest();
+// The choice BestKernelSet makes for a value of QUORBIT_KERNEL (null: not set).
+TKernelSet ChooseKernelSet(const char* asked, TKernelRequest* request);
+// The name shown in benchmarks and read from QUORBIT_KERNEL ("scalar", "avx2", "avx512").
 const char* KernelSetName(TKernelSet set);
 
 // counts[i] := Iterate(arithmetic, cx[i], cy[i], maxIter) for i = 0 .. count-1, exactly, the

@@ -55,6 +55,8 @@ constexpr int MaxRowsPerCall = 256;
 // Rows computed ahead of the one handed over: the pixels they may hold, and their number.
 constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
 constexpr int MaxRowsAhead = 1024;
+// Grid rows of a progressive level in one task at most.
+constexpr int MaxRowsPerUnit = 64;
 } // namespace
 
 // The colour and index of the points of a progressive level's grid, kept for the next level.
@@ -70,66 +72,97 @@ struct TGridStore {
     }
 };
 
-// One row: the columns 0, Step, 2 Step, ... < End of row Y, by column into Colors and Indices.
-// A grid row of a progressive level takes the points of the coarser grid from Previous and
-// keeps its own in Grid.
+// Rows Y, Y + Step, ... (Rows of them; one but in the progressive scan): the columns 0, Step,
+// 2 Step, ... < End of each, by column into Colors and Indices, row r from r * (Width + 1) on. A
+// grid row of a progressive level leaves out the points of the coarser grid (a row of that
+// grid, every PreviousStep-th column): they are taken from that grid's store when the row is
+// handed over (CarryFrom), so the row can be computed before the coarser level is complete.
 class TCalculation::TRowTask final : public TPoolTask {
 public:
     TCalculation* C = nullptr;
     int Y = 0, Step = 1, End = 0;
+    int Rows = 1;
     bool Complete = true; // an awaited row is finished even after a stop
-    const TGridStore* Previous = nullptr;
-    int PreviousStep = 0;
-    TGridStore* Grid = nullptr;
-    int GridRow = 0;
+    int PreviousStep = 0; // the coarser grid's step (0: none)
 
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
     std::int64_t Iterations = 0; // of the points computed
     std::int64_t Inside = 0;     // of those, the inside pixels of the image
+    // The same, row by row (progressive units of several rows).
+    std::vector<std::int64_t> RowIterations, RowInside;
+
+    int RowY(int r) const { return Y + r * Step; }
+    bool Carried(int r) const { return PreviousStep > 0 && RowY(r) % PreviousStep == 0; }
+    std::size_t Offset(int r) const { return std::size_t(r) * (std::size_t(C->FWidth) + 1); }
+    const TColor* RowColors(int r) const { return Colors.data() + Offset(r); }
+    const TColorIndex* RowIndices(int r) const { return Indices.data() + Offset(r); }
 
     bool Run(TPoolWorker& w) override
     {
         TWorker& worker = static_cast<TWorker&>(w);
-        Colors.resize(std::size_t(C->FWidth) + 1);
-        Indices.resize(std::size_t(C->FWidth) + 1);
+        Colors.resize(Offset(Rows));
+        Indices.resize(Offset(Rows));
         Iterations = Inside = 0;
-        const bool carriedRow = Previous && Y % PreviousStep == 0;
+        RowIterations.assign(std::size_t(Rows), 0);
+        RowInside.assign(std::size_t(Rows), 0);
+        // Every point of the rows in one span (the worker's buffers hold Width + 1 points, and
+        // the rows of a task no more).
         int n = 0;
-        const Extended cy = C->PlaneY(Y);
-        for (int x = 0; x < End; x += Step) {
-            if (carriedRow && x % PreviousStep == 0) {
-                const std::size_t at = std::size_t(Y / PreviousStep) * std::size_t(Previous->Columns) +
-                                       std::size_t(x / PreviousStep);
-                Colors[std::size_t(x)] = Previous->Colors[at];
-                Indices[std::size_t(x)] = Previous->Indices[at];
-                continue;
+        for (int r = 0; r < Rows; ++r) {
+            const bool carriedRow = Carried(r);
+            const Extended cy = C->PlaneY(RowY(r));
+            for (int x = 0; x < End; x += Step) {
+                if (carriedRow && x % PreviousStep == 0)
+                    continue;
+                worker.Columns[std::size_t(n)] = int(Offset(r)) + x;
+                worker.Cx[std::size_t(n)] = C->PlaneX(x);
+                worker.Cy[std::size_t(n)] = cy;
+                ++n;
             }
-            worker.Columns[std::size_t(n)] = x;
-            worker.Cx[std::size_t(n)] = C->PlaneX(x);
-            worker.Cy[std::size_t(n)] = cy;
-            ++n;
         }
         if (!C->Evaluate(*this, Complete, worker, n))
             return false;
-        const bool imageRow = Y < C->FHeight;
+        const std::size_t line = std::size_t(C->FWidth) + 1;
         for (int i = 0; i < n; ++i) {
-            const int x = worker.Columns[std::size_t(i)];
+            const std::size_t at = std::size_t(worker.Columns[std::size_t(i)]);
+            const int r = int(at / line), x = int(at % line);
             const int count = worker.Counts[std::size_t(i)];
             const TColorIndex index = C->IndexOf(count);
-            Colors[std::size_t(x)] = C->FColorMap[index];
-            Indices[std::size_t(x)] = index;
-            Iterations += count;
-            Inside += index == 0 && imageRow && x < C->FWidth;
+            Colors[at] = C->FColorMap[index];
+            Indices[at] = index;
+            RowIterations[std::size_t(r)] += count;
+            RowInside[std::size_t(r)] += index == 0 && RowY(r) < C->FHeight && x < C->FWidth;
         }
-        if (Grid) {
-            const std::size_t row = std::size_t(GridRow) * std::size_t(Grid->Columns);
-            for (int x = 0; x < End; x += Step) {
-                Grid->Colors[row + std::size_t(x / Step)] = Colors[std::size_t(x)];
-                Grid->Indices[row + std::size_t(x / Step)] = Indices[std::size_t(x)];
-            }
+        for (int r = 0; r < Rows; ++r) {
+            Iterations += RowIterations[std::size_t(r)];
+            Inside += RowInside[std::size_t(r)];
         }
         return true;
+    }
+
+    // The points of the coarser grid in row r, from its store (complete once its level is
+    // handed over).
+    void CarryFrom(const TGridStore& previous, int r)
+    {
+        if (!Carried(r))
+            return;
+        const std::size_t from = std::size_t(RowY(r) / PreviousStep) * std::size_t(previous.Columns);
+        const std::size_t to = Offset(r);
+        for (int x = 0; x < End; x += PreviousStep) {
+            Colors[to + std::size_t(x)] = previous.Colors[from + std::size_t(x / PreviousStep)];
+            Indices[to + std::size_t(x)] = previous.Indices[from + std::size_t(x / PreviousStep)];
+        }
+    }
+    // Keeps the points of row r in its level's grid store, as grid row gridRow.
+    void KeepIn(TGridStore& grid, int r, int gridRow) const
+    {
+        const std::size_t to = std::size_t(gridRow) * std::size_t(grid.Columns);
+        const std::size_t from = Offset(r);
+        for (int x = 0; x < End; x += Step) {
+            grid.Colors[to + std::size_t(x / Step)] = Colors[from + std::size_t(x)];
+            grid.Indices[to + std::size_t(x / Step)] = Indices[from + std::size_t(x)];
+        }
     }
 };
 
@@ -295,55 +328,101 @@ void TCalculation::ScanSkipLines()
 // block. A sample of an earlier level keeps its colour from a store of that level's grid, so
 // every pixel is evaluated once per run. timeLimit is in tenths of a second (0: none); the
 // deadline is looked at between levels only. A stop ends the scan before the next row.
+//
+// The grid rows of all the levels go through one pipe, in order: the threads compute the rows
+// of the next levels while the current one is handed over and drawn, and a finer row takes the
+// coarser points when it is handed over, once their level is complete. The calls reach the
+// document in the order of one thread.
 void TCalculation::ScanProgressive(int timeLimit, int levels)
 {
     const bool limited = timeLimit != 0;
     const TClock::time_point deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
                                                             std::chrono::duration<double>(timeLimit / 10.0));
-    int prevStep = FHeight < FWidth ? FWidth + 10 : FHeight + 10;
-    TGridStore previous, grid;
+    // Whether the scan goes on after the level just ended.
+    auto goOnAfter = [&](int level) {
+        return level + 1 <= levels && (!limited || TClock::now() <= deadline);
+    };
+    const int levelCount = levels + 1;
+    // A level's grid rows go in units of a few rows, as many as fill a row of the image: the
+    // coarse levels are then a few tasks, not hundreds of tiny ones.
+    struct TLevel {
+        int Step = 1, Columns = 0, Rows = 0, RowsPerUnit = 1, Units = 0, FirstUnit = 0;
+    };
+    std::vector<TLevel> ls(static_cast<std::size_t>(levelCount));
+    int units = 0;
+    for (int level = 0; level < levelCount; ++level) {
+        TLevel& l = ls[std::size_t(level)];
+        l.Step = PowerOfTwo(levels - level);
+        l.Columns = (FWidth + l.Step - 1) / l.Step;
+        l.Rows = (FHeight + l.Step - 1) / l.Step;
+        l.RowsPerUnit = std::clamp((FWidth + 1) / std::max(l.Columns, 1), 1, MaxRowsPerUnit);
+        l.Units = (l.Rows + l.RowsPerUnit - 1) / l.RowsPerUnit;
+        l.FirstUnit = units;
+        units += l.Units;
+    }
+    if (units == 0) {
+        // No row at all: each level still ends with its repaint.
+        for (int level = 0;; ++level) {
+            Call([this] { FDocument->RepaintDocument(); });
+            if (!goOnAfter(level))
+                return;
+        }
+    }
+    // unit -> level
+    std::vector<int> levelOf(static_cast<std::size_t>(units));
+    for (int level = 0; level < levelCount; ++level)
+        for (int u = 0; u < ls[std::size_t(level)].Units; ++u)
+            levelOf[std::size_t(ls[std::size_t(level)].FirstUnit + u)] = level;
+    // The grid store of each level (the last needs none: no level follows it), filled as its
+    // rows are handed over, freed once the next level is complete.
+    std::vector<TGridStore> stores(static_cast<std::size_t>(levelCount));
 
-    for (int level = 0;; ++level) {
-        const int step = PowerOfTwo(levels - level);
-        const int columns = (FWidth + step - 1) / step;
-        const int rows = (FHeight + step - 1) / step;
-        // The last level needs no store: no level follows it.
-        const bool keep = step > 1;
-        if (keep)
-            grid.Reset(columns, rows);
-        bool gaveUp = false;
-        const int delivered = PipeRows(
-            rows,
-            [&, step, keep, level](TRowTask& t, int gridRow) {
-                t.Y = gridRow * step;
-                t.Step = step;
-                t.End = FWidth;
-                t.Complete = false;
-                t.Previous = level > 0 ? &previous : nullptr;
-                t.PreviousStep = prevStep;
-                t.Grid = keep ? &grid : nullptr;
-                t.GridRow = gridRow;
-            },
-            [&, step](TRowTask& t, int) {
-                FTotalIterations += t.Iterations;
-                FInsideCount += t.Inside;
-                if (step == 1)
-                    FDocument->DrawLine(t.Y, t.Colors.data(), t.Indices.data(), FWidth);
+    PipeRows(
+        units,
+        [&](TRowTask& t, int unit) {
+            const int level = levelOf[std::size_t(unit)];
+            const TLevel& l = ls[std::size_t(level)];
+            const int firstRow = (unit - l.FirstUnit) * l.RowsPerUnit;
+            t.Y = firstRow * l.Step;
+            t.Rows = std::min(l.RowsPerUnit, l.Rows - firstRow);
+            t.Step = l.Step;
+            t.End = FWidth;
+            t.Complete = false;
+            t.PreviousStep = level > 0 ? ls[std::size_t(level - 1)].Step : 0;
+        },
+        [&](TRowTask& t, int unit) {
+            const int level = levelOf[std::size_t(unit)];
+            const TLevel& l = ls[std::size_t(level)];
+            const int firstRow = (unit - l.FirstUnit) * l.RowsPerUnit;
+            if (firstRow == 0) {
+                if (l.Step > 1)
+                    stores[std::size_t(level)].Reset(l.Columns, l.Rows);
+                if (level > 1)
+                    stores[std::size_t(level - 2)] = TGridStore();
+            }
+            for (int r = 0; r < t.Rows; ++r) {
+                // The stop is looked at before each row, as for rows in units of their own.
+                if (r > 0 && Stopped())
+                    return false;
+                FTotalIterations += t.RowIterations[std::size_t(r)];
+                FInsideCount += t.RowInside[std::size_t(r)];
+                if (level > 0)
+                    t.CarryFrom(stores[std::size_t(level - 1)], r);
+                if (l.Step > 1)
+                    t.KeepIn(stores[std::size_t(level)], r, firstRow + r);
+                if (l.Step == 1)
+                    FDocument->DrawLine(t.RowY(r), t.RowColors(r), t.RowIndices(r), FWidth);
                 else
-                    FDocument->DrawBlockLine(t.Y, step, t.Colors.data(), t.Indices.data(), FWidth);
+                    FDocument->DrawBlockLine(t.RowY(r), l.Step, t.RowColors(r), t.RowIndices(r), FWidth);
                 if (RefreshDue())
                     FDocument->RepaintDocument();
-                return true;
-            },
-            true, &gaveUp);
-        if (delivered < rows)
-            return; // stopped: the row being computed is not drawn
-        prevStep = step;
-        previous.Colors.swap(grid.Colors);
-        previous.Indices.swap(grid.Indices);
-        previous.Columns = grid.Columns;
-        Call([this] { FDocument->RepaintDocument(); });
-        if (!(level + 1 <= levels && (!limited || TClock::now() <= deadline)))
-            break;
-    }
+            }
+            if (firstRow + t.Rows == l.Rows) {
+                // The level is complete.
+                FDocument->RepaintDocument();
+                return goOnAfter(level);
+            }
+            return true;
+        },
+        true, nullptr);
 }

@@ -32,8 +32,12 @@ struct TFillEvent {
 };
 
 constexpr int MaxPathDepth = 31; // two bits of the key per level
-// Regions computed ahead of the one handed over, for each thread.
+// Regions computed ahead of the one handed over, for each thread: at least FillTasksAhead, and
+// up to MaxFillTasksAhead while their pixels stay within FillPixelsAhead. A region whose orbits
+// are long holds up the handing over; the others are computed meanwhile, up to that bound.
 constexpr int FillTasksAhead = 4;
+constexpr int MaxFillTasksAhead = 16;
+constexpr std::int64_t FillPixelsAhead = std::int64_t(1) << 22;
 } // namespace
 
 class TCalculation::TFillTask final : public TPoolTask {
@@ -222,7 +226,9 @@ void TCalculation::ScanRecursive()
     auto root = std::make_unique<TFillTask>();
     root->Place(this, 0, 0, FWidth, FHeight, 0, 0);
     TDrainOnExit drain{*FPool};
-    FPool->SetWindow(FillTasksAhead * FThreads + 16);
+    const std::int64_t byPixels = FillPixelsAhead / std::max<std::int64_t>(FSpawnArea, 1);
+    FPool->SetWindow(int(std::clamp<std::int64_t>(byPixels, FillTasksAhead * FThreads + 16,
+                                                  MaxFillTasksAhead * FThreads + 16)));
     struct TFrame {
         TFillTask* Task;
         std::size_t Pos;

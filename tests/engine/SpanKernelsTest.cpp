@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -118,6 +119,23 @@ TPoints MixedPoints(int frac, int gridSide, std::uint32_t seed)
     return p;
 }
 
+// The kernel sets this processor runs; the first call names those it lacks, which are not
+// tested here.
+const std::vector<TKernelSet>& TestedSets()
+{
+    static const std::vector<TKernelSet> sets = [] {
+        std::vector<TKernelSet> v;
+        for (TKernelSet set : KernelSets) {
+            if (KernelSetAvailable(set))
+                v.push_back(set);
+            else
+                std::printf("[ SKIPPED  ] kernel set %s: not on this processor\n", KernelSetName(set));
+        }
+        return v;
+    }();
+    return sets;
+}
+
 } // namespace
 
 TEST(SpanKernelsTest, EverySpanGivesTheCountsOfTheOnePointKernels)
@@ -127,9 +145,7 @@ TEST(SpanKernelsTest, EverySpanGivesTheCountsOfTheOnePointKernels)
             SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " limit " << maxIter);
             const TPoints p = MixedPoints(c.Frac, 120, 7u + std::uint32_t(maxIter));
             const std::vector<int> expected = Reference(c.Arithmetic, p, maxIter);
-            for (TKernelSet set : {ksScalar, ksAvx2}) {
-                if (!KernelSetAvailable(set))
-                    continue;
+            for (TKernelSet set : TestedSets()) {
                 SCOPED_TRACE(KernelSetName(set));
                 std::vector<int> counts(expected.size(), -1);
                 EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
@@ -152,11 +168,15 @@ TEST(SpanKernelsTest, EverySpanGivesTheCountsOfTheOnePointKernels)
     }
 }
 
-// A few million points through the vector kernels at the limits that matter for them: the
+// A few million points through each vector kernel at the limits that matter for them: the
 // short orbits of the whole set, long ones near its boundary, every point at the range edges.
 TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
 {
-    if (!KernelSetAvailable(ksAvx2))
+    std::vector<TKernelSet> vectorSets;
+    for (TKernelSet set : TestedSets())
+        if (set != ksScalar)
+            vectorSets.push_back(set);
+    if (vectorSets.empty())
         GTEST_SKIP() << "this processor has no AVX2: the vector kernels are not used here";
     struct Case {
         TArithmetic Arithmetic;
@@ -182,15 +202,52 @@ TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " limit " << c.MaxIter);
         const TPoints p = c.GridSide > 0 ? MixedPoints(c.Frac, c.GridSide, 11u) : uniform(c.Frac);
-        std::vector<int> scalar(std::size_t(p.Size())), vector(std::size_t(p.Size()), -1);
-        IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, scalar.data(), {}, ksScalar);
-        IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, vector.data(), {}, ksAvx2);
-        const int at = FirstDifference(vector, scalar);
-        EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
-                          << double(p.Cy[std::size_t(std::max(at, 0))]) << ")";
         points += p.Size();
+        std::vector<int> scalar(std::size_t(p.Size()));
+        IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, scalar.data(), {}, ksScalar);
+        for (TKernelSet set : vectorSets) {
+            SCOPED_TRACE(KernelSetName(set));
+            std::vector<int> vector(std::size_t(p.Size()), -1);
+            IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, vector.data(), {}, set);
+            const int at = FirstDifference(vector, scalar);
+            EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
+                              << double(p.Cy[std::size_t(std::max(at, 0))]) << ")";
+        }
     }
     EXPECT_GT(points, 4'000'000);
+}
+
+// Every span length from one point to several times the lanes of the widest kernel (up to 64
+// lanes in flight): the lanes partly filled, exactly filled, refilled, emptied at the end;
+// inside points among short orbits so that lanes finish at every round.
+TEST(SpanKernelsTest, EverySpanLengthGivesTheScalarCounts)
+{
+    TPoints all;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> near(-2.2, 1.0), inside(-0.3, 0.2);
+    for (int i = 0; i < 400; ++i) {
+        if (i % 3 == 0)
+            all.Add(inside(random), inside(random));
+        else
+            all.Add(near(random), near(random) * 0.7);
+    }
+    for (TArithmetic a : {arFixed32, arFixed16}) {
+        const int maxIter = 300;
+        const std::vector<int> expected = Reference(a, all, maxIter);
+        for (TKernelSet set : TestedSets()) {
+            SCOPED_TRACE(testing::Message() << "arithmetic " << int(a) << " " << KernelSetName(set));
+            for (int n = 1; n <= 200; ++n) {
+                const int from = (n * 13) % (all.Size() - n);
+                std::vector<int> counts(std::size_t(n), -1);
+                ASSERT_EQ(IterateSpan(a, all.Cx.data() + from, all.Cy.data() + from, n, maxIter,
+                                      counts.data(), {}, set),
+                          n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(counts[std::size_t(i)], expected[std::size_t(from + i)])
+                        << "length " << n << " point " << i;
+            }
+        }
+    }
 }
 
 // A break stops the span between points: what was done is a prefix, exact; nothing after it
@@ -198,14 +255,14 @@ TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
 TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
 {
     for (const TArithmeticCase& c : Arithmetics) {
-        for (TKernelSet set : {ksScalar, ksAvx2}) {
-            if (!KernelSetAvailable(set))
-                continue;
+        for (TKernelSet set : TestedSets()) {
             SCOPED_TRACE(testing::Message()
                          << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
             TPoints p;
-            AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 60, 60); // inside: every point takes the whole limit
-            const int maxIter = 20000;
+            // Inside: every point takes the whole limit; far more work than the widest kernel
+            // does before the flag is raised, even on a loaded machine.
+            AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 300, 300);
+            const int maxIter = 65535;
             std::atomic<bool> flag{true};
             TSpanBreak brk;
             brk.Flags[1] = &flag;
@@ -215,18 +272,54 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
                       0);
             EXPECT_EQ(counts[0], -1);
 
-            flag = false;
-            std::thread raise([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                flag = true;
-            });
-            const int done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
-                                         counts.data(), brk, set);
-            raise.join();
+            // The flag raised a while after the span starts. On a loaded machine this thread may
+            // not even reach the span before it is raised (nothing done): then again, later.
+            int done = 0;
+            for (int delay : {5, 20, 80, 320}) {
+                flag = false;
+                std::thread raise([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    flag = true;
+                });
+                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
+                                   brk, set);
+                raise.join();
+                if (done > 0)
+                    break;
+            }
             EXPECT_GT(done, 0);
             EXPECT_LT(done, p.Size());
             for (int i = 0; i < done; ++i)
                 ASSERT_EQ(counts[std::size_t(i)], maxIter) << i;
         }
+    }
+}
+
+// QUORBIT_KERNEL: a set the processor runs is used; no value, an unknown name (names are
+// exact) or a set the processor lacks leave the fastest set.
+TEST(SpanKernelsTest, KernelSetVariableForcesAnAvailableSet)
+{
+    TKernelSet fastest = ksScalar;
+    for (TKernelSet set : KernelSets)
+        if (KernelSetAvailable(set))
+            fastest = set;
+    struct Case {
+        const char* Value;
+        TKernelSet Set;
+        TKernelRequest Request;
+    };
+    std::vector<Case> cases = {{nullptr, fastest, krNone},
+                               {"", fastest, krNone},
+                               {"sse9", fastest, krUnknown},
+                               {"AVX2", fastest, krUnknown},
+                               {"scalar", ksScalar, krFollowed}};
+    for (TKernelSet set : {ksAvx2, ksAvx512})
+        cases.push_back(KernelSetAvailable(set) ? Case{KernelSetName(set), set, krFollowed}
+                                                : Case{KernelSetName(set), fastest, krUnavailable});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value ? c.Value : "(not set)");
+        TKernelRequest request = krFollowed;
+        EXPECT_EQ(ChooseKernelSet(c.Value, &request), c.Set);
+        EXPECT_EQ(request, c.Request);
     }
 }

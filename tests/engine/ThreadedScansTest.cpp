@@ -113,7 +113,7 @@ private:
 const TScanMode AllScans[] = {smDefault, smSkipLines, smRecursive, smProgressive};
 } // namespace
 
-// Every scan in every arithmetic: at 2 and 7 threads, and under pauses, the calls, the image,
+// Every scan in every arithmetic: at 2, 7 and 15 threads, and under pauses, the calls, the image,
 // its indices and the figures are those of one thread, for a refresh at every check point and
 // for none at all. The indices recoloured through the worker's shifted map give the image.
 TEST(ThreadedScansTest, SameCallsImageAndFiguresWhateverTheThreads)
@@ -144,7 +144,7 @@ TEST(ThreadedScansTest, SameCallsImageAndFiguresWhateverTheThreads)
                 EXPECT_EQ(one.Doc->Image(), firstImage)
                     << "the image does not depend on the refresh interval";
 
-                for (int threads : {2, 7}) {
+                for (int threads : {2, 7, 15}) {
                     for (bool pauses : {false, true}) {
                         SCOPED_TRACE(testing::Message()
                                      << threads << " threads" << (pauses ? ", paused" : ""));

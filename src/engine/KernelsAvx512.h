@@ -1,0 +1,14 @@
+#pragma once
+// The fixed-point kernels on AVX-512 vectors (KernelsAvx512.cpp is the only file compiled with
+// the AVX-512 instruction flags; call these only when the processor has AVX-512 F, BW, DQ and
+// VL). As the AVX2 kernels: the points in the kernels' own integers, already converted and
+// inside the representable range; the counts exactly those of IterateFixed32 / IterateFixed16;
+// each returns the number of leading points done (fewer than count when brk was set).
+#include "engine/Kernels.h"
+
+#include <cstdint>
+
+int IterateFixed32Avx512(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
+                         const TSpanBreak& brk);
+int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
+                         const TSpanBreak& brk);
