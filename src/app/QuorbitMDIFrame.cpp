@@ -704,8 +704,14 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
         MessageDlg(QStringLiteral("Fichier non trouvé.\r") + fileName, mtError, mbCancel);
         return nullptr;
     }
-    // A file that will not be read (too large, not readable) opens no window.
-    const QString refusal = FileAccess::RefusalReason(fileName);
+    // The file is read first: one that cannot be read (too large, not readable) opens no window.
+    QString refusal;
+    TParamFileData data;
+    try {
+        data = ReadParamFile(fileName, &refusal);
+    } catch (const std::bad_alloc&) {
+        refusal = FileAccess::NoMemoryReason();
+    }
     if (!refusal.isEmpty()) {
         MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
                    mbCancel);
@@ -714,13 +720,7 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
     TKestrova* doc = CreateDocument();
     ++FChildCounter;
     doc->SetCaption(QFileInfo(fileName).fileName());
-    if (!doc->ReadParam(fileName)) {
-        // It has said why; the window it would have shown goes again.
-        --FChildCounter;
-        if (QMdiSubWindow* sub = doc->SubWindow())
-            sub->close();
-        return nullptr;
-    }
+    doc->SetParams(data);
     SetTitle(QStringLiteral(" - ") + doc->Caption());
     doc->SetStoreView(true);
     doc->SetArithmetic(FDefaultArithmetic);

@@ -151,6 +151,8 @@ void TCalculation::Calculate()
         ScanDefault();
         break;
     }
+    // A task that failed after the scans stopped awaiting it (a stop) still ends in an error.
+    FPool->RethrowFailure();
 
     FEndTime = DateTime::Time();
     ShowStatus(QString::fromUtf8("Terminé."));

@@ -568,11 +568,21 @@ TEST_F(FrameTest, ClosingTheFrameWhileTwoDocumentsComputeEndsCleanly)
 TEST_F(FrameTest, DestroyingTheFrameStopsRunningWorkers)
 {
     const QString slow = WriteView(dir + QStringLiteral("/slow.qbx"), 60000, SlowWindow);
-    ASSERT_NE(frame->OpenParamFile(slow), nullptr);
-    ASSERT_NE(frame->OpenParamFile(slow), nullptr);
+    std::vector<pid_t> threads; // every thread of both computations
+    for (int i = 0; i < 2; ++i) {
+        TKestrova* doc = frame->OpenParamFile(slow);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->Computing());
+        const std::size_t all = std::size_t(doc->Thread()->Threads());
+        ASSERT_TRUE(WaitFor([&] { return doc->Thread()->ThreadIds().size() == all; }));
+        for (pid_t tid : doc->Thread()->ThreadIds())
+            threads.push_back(tid);
+    }
     frame.reset();
+    // Gone when the frame is: not one of their threads still runs.
+    for (pid_t tid : threads)
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid))) << tid;
     Settle();
-    SUCCEED();
 }
 
 TEST_F(FrameTest, TileMakesFullWidthStrips)
