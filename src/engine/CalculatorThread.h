@@ -93,7 +93,6 @@ public:
     // Stop: takes effect at the scans' next check point; never cleared once set. A stop asked
     // while paused takes effect once resumed.
     void RequestStop() { FStopRequested.store(true); }
-    bool StopRequested() const { return FStopRequested.load(); }
     // True once the worker's own work is over (statistics published, helper threads ended).
     bool Done() const { return FDone.load(); }
 
@@ -135,9 +134,6 @@ public:
     int ColorShift() const { return FCalculation->ColorShift(); }
     const TColorMap& ColorMap() const { return FCalculation->ColorMap(); }
 
-    std::atomic<bool> FStopRequested{false};
-    std::atomic<bool> FDone{false};
-
 protected:
     void run() override;
 
@@ -151,6 +147,8 @@ private:
     TThreadPriorityGroup FPriority;
     std::unique_ptr<TCalculation> FCalculation;
 
+    std::atomic<bool> FStopRequested{false};
+    std::atomic<bool> FDone{false};
     std::atomic<bool> FFailed{false};
     std::atomic<pid_t> FThreadId{0};
     mutable std::mutex FTextMutex;

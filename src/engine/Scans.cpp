@@ -133,11 +133,8 @@ public:
     }
 };
 
-int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore,
-                           bool* gaveUp)
+int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore)
 {
-    if (gaveUp)
-        *gaveUp = false;
     if (count <= 0)
         return 0;
     // The rows in flight. With several threads, as many as a few million pixels: a thread the
@@ -163,11 +160,8 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
     while (unit < count) {
         if (stopBefore && Stopped())
             break;
-        if (!Await(taskOf(unit))) {
-            if (gaveUp)
-                *gaveUp = true;
-            break;
-        }
+        if (!Await(taskOf(unit)))
+            break; // it gave up (a stop)
         // The rows already done after it go in the same call (at most one round of the ring:
         // a slot further on holds a later row).
         int last = unit;
@@ -235,7 +229,7 @@ void TCalculation::ScanDefault()
             }
             return !Stopped();
         },
-        false, nullptr);
+        false);
 }
 
 void TCalculation::ScanSkipLines()
@@ -284,7 +278,7 @@ void TCalculation::ScanSkipLines()
             endPassesUpTo(unit);
             return true;
         },
-        true, nullptr);
+        true);
     Call([&] {
         while (nextPass < step)
             endPass(nextPass++);
@@ -311,7 +305,6 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
         const bool keep = step > 1;
         if (keep)
             grid.Reset(columns, rows);
-        bool gaveUp = false;
         const int delivered = PipeRows(
             rows,
             [&, step, keep, level](TRowTask& t, int gridRow) {
@@ -335,7 +328,7 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
                     FDocument->RepaintDocument();
                 return true;
             },
-            true, &gaveUp);
+            true);
         if (delivered < rows)
             return; // stopped: the row being computed is not drawn
         prevStep = step;

@@ -62,7 +62,6 @@ public:
     // Drains and joins the helpers.
     ~TWorkerPool();
 
-    int Helpers() const { return int(FThreads.size()); }
     void SetWindow(int tasks);
 
     // Makes the task pending. The task must stay alive until handed over, released or drained.

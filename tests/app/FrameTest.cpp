@@ -129,12 +129,10 @@ TEST_F(FrameTest, StartsWithNoDocumentAndOnlyTheFileButtons)
     EXPECT_EQ(frame->FChildCounter, 0);
     EXPECT_EQ(frame->FDefaultScanMode, smDefault);
     EXPECT_EQ(frame->FDefaultArithmetic, arFloat80);
-    // "Préférences..." and its button follow the preferences dialog's availability.
-    QStringList expected = {QStringLiteral("DefaultButton"), QStringLiteral("SpeedButton1")};
-    if (TQuorbitMDIFrame::PreferencesAvailable)
-        expected << QStringLiteral("PrefButton");
-    EXPECT_EQ(EnabledButtons(), expected);
-    EXPECT_EQ(frame->Prfrences1->isEnabled(), TQuorbitMDIFrame::PreferencesAvailable);
+    // "Préférences..." and its button are enabled from the start.
+    EXPECT_EQ(EnabledButtons(), QStringList({QStringLiteral("DefaultButton"), QStringLiteral("SpeedButton1"),
+                                             QStringLiteral("PrefButton")}));
+    EXPECT_TRUE(frame->Prfrences1->isEnabled());
     EXPECT_TRUE(ShowsLedOff());
     EXPECT_TRUE(testenv::Messages().Messages.empty());
 }
