@@ -1,7 +1,7 @@
 #include "engine/Calculation.h"
 
 #include "base/Prefs.h"
-#include "engine/CalculatorThread.h"
+#include "engine/CalcJob.h"
 #include "engine/ColorShift.h"
 #include "engine/Kernels.h"
 #include "engine/PauseGate.h"

@@ -18,11 +18,10 @@
 #include "base/Color.h"
 #include "base/DateTime.h"
 #include "engine/CalcDocument.h"
+#include "engine/CalcJob.h"
 #include "engine/Calculation.h"
 #include "engine/EngineTypes.h"
 #include "engine/PauseGate.h"
-#include "engine/PixelEvaluator.h"
-#include "engine/PlaneMapping.h"
 #include "engine/ThreadPriority.h"
 
 #include <QString>
@@ -33,42 +32,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// Everything a computation reads, copied from the document before the worker starts.
-struct TCalcJob {
-    int Width = 0, Height = 0; // image size in pixels
-    int MaxIter = 100;         // 1..65535
-    TColorMap ColorMap{};      // the document's colour map (a copy)
-    TArithmetic Arithmetic = arFixed32;
-    TScanMode ScanMode = smDefault;
-    bool Preview = false;                                          // a progressive preview before the scan
-    Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
-    int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
-    int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
-
-    // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
-    TPixelJob PixelJob(int maxIter, const TColor* colorMap) const
-    {
-        TPixelJob p;
-        p.Arithmetic = Arithmetic;
-        p.MaxIter = maxIter;
-        p.FXScale = FXScale;
-        p.FXOffset = FXOffset;
-        p.FYScale = FYScale;
-        p.FYOffset = FYOffset;
-        p.ColorMap = colorMap;
-        return p;
-    }
-
-    // The four factors of the image's pixel mapping.
-    void SetMapping(const TPlaneMapping& mapping)
-    {
-        FXScale = mapping.FXScale;
-        FXOffset = mapping.FXOffset;
-        FYScale = mapping.FYScale;
-        FYOffset = mapping.FYOffset;
-    }
-};
 
 class TCalculatorThread : public QThread {
 public:

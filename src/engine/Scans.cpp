@@ -3,8 +3,8 @@
 // ready rows in one synchronised call; the check points (refresh, progress, stop) come between
 // the rows exactly as they would with one thread.
 #include "base/Prefs.h"
+#include "engine/CalcJob.h"
 #include "engine/Calculation.h"
-#include "engine/CalculatorThread.h"
 #include "engine/PauseGate.h"
 
 #include <algorithm>
