@@ -53,20 +53,20 @@ void Report(benchmark::State& state, std::int64_t iterations, std::int64_t perIm
     state.counters["iter/image"] = static_cast<double>(perImage);
 }
 
-// One point per call, as TPixelEvaluator::ComputePixel.
+// One point per call of the one-point kernel.
 void OnePoint(benchmark::State& state, TArithmetic arithmetic, View view)
 {
-    TPixelEvaluator evaluator(JobOf(arithmetic, view));
-    std::int64_t iterations = 0;
+    const TPixelEvaluator mapping(JobOf(arithmetic, view));
+    std::int64_t iterations = 0, perImage = 0;
     for (auto _ : state) {
-        evaluator.ResetCounters();
+        perImage = 0;
         for (int y = 0; y < GridHeight; ++y)
             for (int x = 0; x < GridWidth; ++x)
-                evaluator.ComputePixel(x, y);
-        benchmark::DoNotOptimize(evaluator.FTotalIterations);
-        iterations += evaluator.FTotalIterations;
+                perImage += Iterate(arithmetic, mapping.PlaneX(x), mapping.PlaneY(y), view.MaxIter);
+        benchmark::DoNotOptimize(perImage);
+        iterations += perImage;
     }
-    Report(state, iterations, evaluator.FTotalIterations);
+    Report(state, iterations, perImage);
 }
 
 // One span per grid row, the plane points mapped beforehand as the scans map them.

@@ -707,30 +707,39 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
         MessageDlg(QStringLiteral("Fichier non trouvé.\r") + fileName, mtError, mbCancel);
         return nullptr;
     }
-    // A file that will not be read (too large, not readable) opens no window.
-    const QString refusal = FileAccess::RefusalReason(fileName);
-    if (!refusal.isEmpty()) {
-        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
-                   mbCancel);
-        return nullptr;
-    }
-    std::optional<TParamFileData> imageView;
-    if (viewImage && !(imageView = ReadImageView(fileName))) {
-        MessageDlg(QStringLiteral("Format de fichier non reconnu.\r") + fileName, mtError, mbCancel);
-        return nullptr;
+    // The file is read first: one that cannot be read (too large, not readable, an image without
+    // a view) opens no window.
+    TParamFileData data;
+    QString refusal;
+    if (viewImage) {
+        refusal = FileAccess::RefusalReason(fileName);
+        if (!refusal.isEmpty()) {
+            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
+                       mbCancel);
+            return nullptr;
+        }
+        const std::optional<TParamFileData> imageView = ReadImageView(fileName);
+        if (!imageView) {
+            MessageDlg(QStringLiteral("Format de fichier non reconnu.\r") + fileName, mtError, mbCancel);
+            return nullptr;
+        }
+        data = *imageView;
+    } else {
+        try {
+            data = ReadParamFile(fileName, &refusal);
+        } catch (const std::bad_alloc&) {
+            refusal = FileAccess::NoMemoryReason();
+        }
+        if (!refusal.isEmpty()) {
+            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
+                       mbCancel);
+            return nullptr;
+        }
     }
     TKestrova* doc = CreateDocument();
     ++FChildCounter;
     doc->SetCaption(QFileInfo(fileName).fileName());
-    if (imageView) {
-        doc->SetParams(*imageView);
-    } else if (!doc->ReadParam(fileName)) {
-        // It has said why; the window it would have shown goes again.
-        --FChildCounter;
-        if (QMdiSubWindow* sub = doc->SubWindow())
-            sub->close();
-        return nullptr;
-    }
+    doc->SetParams(data);
     SetTitle(QStringLiteral(" - ") + doc->Caption());
     doc->SetStoreView(true);
     doc->SetArithmetic(FDefaultArithmetic);

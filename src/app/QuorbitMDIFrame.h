@@ -79,9 +79,6 @@ public:
     // The open dialog's "Aide": the frame's topic, which tells how parameter files are opened.
     static constexpr int OpenDialogHelpContext = hcOpenParamFile;
 
-    // "Préférences..." and its button are enabled from the start.
-    static constexpr bool PreferencesAvailable = true;
-
     // ---- TDocumentHost ----------------------------------------------------------------------
     void SetTitle(const QString& suffix) override;
     void ChildActivated(TKestrova* doc) override;

@@ -54,7 +54,7 @@ private:
     void Advance(double points);
 
     TRenderProgress* FProgress;
-    double FTotal;      // the points of the scanned grid, (Width + 1) x (Height + 1)
+    double FTotal;      // the pixels of the image, width x height (points beyond it do not count)
     double FDone = 0;   // points done so far
     int FFirstStep = 0; // block size of the first progressive level
 };

@@ -2,9 +2,6 @@
 // Every message box of the program goes through this service, so that tests can replace it
 // with a scripted one that records each text and returns a prepared answer.
 #include <QString>
-#include <QStringList>
-#include <deque>
-#include <vector>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 
@@ -45,16 +42,3 @@ QString DefaultMessageTitle(TMsgDlgType type);
 
 // A message's text as it is shown: each "\r" (or "\r\n") a line break "\n".
 QString MessageLines(const QString& text);
-
-// For tests: records every message and answers from a queue (default answer when empty:
-// the first button of mrOk, mrYes, mrCancel that the message offers).
-class TScriptedMessageService : public TMessageService {
-public:
-    int Show(const TMessage& message) override;
-    void Answer(int modalResult) { FAnswers.push_back(modalResult); }
-    std::vector<TMessage> Messages;
-    QStringList Texts() const;
-    void Clear() { Messages.clear(); FAnswers.clear(); }
-private:
-    std::deque<int> FAnswers;
-};

@@ -8,7 +8,7 @@
 // The arithmetic check is returned as a decision for the caller: a document asks its question
 // in a message box (ApplyArithmeticCheck), the render command decides without asking.
 #include "engine/ArithmeticChoice.h"
-#include "engine/CalculatorThread.h"
+#include "engine/CalcJob.h"
 #include "engine/EngineTypes.h"
 #include "engine/PlaneMapping.h"
 #include "palette/ColorBars.h"

@@ -43,7 +43,7 @@ bool EditDocumentColors(TKestrova& doc)
         };
     }
 
-    // 4.
+    // 4. The editor; cancelled, the image shown before comes back.
     const int result = form->ShowModal();
     form->OnColorsChanged = nullptr;
     if (result == mrCancel) {
@@ -54,7 +54,7 @@ bool EditDocumentColors(TKestrova& doc)
         return false;
     }
 
-    // 5.
+    // 5. Confirmed: the document takes the shift, the colour map and the palette.
     doc.SetColorShift(form->ColorBarShift->Position);
     form->ColorBarsDataReset();
     doc.ColorMap() = form->ColorMap();

@@ -131,7 +131,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 1. Colour shift, preview. (QRandomGenerator::global() is seeded by the system.)
     FColorShift = 0;
     FPreview = false;
-    // 2.
+    // 2. The computation's settings: the frame's scan mode, the limit and the arithmetic.
     FScanMode = FHost ? FHost->DefaultScanMode() : smDefault;
     FEpsilon = 1.0E-5L;
     FArithmetic = arFixed32;
@@ -158,7 +158,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 6. An empty palette laid out for the iteration limit.
     ResetColorBarsData(FPalette);
     FPalette.MaxIter = FMaxIter;
-    // 7.
+    // 7. The first computation is recorded in the view history; the window takes the preferred size.
     FStoreView = true;
     SetPreferences();
     // 8. The recent-files entries of "&Fichier" are registered by the frame's recent-files
@@ -702,7 +702,7 @@ void TKestrova::EditOptions()
     // 1. The window is restored from this copy when the dialog is cancelled.
     const TPlaneWindow saved = PaintBox->Window();
     dialog->FPaintBox = PaintBox;
-    // 2.
+    // 2. The dialog shows the document's settings.
     dialog->MaxIterSpinEdit->setValue(FMaxIter);
     dialog->EpsilonEdit->SetValue(FEpsilon);
     dialog->SetEdgeWindow(saved);
@@ -713,14 +713,14 @@ void TKestrova::EditOptions()
     dialog->CalcModeCombo->setCurrentIndex(FArithmetic);
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
-    // 3.
+    // 3. Cancelled: the window the dialog may have moved goes back.
     const int result = dialog->Execute();
     dialog->FPaintBox = nullptr;
     if (result != mrOk) {
         PaintBox->SetWindow(saved);
         return;
     }
-    // 4.
+    // 4. Confirmed: the document takes the dialog's settings.
     PaintBox->SetWindow(dialog->EdgeWindow());
     FEpsilon = dialog->EpsilonEdit->Value();
     FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
@@ -735,14 +735,14 @@ void TKestrova::EditOptions()
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
-    // 5.
+    // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
     if (FMaxIter != FPalette.MaxIter) {
         FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
         FPalette.MaxIter = FMaxIter;
         BuildColorMap(FPalette, *FColorMap);
         FStoreView = true;
     }
-    // 6.
+    // 6. An image of its own size: the window resized so that it is shown unsqueezed.
     if (!FWindowResolution)
         NotSqueezed();
 }

@@ -160,7 +160,6 @@ public:
     std::uint16_t MaxIter() const { return FMaxIter; }
     void SetMaxIter(std::uint16_t maxIter) { FMaxIter = maxIter; }
     Extended Epsilon() const { return FEpsilon; }
-    void SetEpsilon(Extended epsilon) { FEpsilon = epsilon; }
     bool WindowResolution() const { return FWindowResolution; }
     void SetWindowResolution(bool on) { FWindowResolution = on; }
     const TIntRect& ImageRect() const { return FImageRect; }

@@ -17,7 +17,7 @@
 class TPixelMask;
 
 struct TSquareRec {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0; // corners of the region, both inclusive
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // columns Left..Right-1, rows Top..Bottom-1
     TColor Color = 0;
     TColorIndex Index = 0;
 };

@@ -1,7 +1,7 @@
 #include "engine/Calculation.h"
 
 #include "base/Prefs.h"
-#include "engine/CalculatorThread.h"
+#include "engine/CalcJob.h"
 #include "engine/ColorShift.h"
 #include "engine/Kernels.h"
 #include "engine/PauseGate.h"
@@ -151,6 +151,8 @@ void TCalculation::Calculate()
         ScanDefault();
         break;
     }
+    // A task that failed after the scans stopped awaiting it (a stop) still ends in an error.
+    FPool->RethrowFailure();
 
     FEndTime = DateTime::Time();
     ShowStatus(QString::fromUtf8("Terminé."));

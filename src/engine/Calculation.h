@@ -57,8 +57,6 @@ public:
     // Shows a status text as the computation does: at once when called from inside one of
     // its synchronised calls, through Synchronize otherwise.
     void ShowStatus(const QString& text);
-    // True while one of the computation's synchronised calls runs.
-    bool InCall() const { return FInCall; }
 
     int Threads() const { return FThreads; }
     int ColorShift() const { return FColorShift; }
@@ -107,11 +105,10 @@ private:
     void ScanProgressive(int timeLimit, int levels);
     void ScanRecursive();
     // Rows or grid rows 0..count-1 computed ahead, handed over in order (Scans.cpp). Returns
-    // the number handed over; *gaveUp: the one awaited gave up (a stop).
+    // the number handed over (fewer when stopped or when the one awaited gave up).
     using TRowSetup = std::function<void(TRowTask& task, int unit)>;
     using TRowDeliver = std::function<bool(TRowTask& task, int unit)>;
-    int PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore,
-                 bool* gaveUp);
+    int PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore);
 
     // The square queue (SquareFill.cpp).
     void AddSquare(const TSquareRec& square);

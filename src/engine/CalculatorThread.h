@@ -18,11 +18,10 @@
 #include "base/Color.h"
 #include "base/DateTime.h"
 #include "engine/CalcDocument.h"
+#include "engine/CalcJob.h"
 #include "engine/Calculation.h"
 #include "engine/EngineTypes.h"
 #include "engine/PauseGate.h"
-#include "engine/PixelEvaluator.h"
-#include "engine/PlaneMapping.h"
 #include "engine/ThreadPriority.h"
 
 #include <QString>
@@ -33,47 +32,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// Everything a computation reads, copied from the document before the worker starts.
-struct TCalcJob {
-    int Width = 0, Height = 0; // image size in pixels
-    int MaxIter = 100;         // 1..65535
-    TColorMap ColorMap{};      // the document's colour map (a copy)
-    TArithmetic Arithmetic = arFixed32;
-    TScanMode ScanMode = smDefault;
-    bool Preview = false;                                          // a progressive preview before the scan
-    Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
-    // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
-    // mapping factors are the larger image's.
-    int XOrigin = 0, YOrigin = 0;
-    int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
-    int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
-
-    // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
-    TPixelJob PixelJob(int maxIter, const TColor* colorMap) const
-    {
-        TPixelJob p;
-        p.Arithmetic = Arithmetic;
-        p.MaxIter = maxIter;
-        p.FXScale = FXScale;
-        p.FXOffset = FXOffset;
-        p.FYScale = FYScale;
-        p.FYOffset = FYOffset;
-        p.XOrigin = XOrigin;
-        p.YOrigin = YOrigin;
-        p.ColorMap = colorMap;
-        return p;
-    }
-
-    // The four factors of the image's pixel mapping.
-    void SetMapping(const TPlaneMapping& mapping)
-    {
-        FXScale = mapping.FXScale;
-        FXOffset = mapping.FXOffset;
-        FYScale = mapping.FYScale;
-        FYOffset = mapping.FYOffset;
-    }
-};
 
 class TCalculatorThread : public QThread {
 public:
@@ -98,7 +56,6 @@ public:
     // Stop: takes effect at the scans' next check point; never cleared once set. A stop asked
     // while paused takes effect once resumed.
     void RequestStop() { FStopRequested.store(true); }
-    bool StopRequested() const { return FStopRequested.load(); }
     // True once the worker's own work is over (statistics published, helper threads ended).
     bool Done() const { return FDone.load(); }
 
@@ -140,9 +97,6 @@ public:
     int ColorShift() const { return FCalculation->ColorShift(); }
     const TColorMap& ColorMap() const { return FCalculation->ColorMap(); }
 
-    std::atomic<bool> FStopRequested{false};
-    std::atomic<bool> FDone{false};
-
 protected:
     void run() override;
 
@@ -156,6 +110,8 @@ private:
     TThreadPriorityGroup FPriority;
     std::unique_ptr<TCalculation> FCalculation;
 
+    std::atomic<bool> FStopRequested{false};
+    std::atomic<bool> FDone{false};
     std::atomic<bool> FFailed{false};
     std::atomic<pid_t> FThreadId{0};
     mutable std::mutex FTextMutex;

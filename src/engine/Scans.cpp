@@ -3,8 +3,8 @@
 // ready rows in one synchronised call; the check points (refresh, progress, stop) come between
 // the rows exactly as they would with one thread.
 #include "base/Prefs.h"
+#include "engine/CalcJob.h"
 #include "engine/Calculation.h"
-#include "engine/CalculatorThread.h"
 #include "engine/PauseGate.h"
 
 #include <algorithm>
@@ -166,11 +166,8 @@ public:
     }
 };
 
-int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore,
-                           bool* gaveUp)
+int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver& deliver, bool stopBefore)
 {
-    if (gaveUp)
-        *gaveUp = false;
     if (count <= 0)
         return 0;
     // The rows in flight. With several threads, as many as a few million pixels: a thread the
@@ -196,11 +193,8 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
     while (unit < count) {
         if (stopBefore && Stopped())
             break;
-        if (!Await(taskOf(unit))) {
-            if (gaveUp)
-                *gaveUp = true;
-            break;
-        }
+        if (!Await(taskOf(unit)))
+            break; // it gave up (a stop)
         // The rows already done after it go in the same call (at most one round of the ring:
         // a slot further on holds a later row).
         int last = unit;
@@ -268,7 +262,7 @@ void TCalculation::ScanDefault()
             }
             return !Stopped();
         },
-        false, nullptr);
+        false);
 }
 
 void TCalculation::ScanSkipLines()
@@ -317,7 +311,7 @@ void TCalculation::ScanSkipLines()
             endPassesUpTo(unit);
             return true;
         },
-        true, nullptr);
+        true);
     Call([&] {
         while (nextPass < step)
             endPass(nextPass++);
@@ -424,5 +418,5 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
             }
             return true;
         },
-        true, nullptr);
+        true);
 }

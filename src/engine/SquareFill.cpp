@@ -11,8 +11,8 @@
 // The pixels the fill computes and draws are marked; a square drawn later leaves them alone.
 // Whichever of a square and a block sharing an edge is drawn first, the computed pixels stay,
 // so the final image does not depend on when the queued squares are drawn.
+#include "engine/CalcJob.h"
 #include "engine/Calculation.h"
-#include "engine/CalculatorThread.h"
 
 #include <algorithm>
 #include <cstdlib>

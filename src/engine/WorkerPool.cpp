@@ -89,8 +89,13 @@ bool TWorkerPool::RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock
     }
     lock.lock();
     --FRunning;
-    if (error || ok) {
+    if (error) {
+        // Kept for the coordinator, which rethrows it at its next wait or at the end.
         task.FError = error;
+        if (!FFailure)
+            FFailure = error;
+        task.FState.store(TPoolTask::tsFailed);
+    } else if (ok) {
         task.FState.store(TPoolTask::tsDone);
     } else {
         // Given up: pending again (the coordinator may still need it), unless the pool drains.
@@ -127,17 +132,17 @@ bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
     std::unique_lock lock(FMutex);
     task.Awaited.store(true);
     for (;;) {
+        // A task that failed ends the computation, whichever task it was.
+        if (FFailure)
+            std::rethrow_exception(FFailure);
         const auto state = task.FState.load();
-        if (state == TPoolTask::tsDone) {
-            if (task.FError)
-                std::rethrow_exception(task.FError);
+        if (state == TPoolTask::tsDone)
             return true;
-        }
         if (state == TPoolTask::tsPending || state == TPoolTask::tsIdle) {
             // Nobody has it: computed here.
             FPending.erase({task.Key, &task});
             Claim(task);
-            if (!RunTask(task, own, lock) && task.FState.load() != TPoolTask::tsDone)
+            if (!RunTask(task, own, lock) && task.FState.load() != TPoolTask::tsFailed)
                 return false;
             continue;
         }
@@ -152,6 +157,13 @@ bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
         FResult.wait(lock);
         FGate.Join();
     }
+}
+
+void TWorkerPool::RethrowFailure()
+{
+    std::lock_guard lock(FMutex);
+    if (FFailure)
+        std::rethrow_exception(FFailure);
 }
 
 void TWorkerPool::Release(TPoolTask& task)

@@ -45,7 +45,7 @@ public:
 
 private:
     friend class TWorkerPool;
-    enum TState : std::uint8_t { tsIdle, tsPending, tsRunning, tsDone };
+    enum TState : std::uint8_t { tsIdle, tsPending, tsRunning, tsDone, tsFailed };
     std::atomic<std::uint8_t> FState{tsIdle};
     bool FCounted = false; // holds a place of the window (under the pool's mutex)
     std::exception_ptr FError;
@@ -62,16 +62,18 @@ public:
     // Drains and joins the helpers.
     ~TWorkerPool();
 
-    int Helpers() const { return int(FThreads.size()); }
     void SetWindow(int tasks);
 
     // Makes the task pending. The task must stay alive until handed over, released or drained.
     void Submit(TPoolTask& task);
     // Coordinator only: returns once the task is done (true), computing it or others meanwhile,
-    // or false when it gave up while the coordinator computed it. An exception thrown by the
-    // task's Run is rethrown here.
+    // or false when it gave up while the coordinator computed it. The first exception thrown
+    // by any task's Run, on any thread, is rethrown here (the computation ends with it).
     bool Await(TPoolTask& task, TPoolWorker& own);
-    // Whether the task is done (without waiting).
+    // Coordinator only: rethrows that first exception, if a task threw one; for the end of a
+    // computation that stopped before awaiting the task that failed.
+    void RethrowFailure();
+    // Whether the task is done (without waiting); a task that threw is never done.
     bool Done(const TPoolTask& task) const { return task.FState.load() == TPoolTask::tsDone; }
     // The result was handed over: the task leaves the pool (it may be submitted again).
     void Release(TPoolTask& task);
@@ -96,6 +98,7 @@ private:
     std::condition_variable FWork;   // helpers wait here for tasks
     std::condition_variable FResult; // the coordinator and Drain wait here for results
     std::set<std::pair<std::uint64_t, TPoolTask*>> FPending;
+    std::exception_ptr FFailure; // the first exception of a task
     int FRunning = 0;
     int FCounted = 0;
     int FWindow = 64;

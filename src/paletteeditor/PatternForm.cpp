@@ -454,11 +454,6 @@ void TPatternForm::ComboNothing()
     PatternCombo->setCurrentIndex(-1);
 }
 
-void TPatternForm::DeleteColorMap()
-{
-    FColorMap->fill(0);
-}
-
 void TPatternForm::Interpolate()
 {
     const std::vector<TColorBarRec> cursors = CursorList();

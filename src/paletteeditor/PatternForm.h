@@ -71,7 +71,6 @@ public:
     void Select(TColorBar* bar);
     void Unselect();
     void ComboNothing();
-    void DeleteColorMap();
     // Sorts the cursor controls by position, rebuilds the colour map from them and redraws the
     // map strip.
     void Interpolate();

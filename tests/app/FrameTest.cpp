@@ -129,12 +129,10 @@ TEST_F(FrameTest, StartsWithNoDocumentAndOnlyTheFileButtons)
     EXPECT_EQ(frame->FChildCounter, 0);
     EXPECT_EQ(frame->FDefaultScanMode, smDefault);
     EXPECT_EQ(frame->FDefaultArithmetic, arFloat80);
-    // "Préférences..." and its button follow the preferences dialog's availability.
-    QStringList expected = {QStringLiteral("DefaultButton"), QStringLiteral("SpeedButton1")};
-    if (TQuorbitMDIFrame::PreferencesAvailable)
-        expected << QStringLiteral("PrefButton");
-    EXPECT_EQ(EnabledButtons(), expected);
-    EXPECT_EQ(frame->Prfrences1->isEnabled(), TQuorbitMDIFrame::PreferencesAvailable);
+    // "Préférences..." and its button are enabled from the start.
+    EXPECT_EQ(EnabledButtons(), QStringList({QStringLiteral("DefaultButton"), QStringLiteral("SpeedButton1"),
+                                             QStringLiteral("PrefButton")}));
+    EXPECT_TRUE(frame->Prfrences1->isEnabled());
     EXPECT_TRUE(ShowsLedOff());
     EXPECT_TRUE(testenv::Messages().Messages.empty());
 }
@@ -569,11 +567,21 @@ TEST_F(FrameTest, ClosingTheFrameWhileTwoDocumentsComputeEndsCleanly)
 TEST_F(FrameTest, DestroyingTheFrameStopsRunningWorkers)
 {
     const QString slow = WriteView(dir + QStringLiteral("/slow.qbx"), 60000, SlowWindow);
-    ASSERT_NE(frame->OpenParamFile(slow), nullptr);
-    ASSERT_NE(frame->OpenParamFile(slow), nullptr);
+    std::vector<pid_t> threads; // every thread of both computations
+    for (int i = 0; i < 2; ++i) {
+        TKestrova* doc = frame->OpenParamFile(slow);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->Computing());
+        const std::size_t all = std::size_t(doc->Thread()->Threads());
+        ASSERT_TRUE(WaitFor([&] { return doc->Thread()->ThreadIds().size() == all; }));
+        for (pid_t tid : doc->Thread()->ThreadIds())
+            threads.push_back(tid);
+    }
     frame.reset();
+    // Gone when the frame is: not one of their threads still runs.
+    for (pid_t tid : threads)
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid))) << tid;
     Settle();
-    SUCCEED();
 }
 
 TEST_F(FrameTest, TileMakesFullWidthStrips)

@@ -1,9 +1,10 @@
 #pragma once
 // Shared fixture pieces: every test executable runs with a QApplication on the offscreen
 // platform, a private QUORBIT_HOME, the scripted message service and the scripted modal runner.
+#include "Printers.h"
+#include "ScriptedMessageService.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
-#include "Printers.h"
 
 #include <QByteArray>
 #include <QString>

@@ -305,6 +305,7 @@ TEST_F(Exploring, BackAndForwardGiveTheSamePixelsAndRecordNothingNew)
     ASSERT_TRUE(WaitForEnd(d));
     EXPECT_TRUE(d.Image().Image() == first);
     EXPECT_EQ(history().Count(), 2); // not recorded again
+    EXPECT_TRUE(d.StoreView());      // once it has ended, the next computation is recorded again
 
     HistoryViewForm()->GoForward(&d);
     ASSERT_TRUE(WaitForEnd(d));

@@ -5,6 +5,7 @@
 // request a stop, pause or throw at a chosen moment).
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
+#include "engine/Kernels.h"
 #include "engine/PixelEvaluator.h"
 
 #include <QImage>
@@ -178,21 +179,29 @@ inline TCalcJob SinglePoint(int width, int height, Extended cx, Extended cy, int
     return job;
 }
 
-// What each pixel should show with the job's own colour map (no colour shift): the reference
-// an independent evaluator gives.
+// The escape count of a pixel as an independent reference gives it: the pixel's plane point
+// through the job's mapping, then the one-point kernel.
+inline int ReferenceCount(const TCalcJob& job, int x, int y)
+{
+    const TPixelEvaluator mapping(job.PixelJob(job.MaxIter, job.ColorMap.data()));
+    return Iterate(job.Arithmetic, mapping.PlaneX(x), mapping.PlaneY(y), job.MaxIter);
+}
+
+// What each pixel should show with the job's own colour map (no colour shift): the colour of
+// its count, that of index 0 inside.
 inline TColor ReferenceColor(const TCalcJob& job, int x, int y)
 {
-    TPixelEvaluator e(job.PixelJob(job.MaxIter, job.ColorMap.data()));
-    return e.ComputeSquarePixel(x, y);
+    const int count = ReferenceCount(job, x, y);
+    return job.ColorMap[std::size_t(count == job.MaxIter ? 0 : count)];
 }
 
 // Sum of the iteration counts over columns 0..columns-1 and rows 0..rows-1.
 inline std::int64_t ReferenceIterations(const TCalcJob& job, int columns, int rows)
 {
-    TPixelEvaluator e(job.PixelJob(job.MaxIter, job.ColorMap.data()));
+    std::int64_t total = 0;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x)
-            e.ComputePixel(x, y);
-    return e.FTotalIterations;
+            total += ReferenceCount(job, x, y);
+    return total;
 }
 } // namespace testjob

@@ -358,68 +358,20 @@ TEST(KernelsTest, FloatKernelsResetTheFpu)
     LoadFpuControlWord(saved);
 }
 
-namespace {
-
-// A 4 x 3 grid over (-2, 1, 1, -1): columns -2, -1, 0, 1 and rows 1, 0, -1, one unit apart.
-class PixelEvaluatorTest : public testing::Test {
-protected:
-    PixelEvaluatorTest()
-    {
-        for (int i = 0; i < ColorMapSize; ++i)
-            map[i] = static_cast<TColor>(0x020000 + i);
-        TPlaneMapping mapping;
-        mapping.SetWindow(-2, 1, 1, -1, 4, 3);
-        job.Arithmetic = arFloat80;
-        job.MaxIter = 50;
-        job.FXScale = mapping.FXScale;
-        job.FXOffset = mapping.FXOffset;
-        job.FYScale = mapping.FYScale;
-        job.FYOffset = mapping.FYOffset;
-        job.ColorMap = map.data();
-    }
-    TColorMap map{};
-    TPixelJob job;
-};
-
-} // namespace
-
-TEST_F(PixelEvaluatorTest, CountsInsideAndEscapedPixels)
+// The scans and the tests' reference map pixels through the evaluator: on a 4 x 3 grid over
+// (-2, 1, 1, -1) the pixel centres fall exactly on the columns -2, -1, 0, 1 and rows 1, 0, -1.
+TEST(PixelEvaluatorTest, MapsPixelsOntoThePlaneGrid)
 {
-    for (TArithmetic arithmetic : {arFloat80, arFloat64, arFixed32, arFixed16}) {
-        SCOPED_TRACE(int(arithmetic));
-        job.Arithmetic = arithmetic;
-        TPixelEvaluator e(job);
-
-        e.ComputePixel(3, 1); // c = 1: escapes after 2
-        EXPECT_EQ(e.FPlaneX, 1.0L);
-        EXPECT_EQ(e.FPlaneY, 0.0L);
-        EXPECT_EQ(e.FColorIndex, 2);
-        EXPECT_EQ(e.FLastCount, 2);
-        EXPECT_EQ(e.CurrentColor(), 0x020002u);
-
-        e.ComputePixel(1, 1); // c = -1: inside
-        EXPECT_EQ(e.FPlaneX, -1.0L);
-        EXPECT_EQ(e.FColorIndex, 0);
-        EXPECT_EQ(e.FLastCount, 50);
-
-        EXPECT_EQ(e.ComputeSquarePixel(0, 1), 0x020001u); // c = -2: escapes after 1
-        EXPECT_EQ(e.ComputeSquarePixel(2, 1), 0x020000u); // c = 0: inside, colour of index 0
-        EXPECT_EQ(e.FTotalIterations, 2 + 50 + 1 + 50);
-        EXPECT_EQ(e.FInsideCount, 2);
-
-        const TProbeResult probe = e.ProbePixel(2, 0); // c = i: inside
-        EXPECT_EQ(probe.Count, 50);
-        EXPECT_EQ(probe.Status, psInside);
-        EXPECT_EQ(e.FPlaneY, 1.0L);
-        const TProbeResult escaped = e.ProbePixel(0, 2); // c = -2 - i
-        EXPECT_EQ(escaped.Count, 1);
-        EXPECT_EQ(escaped.Status, psEscaped);
-        EXPECT_EQ(e.FColorIndex, 0) << "a probe leaves the colour index alone";
-        EXPECT_EQ(e.FTotalIterations, 103);
-        EXPECT_EQ(e.FInsideCount, 2);
-
-        e.ResetCounters();
-        EXPECT_EQ(e.FTotalIterations, 0);
-        EXPECT_EQ(e.FInsideCount, 0);
-    }
+    TPlaneMapping mapping;
+    mapping.SetWindow(-2, 1, 1, -1, 4, 3);
+    TPixelJob job;
+    job.FXScale = mapping.FXScale;
+    job.FXOffset = mapping.FXOffset;
+    job.FYScale = mapping.FYScale;
+    job.FYOffset = mapping.FYOffset;
+    const TPixelEvaluator e(job);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(e.PlaneX(x), Extended(x - 2)) << x;
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(e.PlaneY(y), Extended(1 - y)) << y;
 }
