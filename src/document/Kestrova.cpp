@@ -366,6 +366,7 @@ void TKestrova::Compute()
         StopComputing();
         return;
     }
+    SettleLayout();
     // Refuse, before anything changes, an image the machine cannot hold.
     const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
     QString sizeMessage;
@@ -573,6 +574,7 @@ void TKestrova::Changed()
 {
     BuildColorMap(FPalette, *FColorMap);
     const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
+    SettleLayout();
     if (plan.Equalize)
         PaintBox->EqualizeWindow();
     if (plan.StopComputation)
@@ -882,6 +884,18 @@ void TKestrova::FormResize()
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
     FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
+}
+
+void TKestrova::SettleLayout()
+{
+    // The box the image is really shown in: a document just maximised (or restored) hides (or
+    // shows) its status line, and the layouts take that in only at their next event. The window
+    // is equalised on the paint box and the image computed at its size, so both wait for it.
+    StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
+    if (QMdiSubWindow* sub = SubWindow(); sub && sub->layout())
+        sub->layout()->activate();
+    layout()->activate();
+    Panel1->layout()->activate();
 }
 
 void TKestrova::FormActivate()

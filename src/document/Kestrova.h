@@ -110,6 +110,8 @@ public:
     void ShowColors();
     void ShowMousePos(Qt::KeyboardModifiers shift, int x, int y);
     void FormResize();
+    // Brings the paint box to the size it is shown at before its window or image is sized.
+    void SettleLayout();
     // The document became the active child: tells the frame.
     void FormActivate();
 

@@ -10,8 +10,10 @@
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
+#include "engine/BitmapRanged.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -346,3 +348,36 @@ TEST_F(FrameWindowsTest, AWindowMinimisedWhileADialogWaitsComesBack)
 }
 
 } // namespace
+
+TEST_F(FrameWindowsTest, AViewOpenedOrSavedWhileMaximisedComesBackUnchanged)
+{
+    // The maximised document hides its status line: the image is computed for the box it is
+    // really shown in, and an open-and-save cycle keeps the view.
+    PrefAutoCompute = true;
+    frame->NewChild()->SubWindow()->showMaximized();
+    Settle();
+    TKestrova* first = frame->OpenParamFile(WriteView(dir + QStringLiteral("/depart.qbx")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !first->Computing(); }));
+
+    QString file = dir + QStringLiteral("/vue0.qbx");
+    ASSERT_TRUE(first->SaveParamAs(file));
+    const TPlaneWindow saved = ReadParamFile(file).Window;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        TKestrova* doc = frame->OpenParamFile(file);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+        Settle();
+        ASSERT_TRUE(doc->SubWindow()->isMaximized());
+        EXPECT_FALSE(doc->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisible());
+        EXPECT_EQ(QSize(doc->Image().Width(), doc->Image().Height()), doc->PaintBox->size());
+        file = dir + QStringLiteral("/vue%1.qbx").arg(cycle);
+        ASSERT_TRUE(doc->SaveParamAs(file));
+        const TPlaneWindow again = ReadParamFile(file).Window;
+        EXPECT_NEAR(double(again.Left), double(saved.Left), 1e-9);
+        EXPECT_NEAR(double(again.Right), double(saved.Right), 1e-9);
+        EXPECT_NEAR(double(again.Top), double(saved.Top), 1e-9);
+        EXPECT_NEAR(double(again.Bottom), double(saved.Bottom), 1e-9);
+    }
+}
