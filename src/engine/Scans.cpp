@@ -85,7 +85,7 @@ public:
 
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
-    std::int64_t Iterations = 0; // of the points computed
+    std::int64_t Iterations = 0; // of the image's pixels computed
     std::int64_t Inside = 0;     // of those, the inside pixels of the image
 
     bool Run(TPoolWorker& w) override
@@ -119,8 +119,11 @@ public:
             const TColorIndex index = C->IndexOf(count);
             Colors[std::size_t(x)] = C->FColorMap[index];
             Indices[std::size_t(x)] = index;
-            Iterations += count;
-            Inside += index == 0 && imageRow && x < C->FWidth;
+            // The figures cover the image's pixels: the extra row and column are left out.
+            if (imageRow && x < C->FWidth) {
+                Iterations += count;
+                Inside += index == 0;
+            }
         }
         if (Grid) {
             const std::size_t row = std::size_t(GridRow) * std::size_t(Grid->Columns);
