@@ -268,7 +268,21 @@ void TParamDialog2::MagnRadioClick()
 
 void TParamDialog2::MagnXEditChange()
 {
-    MagnYEdit->setText(MagnXEdit->text());
+    // One magnification for both axes; the Y one keeps the window's orientation, so a typed
+    // magnification does not turn the window over.
+    const QString text = MagnXEdit->text();
+    if (text == FMagnXText) {
+        MagnYEdit->setText(FMagnYText);
+        return;
+    }
+    QString y = text.trimmed();
+    if (FMagnYSign < 0 && MagnXEdit->IsValid()) {
+        if (y.startsWith(QLatin1Char('-')))
+            y.remove(0, 1);
+        else
+            y = QLatin1Char('-') + (y.startsWith(QLatin1Char('+')) ? y.mid(1) : y);
+    }
+    MagnYEdit->setText(y);
 }
 
 void TParamDialog2::SetSquareButtonClick()
@@ -358,8 +372,13 @@ void TParamDialog2::WindowToMagn()
     const TCenterMagnification view = WindowToCenterMagnification(FPaintBox->Mapping());
     CenterXEdit->SetValue(view.CenterX);
     CenterYEdit->SetValue(view.CenterY);
-    MagnXEdit->SetValue(view.MagnX); // MagnYEdit follows...
-    MagnYEdit->SetValue(view.MagnY); // ...and gets its own scale
+    // The magnifications in as few digits as tell them (15 significant ones: 924, not
+    // 923.9999999999999816); left as written, the exact values are used again.
+    FMagnWritten = view;
+    FMagnYSign = view.MagnY < 0 ? -1 : 1;
+    FMagnYText = NumberText::FormatGeneral15(view.MagnY);
+    FMagnXText = NumberText::FormatGeneral15(view.MagnX);
+    MagnXEdit->setText(FMagnXText); // MagnYEdit follows
     MagnPanel->show();
 }
 
@@ -373,8 +392,11 @@ bool TParamDialog2::MagnToEdges(bool report)
         }
     }
     const int w = FPaintBox ? FPaintBox->width() : 0, h = FPaintBox ? FPaintBox->height() : 0;
-    const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), MagnXEdit->Value(),
-                                    MagnYEdit->Value()};
+    // An untouched magnification is the exact one written; a typed one serves both axes.
+    const bool written = MagnXEdit->text() == FMagnXText;
+    const Extended magnX = written ? FMagnWritten.MagnX : MagnXEdit->Value();
+    const Extended magnY = written ? FMagnWritten.MagnY : FMagnYSign * magnX;
+    const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), magnX, magnY};
     const std::optional<TPlaneWindow> window = CenterMagnificationToWindow(view, w, h);
     if (!window) {
         if (report) {

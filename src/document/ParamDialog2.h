@@ -5,6 +5,7 @@
 // saved images. The document fills the controls, runs Execute and reads them back; while the
 // dialog is open it works on the document's paint box (FPaintBox), which holds the window and
 // the pixel size the magnifications refer to.
+#include "document/ViewGeometry.h"
 #include "engine/PlaneMapping.h"
 #include "ui/HelpContexts.h"
 
@@ -110,6 +111,11 @@ private:
     bool CheckNumber(TNumberEdit* edit);
 
     TPlaneWindow FEdgeWindow; // the window last written into the edge edits
+    // The magnifications last written, exact, and the sign the Y one keeps when X is typed
+    // (negative when the window's top lies above its bottom).
+    TCenterMagnification FMagnWritten{};
+    QString FMagnXText, FMagnYText;
+    int FMagnYSign = -1;
 };
 
 // The parameters dialog of the running program, created at start-up.

@@ -556,8 +556,8 @@ TEST_F(Options, CentreAndMagnificationViewAndItsConversions)
         EXPECT_FALSE(p->ShowsWindowPanel());
         EXPECT_EQ(p->CenterXEdit->Value(), -0.5L);
         EXPECT_EQ(p->CenterYEdit->Value(), 0.0L);
-        EXPECT_EQ(p->MagnXEdit->text(), NumberText::FormatEdit16(d.PaintBox->Mapping().FXScale));
-        EXPECT_EQ(p->MagnYEdit->text(), NumberText::FormatEdit16(d.PaintBox->Mapping().FYScale));
+        EXPECT_EQ(p->MagnXEdit->text(), NumberText::FormatGeneral15(d.PaintBox->Mapping().FXScale));
+        EXPECT_EQ(p->MagnYEdit->text(), NumberText::FormatGeneral15(d.PaintBox->Mapping().FYScale));
         EXPECT_FALSE(p->MagnYEdit->isEnabled());
         // Back without typing: each axis widens by W / (W - 1).
         p->WindowRadio->click();
@@ -569,16 +569,48 @@ TEST_F(Options, CentreAndMagnificationViewAndItsConversions)
         p->MagnRadio->click();
         p->CenterXEdit->setText(QStringLiteral("-0.75"));
         p->MagnXEdit->setText(QStringLiteral("100"));
-        EXPECT_EQ(p->MagnYEdit->text(), "100");
+        EXPECT_EQ(p->MagnYEdit->text(), "-100");
         p->WindowRadio->click();
         EXPECT_EQ(p->EdgeWindow().Left, -0.75L - w / 200.0L);
         EXPECT_EQ(p->EdgeWindow().Right, -0.75L + w / 200.0L);
-        // The Y magnification copied from X turns the window over; the computation's
-        // equalising puts it right.
-        EXPECT_LT(p->TopEdit->Value(), p->BottomEdit->Value());
+        // The Y magnification keeps the window's orientation: the top stays above.
+        EXPECT_EQ(p->EdgeWindow().Top, h / 200.0L);
+        EXPECT_EQ(p->EdgeWindow().Bottom, -h / 200.0L);
         return PressOk(p, p->OKBtn);
     });
     EXPECT_EQ(d.Window().Left, -0.75L - w / 200.0L);
+}
+
+// The magnification reads in the digits that matter, and going there and back without typing
+// keeps the exact window; a typed magnification keeps the top above the bottom, whatever its
+// sign is written with.
+TEST_F(Options, MagnificationShowsItsDigitsThatMatterAndKeepsTheOrientation)
+{
+    TKestrova& d = MakeDocument(301, 201);
+    const int w = d.PaintBox->width(), h = d.PaintBox->height();
+    const Extended width = double(w - 1) / 924; // a bound saved in a file, rounded
+    d.SetWindow({-0.5L, width / 3, -0.5L + width, -width / 3});
+    Run(d, [&](TParamDialog2* p) {
+        const TPlaneWindow before = d.PaintBox->Window();
+        EXPECT_NE(d.PaintBox->Mapping().FXScale, 924.0L); // the scale is not exactly 924...
+        p->MagnRadio->click();
+        EXPECT_EQ(p->MagnXEdit->text(), "924"); // ...but reads as 924
+        p->WindowRadio->click();
+        const TPlaneWindow back = p->EdgeWindow();
+        EXPECT_NEAR(double((back.Right - back.Left) / (before.Right - before.Left)), double(w) / (w - 1),
+                    1e-15);
+
+        for (const char* typed : {"2000", "+2000", " 2000", "2E3"}) {
+            SCOPED_TRACE(typed);
+            p->MagnRadio->click();
+            p->MagnXEdit->setText(QString::fromLatin1(typed));
+            EXPECT_EQ(p->MagnYEdit->Value(), -2000.0L);
+            p->WindowRadio->click();
+            EXPECT_GT(p->TopEdit->Value(), p->BottomEdit->Value());
+            EXPECT_NEAR(double(p->EdgeWindow().Top - p->EdgeWindow().Bottom), h / 2000.0, 1e-15);
+        }
+        return int(mrCancel);
+    });
 }
 
 TEST_F(Options, ValuesTypedInTheMagnificationViewAreTakenAtOk)
