@@ -996,9 +996,11 @@ void TQuorbitMDIFrame::Fermertoutes1Click()
     QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder))
         subs.append(sub);
+    // From the last to the first, each through its own question; a refusal ("Annuler") stops
+    // there and leaves the ones before it open.
     for (qsizetype i = subs.size() - 1; i >= 0; --i) {
-        if (subs[i])
-            subs[i]->close();
+        if (subs[i] && !subs[i]->close())
+            break;
     }
 }
 

@@ -514,21 +514,32 @@ TEST_F(FrameTest, ActiveDocumentMenusReplaceTheFileMenu)
     EXPECT_TRUE(frame->WindowListActions().isEmpty());
 }
 
-TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndHonoursARefusal)
+TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndStopsAtARefusal)
 {
     PrefAutoCompute = false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         frame->NewChild()->SetModified(true);
+    // The active one is not the last: every document is asked about, from the last.
+    frame->ClientArea->setActiveSubWindow(frame->Documents().at(1)->SubWindow());
+    testenv::Messages().Answer(mrNo);     // Sans titre4 closes
     testenv::Messages().Answer(mrNo);     // Sans titre3 closes
-    testenv::Messages().Answer(mrCancel); // Sans titre2 stays
-    testenv::Messages().Answer(mrNo);     // Sans titre1 closes
-    frame->Fermertoutes1Click();
+    testenv::Messages().Answer(mrCancel); // Sans titre2 stays, and so does Sans titre1
+    frame->Fermertoutes1->trigger();
     Settle();
     EXPECT_EQ(testenv::Messages().Texts(),
-              (QStringList{"Voulez vous enregistrer les paramètres de Sans titre3 ?",
-                           "Voulez vous enregistrer les paramètres de Sans titre2 ?",
-                           "Voulez vous enregistrer les paramètres de Sans titre1 ?"}));
-    EXPECT_EQ(Captions(frame->Documents()), QStringList{"Sans titre2"});
+              (QStringList{"Voulez vous enregistrer les paramètres de Sans titre4 ?",
+                           "Voulez vous enregistrer les paramètres de Sans titre3 ?",
+                           "Voulez vous enregistrer les paramètres de Sans titre2 ?"}));
+    EXPECT_EQ(Captions(frame->Documents()), (QStringList{"Sans titre1", "Sans titre2"}));
+
+    // Without a refusal all of them close, the unmodified ones without a word.
+    frame->Documents().at(0)->SetModified(false);
+    testenv::Messages().Clear();
+    testenv::Messages().Answer(mrNo);
+    frame->Fermertoutes1->trigger();
+    Settle();
+    EXPECT_EQ(testenv::Messages().Texts(), QStringList{"Voulez vous enregistrer les paramètres de Sans titre2 ?"});
+    EXPECT_TRUE(frame->Documents().isEmpty());
 }
 
 TEST_F(FrameTest, FrameCloseIsRefusedWhenOneDocumentRefuses)
