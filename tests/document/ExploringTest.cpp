@@ -18,6 +18,7 @@
 #include "ui/SpinButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -210,6 +213,32 @@ TEST_F(Exploring, CancelRightButtonAndClicksLeaveTheWindowUntouched)
     EXPECT_FALSE(d.Dragging());
     EXPECT_EQ(d.Window(), before);
     EXPECT_FALSE(d.Modified());
+}
+
+// Shown for real: after the user moved to "Annuler" and pressed Enter, the next band's dialog
+// opens with OK as the default again, so Enter confirms.
+TEST(ZoomDialogKeys, EnterConfirmsEveryTimeTheDialogOpens)
+{
+    SetModalHook(TModalHook());
+    TZoomDialog* dialog = ZoomDialogForm();
+    auto pressWhenShown = [dialog](bool toCancel) {
+        QTimer::singleShot(0, dialog, [dialog, toCancel] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog->OKBtn);
+            EXPECT_TRUE(dialog->OKBtn->isDefault());
+            if (toCancel)
+                dialog->CancelBtn->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->done(mrNone); }); // no hang
+    };
+    pressWhenShown(true);
+    EXPECT_EQ(RunModal(dialog), mrCancel);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        pressWhenShown(false);
+        EXPECT_EQ(RunModal(dialog), mrOk);
+    }
 }
 
 TEST_F(Exploring, BandCornersDraggedPastTheEdgesStayOnTheImage)
