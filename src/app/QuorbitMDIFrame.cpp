@@ -99,9 +99,12 @@ const QMargins AssumedDecorations(4, 30, 4, 8);
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
+    // The current view: the last one at the end of the list (position = count), else the one
+    // at the position. Back whenever an earlier view exists, Next whenever a later one does.
     THistoryButtonStates s;
-    s.Back = position >= 2;
-    s.Next = position <= count - 2;
+    const int current = position >= count ? count - 1 : position;
+    s.Back = current >= 1;
+    s.Next = current >= 0 && current <= count - 2;
     s.View = count > 0;
     return s;
 }

@@ -611,8 +611,10 @@ TEST(FrameHistoryButtons, FollowThePositionInTheSharedHistory)
         THistoryButtonStates expected;
     };
     const Case cases[] = {
-        {0, 0, {false, false, false}}, {1, 1, {false, false, true}}, {1, 3, {false, true, true}},
-        {2, 3, {true, false, true}},   {3, 3, {true, false, true}},  {2, 5, {true, true, true}},
+        {0, 0, {false, false, false}}, {1, 1, {false, false, true}}, {0, 1, {false, false, true}},
+        {2, 2, {true, false, true}},   {0, 2, {false, true, true}},  {1, 2, {true, false, true}},
+        {1, 3, {true, true, true}},    {2, 3, {true, false, true}},  {3, 3, {true, false, true}},
+        {0, 3, {false, true, true}},   {2, 5, {true, true, true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryButtonStates(c.position, c.count), c.expected) << c.position << "/" << c.count;
@@ -648,6 +650,14 @@ TEST_F(FrameTest, HistoryButtonsMoveThroughTheViewsAllDocumentsShare)
     ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
     EXPECT_EQ(history.Position(), 1);
     EXPECT_EQ(history.Count(), 2); // navigation records nothing
+    // Back on the last view: the first one is one click away again.
+    EXPECT_TRUE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+    frame->BackButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(0).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    frame->NextButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
 
     // A new document that has computed nothing yet reaches the shared history through the
     // button; closing the dialog on the last view returns the history to its end.
