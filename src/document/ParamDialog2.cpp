@@ -11,6 +11,8 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 QPointer<TParamDialog2> ParamDialog2;
 
@@ -36,7 +39,59 @@ TDoubleEdit* RealEdit(QWidget* parent, const char* name, const QString& hint, in
     return edit;
 }
 
+// The iteration limit: any number of up to nine digits may be typed, so that a value out of the
+// range stays as typed (instead of losing its last digit or going back to the old value without
+// a word) until OK refuses it and says the range.
+class TIterationSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    // The typed text as an integer; nullopt when it is not one.
+    std::optional<int> TypedValue() const
+    {
+        const QString t = cleanText().trimmed();
+        if (t.isEmpty() || t.size() > 9)
+            return std::nullopt;
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    }
+    bool InRange() const
+    {
+        const std::optional<int> v = TypedValue();
+        return v && *v >= minimum() && *v <= maximum();
+    }
+
+protected:
+    QValidator::State validate(QString& text, int&) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QValidator::Intermediate;
+        if (t.size() > 9 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+            return QValidator::Invalid;
+        const int v = t.toInt();
+        return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString&) const override {}
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        // Leaving the box puts an out-of-range text back to the last value: it stays instead.
+        if (InRange()) {
+            QSpinBox::focusOutEvent(event);
+            return;
+        }
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+    }
+};
+
 } // namespace
+
+QString IterationRangeMessage()
+{
+    return QStringLiteral("Le nombre d'itérations doit être compris entre 1 et 65 535.");
+}
 
 TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
 {
@@ -57,7 +112,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     ScanModeCombo = Named(new QComboBox(calc), "ScanModeCombo");
     ScanModeCombo->addItems({QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
                              QStringLiteral("Récursif"), QStringLiteral("Progressif")});
-    MaxIterSpinEdit = Named(new QSpinBox(calc), "MaxIterSpinEdit", hcParamMaxIter);
+    MaxIterSpinEdit = Named(new TIterationSpinBox(calc), "MaxIterSpinEdit", hcParamMaxIter);
     // The document keeps the limit in 16 bits; the box takes no other value.
     MaxIterSpinEdit->setRange(1, 65535);
     MaxIterSpinEdit->setSingleStep(100);
@@ -428,6 +483,15 @@ void TParamDialog2::accept()
 {
     if (!CheckNumber(EpsilonEdit))
         return;
+    if (!static_cast<TIterationSpinBox*>(MaxIterSpinEdit)->InRange()) {
+        MessageDlg(IterationRangeMessage(), mtWarning, mbOK);
+        PageControl1->setCurrentWidget(MaxIterSpinEdit->parentWidget());
+        MaxIterSpinEdit->setFocus(Qt::OtherFocusReason);
+        MaxIterSpinEdit->selectAll();
+        return;
+    }
+    // The value as typed (the box takes it when it leaves, which OK by Enter does not wait for).
+    MaxIterSpinEdit->setValue(*static_cast<TIterationSpinBox*>(MaxIterSpinEdit)->TypedValue());
     // Values typed in the centre/magnification view are the window the user means.
     if (ShowsMagnPanel() && !MagnToEdges(true))
         return;

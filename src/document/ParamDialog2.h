@@ -118,6 +118,9 @@ private:
     int FMagnYSign = -1;
 };
 
+// Said when OK finds an iteration limit outside 1..65535.
+QString IterationRangeMessage();
+
 // The parameters dialog of the running program, created at start-up.
 extern QPointer<TParamDialog2> ParamDialog2;
 // The parameters dialog; created (without a parent) at its first use when start-up has not made it.

@@ -696,6 +696,41 @@ TEST_F(Options, ZeroMagnificationAndWindowsWithoutExtentAreRefusedAndTheDialogSt
     EXPECT_EQ(d.Window(), before);
 }
 
+// The limit as typed: a value outside 1..65535 keeps its digits and is refused at OK with the
+// range said; the dialog stays open and the document keeps its limit until a good value.
+TEST_F(Options, IterationLimitOutsideItsRangeIsRefusedWithTheRange)
+{
+    TKestrova& d = MakeDocument();
+    const struct {
+        const char* Typed;
+        int Taken; // 0: refused
+    } cases[] = {{"100000", 0}, {"0", 0}, {"", 0}, {"65536", 0}, {"65535", 65535}, {"1", 1}, {"2500", 2500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        testenv::Messages().Clear();
+        const int before = d.MaxIter();
+        Run(d, [&](TParamDialog2* p) {
+            p->MaxIterSpinEdit->selectAll();
+            QTest::keyClick(p->MaxIterSpinEdit, Qt::Key_Delete);
+            QTest::keyClicks(p->MaxIterSpinEdit, QString::fromLatin1(c.Typed));
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed)); // no digit lost
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(p->MaxIterSpinEdit, &leave);
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed)); // nor on leaving
+            const int result = PressOk(p, p->OKBtn);
+            EXPECT_EQ(result, c.Taken ? int(mrOk) : int(mrCancel));
+            return result;
+        });
+        if (c.Taken) {
+            EXPECT_FALSE(testenv::Messages().Texts().contains(IterationRangeMessage()));
+            EXPECT_EQ(d.MaxIter(), c.Taken);
+        } else {
+            EXPECT_EQ(testenv::Messages().Texts(), QStringList{IterationRangeMessage()});
+            EXPECT_EQ(d.MaxIter(), before);
+        }
+    }
+}
+
 TEST_F(Options, ArithmeticListIsOpenWithoutTheAutomaticChoice)
 {
     PrefAutoArithmetic = false;
