@@ -734,9 +734,12 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
 
 void TQuorbitMDIFrame::OpenCommandLine(const QStringList& arguments)
 {
-    const QString name = arguments.join(QLatin1Char(' '));
-    if (!name.isEmpty() && QFileInfo(name).isFile())
-        OpenParamFile(name);
+    // Each argument names one file (a name with blanks comes as one argument): each opens, in
+    // order, and one that cannot is said as for any other opening.
+    for (const QString& name : arguments) {
+        if (!name.isEmpty())
+            OpenParamFile(name);
+    }
 }
 
 void TQuorbitMDIFrame::StartUp(const QStringList& arguments)

@@ -297,27 +297,27 @@ TEST_F(FrameTest, OpenParamFileChecksExtensionThenExistence)
     }
 }
 
-TEST_F(FrameTest, CommandLineIsJoinedWithBlanksAndOpenedOnce)
+TEST_F(FrameTest, EachCommandLineArgumentIsAFileOpenedInOrderAndOnce)
 {
     PrefAutoCompute = false;
     QDir(dir).mkdir(QStringLiteral("Mes fractales"));
-    WriteView(dir + QStringLiteral("/Mes fractales/vue 1.qbx"), 50, DefaultPlaneWindow);
-    const QStringList args = {dir + QStringLiteral("/Mes"), QStringLiteral("fractales/vue"),
-                              QStringLiteral("1.qbx")};
+    const QString a = WriteView(dir + QStringLiteral("/Mes fractales/vue 1.qbx"), 50, DefaultPlaneWindow);
+    const QString b = WriteView(dir + QStringLiteral("/b.qbx"), 60, DefaultPlaneWindow);
+    const QString absent = dir + QStringLiteral("/absent.qbx");
+    const QString notes = WriteView(dir + QStringLiteral("/notes.txt"), 50, DefaultPlaneWindow);
+    const QStringList args = {a, absent, b, notes};
 
+    // A missing file and one of another kind are said as any opening says them; the others
+    // open, each in its own document, in the order given.
     frame->StartUp(args);
-    EXPECT_EQ(Captions(frame->Documents()), QStringList{"vue 1.qbx"});
+    EXPECT_EQ(Captions(frame->Documents()), (QStringList{"vue 1.qbx", "b.qbx"}));
+    EXPECT_EQ(frame->Documents().at(1)->MaxIter(), 60);
+    EXPECT_EQ(testenv::Messages().Texts(),
+              (QStringList{QStringLiteral("Fichier non trouvé.\r") + absent,
+                           QStringLiteral("Format de fichier non reconnu.\r") + notes}));
+    // The command line is opened once only.
     frame->StartUp(args);
-    EXPECT_EQ(frame->Documents().size(), 1);
-
-    // A name that is no file is ignored without a word; an existing file of another kind is not.
-    frame->OpenCommandLine({dir + QStringLiteral("/absent.qbx")});
-    EXPECT_TRUE(testenv::Messages().Messages.empty());
-    WriteView(dir + QStringLiteral("/notes.txt"), 50, DefaultPlaneWindow);
-    frame->OpenCommandLine({dir + QStringLiteral("/notes.txt")});
-    EXPECT_EQ(testenv::Messages().Texts(), QStringList{QStringLiteral("Format de fichier non reconnu.\r") +
-                                                       dir + QStringLiteral("/notes.txt")});
-    EXPECT_EQ(frame->Documents().size(), 1);
+    EXPECT_EQ(frame->Documents().size(), 2);
 }
 
 TEST_F(FrameTest, OpenDialogOpensEverySelectedFileInOrder)
