@@ -700,6 +700,36 @@ TEST(RGBEditForm, SlidersAreUpsideDownChannels)
     EXPECT_EQ(dialog.GreenLabel->text(), QString::number(c.G));
 }
 
+// The groove is filled up to the handle from the bottom: the filled length grows with the
+// channel (7 shows a short fill, 255 a full one), the handle at the same place as before.
+TEST(RGBEditForm, GroovesFillWithTheChannelsAmount)
+{
+    TRGBEditForm dialog;
+    dialog.show();
+    QSlider* bar = dialog.RedTrackBar;
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    // Rows of the bar painted in the highlight's hue (the filled groove).
+    auto filledRows = [&](int channel) {
+        dialog.SetColor(RGBColor(std::uint8_t(channel), 0, 0));
+        const QImage shot = bar->grab().toImage();
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool filled = false;
+            for (int x = 0; x < shot.width() && !filled; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                filled = c.hsvSaturation() > 60 && std::abs(c.hsvHue() - highlight.hsvHue()) < 20;
+            }
+            rows += filled;
+        }
+        return rows;
+    };
+    const int low = filledRows(7), middle = filledRows(128), high = filledRows(255);
+    EXPECT_LT(low, middle);
+    EXPECT_LT(middle, high);
+    EXPECT_LT(low, bar->height() / 4);
+    EXPECT_GT(high, bar->height() * 3 / 4);
+}
+
 TEST(PaletteDialogs, CaptionsAndHelp)
 {
     TRandomPatternForm random;
