@@ -29,8 +29,8 @@ class TParamDialog2 : public QDialog {
 public:
     explicit TParamDialog2(QWidget* parent = nullptr);
 
-    // The "&Aide" button's number: the contents (the dialog's own page is hcParamDialog).
-    static constexpr int HelpContext = hcContents;
+    // The "&Aide" button's number, and F1's on the dialog: the dialog's own page.
+    static constexpr int HelpContext = hcParamDialog;
 
     QTabWidget* PageControl1;
     // "Calcul"
