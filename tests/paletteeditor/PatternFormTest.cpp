@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -366,6 +367,38 @@ TEST_F(PatternFormTest, EraserAndShiftModes)
     form->NormalButton->click();
     EXPECT_TRUE(form->ColorBarShift->isHidden());
     EXPECT_FALSE(form->ColorBars()[0]->isHidden());
+}
+
+// Delete does what the eraser does to the selected cursor (undo included); without a selection,
+// or in a box that edits text, it removes nothing.
+TEST_F(PatternFormTest, DeleteRemovesTheSelectedCursorAsTheEraserDoes)
+{
+    Open(Fire(), 100);
+    int changes = 0;
+    form->OnColorsChanged = [&] { ++changes; };
+    TColorBar* middle = form->ColorBars()[1];
+    Click(middle, QPoint(2, 5));
+    ASSERT_EQ(form->SelectedBar(), middle);
+    const std::vector<int> before = Positions(*form);
+    ASSERT_EQ(before.size(), 3u);
+
+    form->ScaleSpin->setFocus();
+    QKeyEvent inBox(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->ScaleSpin, &inBox);
+    EXPECT_EQ(Positions(*form), before);
+
+    QTest::keyClick(form, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 1000}));
+    EXPECT_EQ(form->SelectedBar(), nullptr);
+    EXPECT_TRUE(form->ColorMap() == BuildColorMap(Palette({{0, Black}, {1000, Red}})));
+    EXPECT_GT(changes, 0);
+    // Nothing selected any more: a second Delete removes nothing.
+    QTest::keyClick(form, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 1000}));
+    form->UndoButton->click();
+    EXPECT_EQ(Positions(*form), before);
 }
 
 TEST_F(PatternFormTest, CopyPasteCutAndClearAll)
