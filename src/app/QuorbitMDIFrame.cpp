@@ -666,6 +666,12 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
                 recent->UnregisterMenu(doc);
         });
     }
+    // A new name (the parameters saved under another) shows at once in the title when the
+    // document is the active one.
+    connect(doc, &QWidget::windowTitleChanged, this, [this, doc] {
+        if (FActiveDocument == doc)
+            SetTitle(QStringLiteral(" - ") + doc->Caption());
+    });
     QMdiSubWindow* sub = ClientArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, this, [this] {

@@ -542,6 +542,32 @@ TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndStopsAtARefusal)
     EXPECT_TRUE(frame->Documents().isEmpty());
 }
 
+// "Enregistrer les paramètres sous..." renames the active document: the frame's title and the
+// window list follow at once; another document's new name leaves the title alone.
+TEST_F(FrameTest, SavingUnderAnotherNameRetitlesTheFrameAtOnce)
+{
+    PrefAutoCompute = false;
+    TKestrova* first = frame->NewChild();
+    TKestrova* second = frame->NewChild();
+    Settle();
+    ASSERT_EQ(frame->ActiveDocument(), second);
+    const QString saved = dir + QStringLiteral("/nouveau nom.qbx");
+    SetModalHook([&](QDialog* d) {
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            files->selectFile(saved);
+            return int(mrOk);
+        }
+        return int(mrCancel);
+    });
+    ASSERT_TRUE(second->Enregistrerlesparamtressous1Click());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorbit - nouveau nom.qbx"));
+    emit frame->Fentres1->aboutToShow();
+    EXPECT_EQ(frame->WindowListActions().last()->text(), QStringLiteral("&2 nouveau nom.qbx"));
+
+    first->SetCaption(QStringLiteral("autre.qbx"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorbit - nouveau nom.qbx"));
+}
+
 TEST_F(FrameTest, FrameCloseIsRefusedWhenOneDocumentRefuses)
 {
     PrefAutoCompute = false;
