@@ -802,6 +802,9 @@ void TQuorbitMDIFrame::RunPrinterSetupDialog()
         PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
         PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
     }
+    // Qt calls its dialog "Mise en page", the name of the document's own page dialog: this one
+    // takes its command's name.
+    PrinterSetupDialog1->setWindowTitle(QStringLiteral("Configurer l'impression"));
     RunModal(PrinterSetupDialog1);
 }
 

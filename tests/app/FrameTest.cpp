@@ -823,6 +823,8 @@ TEST_F(FrameTest, OutputCommandsUseTheFramesDialogsAndPrinter)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0], frame->PrinterSetupDialog1);
     EXPECT_EQ(frame->PrinterSetupDialog1->printer(), frame->Printer());
+    // Titled by its command, not "Mise en page" as the document's own page dialog is.
+    EXPECT_EQ(frame->PrinterSetupDialog1->windowTitle(), QStringLiteral("Configurer l'impression"));
 
     frame->Printer()->setOutputFormat(QPrinter::PdfFormat);
     frame->Printer()->setOutputFileName(dir + QStringLiteral("/page.pdf"));
