@@ -405,12 +405,29 @@ void TKestrova::Compute()
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
 
+    // The document counts as computing only once its worker exists.
+    TCalculatorThread* thread = nullptr;
+    QString failure;
+    try {
+        thread = CreateWorker(*computation.Job);
+    } catch (const std::bad_alloc&) {
+        failure = FileAccess::NoMemoryReason();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!thread) {
+        RepaintDocument();
+        MessageDlg(QStringLiteral("Le calcul n'a pas pu démarrer (%1).")
+                       .arg(failure.isEmpty() ? QStringLiteral("erreur inconnue") : failure),
+                   mtError, mbOK);
+        return;
+    }
     FComputing = true;
     FColorSource.Valid = false;
     FThreadRunning = true;
 
     FComputedView = {FImage->Window(), FMaxIter, FPalette};
-    FThread = new TCalculatorThread(this, *computation.Job);
+    FThread = thread;
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
     FThread->Start();
@@ -419,6 +436,11 @@ void TKestrova::Compute()
     CheckPriorityItem();
     if (FHost)
         FHost->UpdateButtons();
+}
+
+TCalculatorThread* TKestrova::CreateWorker(const TCalcJob& job)
+{
+    return new TCalculatorThread(this, job);
 }
 
 TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const

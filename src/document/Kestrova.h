@@ -35,6 +35,7 @@ class TBitmapRanged;
 class TCalculatorThread;
 class TDocumentHost;
 class TPaintBoxRanged;
+struct TCalcJob;
 struct TComputationRequest;
 struct TParamFileData;
 
@@ -266,6 +267,9 @@ signals:
     void ComputationFinished();
 
 protected:
+    // The worker of a computation (not started). It may throw (no memory, no thread): the
+    // document then stays as it was, not computing.
+    virtual TCalculatorThread* CreateWorker(const TCalcJob& job);
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
