@@ -931,7 +931,7 @@ void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
 {
     OpenDialogParam->setWindowTitle(QStringLiteral("Ouvrir un fichier de paramètres"));
     ClearFileName(OpenDialogParam);
-    if (RunModal(OpenDialogParam) != mrOk)
+    if (RunFileDialog(OpenDialogParam) != mrOk)
         return;
     for (const QString& file : OpenDialogParam->selectedFiles())
         OpenParamFile(file);
@@ -1157,6 +1157,8 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     // So is the frame's place, for the next run (a file that cannot be written keeps the
     // previous one: nothing of the user's work depends on it).
     WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
+    // And the folder the file dialogs start in.
+    WriteLastFolder(PreferencesFileName());
     event->accept();
 }
 

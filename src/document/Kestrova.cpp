@@ -861,7 +861,7 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         SetHelpContext(SaveDialogParam, hcSaveParamFile); // F1: the page on saving parameters
     }
     SaveDialogParam->selectFile(Caption());
-    if (RunModal(SaveDialogParam) != mrOk)
+    if (RunFileDialog(SaveDialogParam) != mrOk)
         return false;
     const QStringList files = SaveDialogParam->selectedFiles();
     if (files.isEmpty())

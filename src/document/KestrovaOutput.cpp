@@ -53,7 +53,7 @@ bool TKestrova::Enregistrerlimagesous1Click()
         PrepareFileDialog(SaveDialogImage, hcSaveImage);
         SaveDialogImage->selectFile(QStringLiteral("*.bmp"));
     }
-    if (RunModal(SaveDialogImage) != mrOk)
+    if (RunFileDialog(SaveDialogImage) != mrOk)
         return false;
     const QStringList files = SaveDialogImage->selectedFiles();
     if (files.isEmpty())

@@ -381,3 +381,59 @@ TEST_F(FrameWindowsTest, AViewOpenedOrSavedWhileMaximisedComesBackUnchanged)
         EXPECT_NEAR(double(again.Bottom), double(saved.Bottom), 1e-9);
     }
 }
+
+// The open and save dialogs start in the folder a file was last chosen in, for the whole run
+// and at the next start (the preferences file keeps it); a folder that is gone leaves them in
+// the working folder.
+TEST_F(FrameWindowsTest, FileDialogsStartInTheFolderLastUsed)
+{
+    QDir(dir).mkpath(QStringLiteral("vues"));
+    QDir(dir).mkpath(QStringLiteral("images"));
+    const QString views = QDir(dir).filePath(QStringLiteral("vues"));
+    const QString images = QDir(dir).filePath(QStringLiteral("images"));
+    WriteView(views + QStringLiteral("/a.qbx"));
+    QStringList startedIn;
+    auto choose = [&](const QString& file) {
+        SetModalHook([&startedIn, file](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            if (!files)
+                return int(mrCancel);
+            startedIn << QFileInfo(files->directory().absolutePath()).canonicalFilePath();
+            files->selectFile(file);
+            return int(mrOk);
+        });
+    };
+    const QString working = QFileInfo(QDir::currentPath()).canonicalFilePath();
+    const QString viewsDir = QFileInfo(views).canonicalFilePath();
+    const QString imagesDir = QFileInfo(images).canonicalFilePath();
+
+    choose(views + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    ASSERT_EQ(frame->Documents().size(), 1);
+    TKestrova* doc = frame->Documents().first();
+    choose(views + QStringLiteral("/b.qbx"));
+    ASSERT_TRUE(doc->Enregistrerlesparamtressous1Click());
+    choose(images + QStringLiteral("/vue.bmp"));
+    ASSERT_TRUE(doc->Enregistrerlimagesous1Click());
+    choose(images + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click(); // starts in the image folder, picks nothing there
+    EXPECT_EQ(startedIn, (QStringList{working, viewsDir, viewsDir, imagesDir}));
+
+    // The next start begins where the last run stopped.
+    ASSERT_TRUE(frame->close());
+    PrefLastFolder.clear();
+    StartFrame();
+    startedIn.clear();
+    choose(views + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    EXPECT_EQ(startedIn, QStringList{imagesDir});
+
+    // A folder that has gone: the working folder.
+    ASSERT_TRUE(frame->close());
+    ASSERT_TRUE(QDir(views).removeRecursively());
+    StartFrame();
+    startedIn.clear();
+    choose(images + QStringLiteral("/x.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    EXPECT_EQ(startedIn, QStringList{working});
+}
