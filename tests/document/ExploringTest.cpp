@@ -710,6 +710,8 @@ TEST_F(Options, IterationLimitOutsideItsRangeIsRefusedWithTheRange)
         testenv::Messages().Clear();
         const int before = d.MaxIter();
         Run(d, [&](TParamDialog2* p) {
+            // Each opening shows the document's limit, whatever was left typed before.
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::number(before));
             p->MaxIterSpinEdit->selectAll();
             QTest::keyClick(p->MaxIterSpinEdit, Qt::Key_Delete);
             QTest::keyClicks(p->MaxIterSpinEdit, QString::fromLatin1(c.Typed));
