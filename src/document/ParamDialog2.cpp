@@ -84,6 +84,21 @@ protected:
         QCoreApplication::sendEvent(lineEdit(), event);
         QWidget::focusOutEvent(event);
     }
+    // So do hiding it and showing it again (its page switched away from and back).
+    void hideEvent(QHideEvent* event) override
+    {
+        if (InRange())
+            QSpinBox::hideEvent(event);
+        else
+            QWidget::hideEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        if (InRange())
+            QSpinBox::showEvent(event);
+        else
+            QWidget::showEvent(event);
+    }
 };
 
 } // namespace

@@ -710,6 +710,7 @@ TEST_F(Options, IterationLimitOutsideItsRangeIsRefusedWithTheRange)
         testenv::Messages().Clear();
         const int before = d.MaxIter();
         Run(d, [&](TParamDialog2* p) {
+            p->show(); // shown for real: its pages hide and show as a user switches them
             // Each opening shows the document's limit, whatever was left typed before.
             EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::number(before));
             p->MaxIterSpinEdit->selectAll();
@@ -719,6 +720,9 @@ TEST_F(Options, IterationLimitOutsideItsRangeIsRefusedWithTheRange)
             QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
             QCoreApplication::sendEvent(p->MaxIterSpinEdit, &leave);
             EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed)); // nor on leaving
+            p->PageControl1->setCurrentIndex(1); // nor when its page is hidden
+            p->PageControl1->setCurrentIndex(0);
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed));
             const int result = PressOk(p, p->OKBtn);
             EXPECT_EQ(result, c.Taken ? int(mrOk) : int(mrCancel));
             return result;
