@@ -12,6 +12,8 @@ const QString Calcul = QStringLiteral("Calcul");
 const QString Couleurs = QStringLiteral("Images/Couleurs");
 const QString Application = QStringLiteral("Application");
 
+const QString LastFolderKey = QStringLiteral("Dernier dossier");
+
 const QString KeyShowSteps = QStringLiteral("Montrer Passages");
 const QString KeyShowTimeLeft = QStringLiteral("Montrer temps restant");
 const QString KeyShowPercent = QStringLiteral("Montrer pourcentage");
@@ -84,6 +86,17 @@ void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* 
     PrefWindowWidth = ini.ReadInteger(Application, QStringLiteral("Largeur"), PrefWindowWidth);
     PrefWindowHeight = ini.ReadInteger(Application, QStringLiteral("Hauteur"), PrefWindowHeight);
     PrefShowHints = ini.ReadBool(Application, QStringLiteral("Montrer infobulles"), PrefShowHints);
+    PrefLastFolder = ini.ReadString(Application, LastFolderKey, PrefLastFolder);
+}
+
+bool WriteLastFolder(const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    // A file that cannot be read is not written over.
+    if (!ini.ReadError().isEmpty())
+        return false;
+    ini.WriteString(Application, LastFolderKey, PrefLastFolder);
+    return ini.UpdateFile();
 }
 
 bool SavePreferences(const QString& iniPath, const TFramePreferences& frame)

@@ -30,6 +30,10 @@ QString PreferencesFileName();
 // cannot be read, whose reason goes into *readError (French; empty otherwise).
 void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* readError = nullptr);
 
+// The folder the file dialogs last used ("Application", "Dernier dossier"), written whenever the
+// program closes (read with the rest). False when the file cannot be read or written.
+bool WriteLastFolder(const QString& iniPath);
+
 // Writes the preference variables and the frame's values into the file. False when the file
 // cannot be written; it is then unchanged on disk.
 bool SavePreferences(const QString& iniPath, const TFramePreferences& frame);

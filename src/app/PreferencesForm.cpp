@@ -1,6 +1,7 @@
 #include "app/PreferencesForm.h"
 
 #include "base/MessageService.h"
+#include "base/NumberText.h"
 #include "ui/DialogParts.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
@@ -213,6 +214,27 @@ void TPreferencesForm::FormActivate()
         move(r.topLeft());
     }
     Button3->setFocus();
+}
+
+void TPreferencesForm::accept()
+{
+    for (QLineEdit* edit : {WidthEdit, HeightEdit}) {
+        int errorPos = 0;
+        NumberText::ParseStrictInteger(edit->text(), &errorPos);
+        if (errorPos == 0)
+            continue;
+        MessageDlg(QStringLiteral("Vous devez rentrer un nombre entier"), mtWarning, mbOK);
+        for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget()) {
+            if (PageControl1->indexOf(w) >= 0) {
+                PageControl1->setCurrentWidget(w);
+                break;
+            }
+        }
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void TPreferencesForm::keyPressEvent(QKeyEvent* event)

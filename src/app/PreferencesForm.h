@@ -75,6 +75,10 @@ public:
     // The file dialog of "parcourir..." (created at its first use).
     QFileDialog* OpenDialog() const { return FOpenDialog; }
 
+    // "Sauver": a window size that is not an integer is said, and the dialog stays open with
+    // the focus in its box and every other edit kept.
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

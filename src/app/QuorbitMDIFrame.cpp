@@ -101,9 +101,12 @@ const QMargins AssumedDecorations(4, 30, 4, 8);
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
+    // The current view: the last one at the end of the list (position = count), else the one
+    // at the position. Back whenever an earlier view exists, Next whenever a later one does.
     THistoryButtonStates s;
-    s.Back = position >= 2;
-    s.Next = position <= count - 2;
+    const int current = position >= count ? count - 1 : position;
+    s.Back = current >= 1;
+    s.Next = current >= 0 && current <= count - 2;
     s.View = count > 0;
     return s;
 }
@@ -665,6 +668,12 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
                 recent->UnregisterMenu(doc);
         });
     }
+    // A new name (the parameters saved under another) shows at once in the title when the
+    // document is the active one.
+    connect(doc, &QWidget::windowTitleChanged, this, [this, doc] {
+        if (FActiveDocument == doc)
+            SetTitle(QStringLiteral(" - ") + doc->Caption());
+    });
     QMdiSubWindow* sub = ClientArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, this, [this] {
@@ -751,9 +760,12 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
 
 void TQuorbitMDIFrame::OpenCommandLine(const QStringList& arguments)
 {
-    const QString name = arguments.join(QLatin1Char(' '));
-    if (!name.isEmpty() && QFileInfo(name).isFile())
-        OpenParamFile(name);
+    // Each argument names one file (a name with blanks comes as one argument): each opens, in
+    // order, and one that cannot is said as for any other opening.
+    for (const QString& name : arguments) {
+        if (!name.isEmpty())
+            OpenParamFile(name);
+    }
 }
 
 void TQuorbitMDIFrame::StartUp(const QStringList& arguments)
@@ -811,6 +823,9 @@ void TQuorbitMDIFrame::RunPrinterSetupDialog()
         PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
         PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
     }
+    // Qt calls its dialog "Mise en page", the name of the document's own page dialog: this one
+    // takes its command's name.
+    PrinterSetupDialog1->setWindowTitle(QStringLiteral("Configurer l'impression"));
     RunModal(PrinterSetupDialog1);
 }
 
@@ -938,7 +953,7 @@ void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
 {
     OpenDialogParam->setWindowTitle(QStringLiteral("Ouvrir un fichier de paramètres"));
     ClearFileName(OpenDialogParam);
-    if (RunModal(OpenDialogParam) != mrOk)
+    if (RunFileDialog(OpenDialogParam) != mrOk)
         return;
     for (const QString& file : OpenDialogParam->selectedFiles())
         OpenParamFile(file);
@@ -1018,9 +1033,11 @@ void TQuorbitMDIFrame::Fermertoutes1Click()
     QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder))
         subs.append(sub);
+    // From the last to the first, each through its own question; a refusal ("Annuler") stops
+    // there and leaves the ones before it open.
     for (qsizetype i = subs.size() - 1; i >= 0; --i) {
-        if (subs[i])
-            subs[i]->close();
+        if (subs[i] && !subs[i]->close())
+            break;
     }
 }
 
@@ -1162,6 +1179,8 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     // So is the frame's place, for the next run (a file that cannot be written keeps the
     // previous one: nothing of the user's work depends on it).
     WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
+    // And the folder the file dialogs start in.
+    WriteLastFolder(PreferencesFileName());
     event->accept();
 }
 

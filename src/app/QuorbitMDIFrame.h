@@ -49,8 +49,8 @@ public:
     TKestrova* NewChild();
     // Opens a parameter file into a new document, or tells why not (and returns nullptr).
     TKestrova* OpenParamFile(const QString& fileName);
-    // The arguments after the program's name, joined with single blanks, name a file to open;
-    // nothing happens (silently) when no such file exists.
+    // Each argument after the program's name names a parameter file: each opens in a document
+    // of its own, in order; one that cannot is said and the others still open.
     void OpenCommandLine(const QStringList& arguments);
     // What the program does once its windows exist: the command line is opened once.
     void StartUp(const QStringList& arguments);

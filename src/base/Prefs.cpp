@@ -24,6 +24,7 @@ bool PrefProgressiveLimit = true;
 int PrefLimitSteps = 10;
 std::uint16_t PrefPasses = 0;
 bool PrefShowHints = true;
+QString PrefLastFolder;
 
 void SetEarlyPreferenceDefaults()
 {
@@ -53,6 +54,7 @@ void SetPreferenceDefaults()
     PrefLimitSteps = 10;
     PrefPasses = 0;
     PrefShowHints = true;
+    PrefLastFolder.clear();
 }
 
 void ResetAllPreferences()

@@ -31,6 +31,9 @@ extern bool PrefProgressiveLimit;
 extern int PrefLimitSteps;
 extern std::uint16_t PrefPasses;
 extern bool PrefShowHints;
+// The folder in which a file dialog last had a file chosen; the file dialogs start there (empty:
+// the working folder).
+extern QString PrefLastFolder;
 
 constexpr double MillisecondsPerDay = 86400000.0;
 constexpr double DefaultRefreshInterval = 2000.0 / MillisecondsPerDay;

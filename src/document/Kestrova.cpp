@@ -370,6 +370,7 @@ void TKestrova::Compute()
         StopComputing();
         return;
     }
+    SettleLayout();
     // Refuse, before anything changes, an image the machine cannot hold.
     const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
     QString sizeMessage;
@@ -408,12 +409,29 @@ void TKestrova::Compute()
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
 
+    // The document counts as computing only once its worker exists.
+    TCalculatorThread* thread = nullptr;
+    QString failure;
+    try {
+        thread = CreateWorker(*computation.Job);
+    } catch (const std::bad_alloc&) {
+        failure = FileAccess::NoMemoryReason();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!thread) {
+        RepaintDocument();
+        MessageDlg(QStringLiteral("Le calcul n'a pas pu démarrer (%1).")
+                       .arg(failure.isEmpty() ? QStringLiteral("erreur inconnue") : failure),
+                   mtError, mbOK);
+        return;
+    }
     FComputing = true;
     FColorSource.Valid = false;
     FThreadRunning = true;
 
     FComputedView = {FImage->Window(), FMaxIter, FPalette};
-    FThread = new TCalculatorThread(this, *computation.Job);
+    FThread = thread;
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
     FThread->Start();
@@ -422,6 +440,11 @@ void TKestrova::Compute()
     CheckPriorityItem();
     if (FHost)
         FHost->UpdateButtons();
+}
+
+TCalculatorThread* TKestrova::CreateWorker(const TCalcJob& job)
+{
+    return new TCalculatorThread(this, job);
 }
 
 TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const
@@ -578,6 +601,7 @@ void TKestrova::Changed()
 {
     BuildColorMap(FPalette, *FColorMap);
     const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
+    SettleLayout();
     if (plan.Equalize)
         PaintBox->EqualizeWindow();
     if (plan.StopComputation)
@@ -842,7 +866,7 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         SetHelpContext(SaveDialogParam, hcSaveParamFile); // F1: the page on saving parameters
     }
     SaveDialogParam->selectFile(Caption());
-    if (RunModal(SaveDialogParam) != mrOk)
+    if (RunFileDialog(SaveDialogParam) != mrOk)
         return false;
     const QStringList files = SaveDialogParam->selectedFiles();
     if (files.isEmpty())
@@ -887,6 +911,18 @@ void TKestrova::FormResize()
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
     FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
+}
+
+void TKestrova::SettleLayout()
+{
+    // The box the image is really shown in: a document just maximised (or restored) hides (or
+    // shows) its status line, and the layouts take that in only at their next event. The window
+    // is equalised on the paint box and the image computed at its size, so both wait for it.
+    StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
+    if (QMdiSubWindow* sub = SubWindow(); sub && sub->layout())
+        sub->layout()->activate();
+    layout()->activate();
+    Panel1->layout()->activate();
 }
 
 void TKestrova::FormActivate()

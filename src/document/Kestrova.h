@@ -36,6 +36,7 @@ class TCalculatorThread;
 class TColorCycler;
 class TDocumentHost;
 class TPaintBoxRanged;
+struct TCalcJob;
 struct TComputationRequest;
 struct TParamFileData;
 
@@ -113,6 +114,8 @@ public:
     void ShowColors();
     void ShowMousePos(Qt::KeyboardModifiers shift, int x, int y);
     void FormResize();
+    // Brings the paint box to the size it is shown at before its window or image is sized.
+    void SettleLayout();
     // The document became the active child: tells the frame.
     void FormActivate();
 
@@ -269,6 +272,9 @@ signals:
     void ComputationFinished();
 
 protected:
+    // The worker of a computation (not started). It may throw (no memory, no thread): the
+    // document then stays as it was, not computing.
+    virtual TCalculatorThread* CreateWorker(const TCalcJob& job);
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

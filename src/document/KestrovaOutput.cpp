@@ -99,7 +99,7 @@ bool TKestrova::Enregistrerlimagesous1Click()
     SaveDialogImage->setDefaultSuffix(SuffixOfFilter(LastImageFilter));
     if (supersample)
         supersample->setCurrentIndex(std::clamp(LastSupersample, 1, 4) - 1);
-    if (RunModal(SaveDialogImage) != mrOk)
+    if (RunFileDialog(SaveDialogImage) != mrOk)
         return false;
     LastImageFilter = SaveDialogImage->selectedNameFilter();
     LastSupersample = supersample ? supersample->currentData().toInt() : 1;

@@ -11,6 +11,8 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 QPointer<TParamDialog2> ParamDialog2;
 
@@ -36,7 +39,74 @@ TDoubleEdit* RealEdit(QWidget* parent, const char* name, const QString& hint, in
     return edit;
 }
 
+// The iteration limit: any number of up to nine digits may be typed, so that a value out of the
+// range stays as typed (instead of losing its last digit or going back to the old value without
+// a word) until OK refuses it and says the range.
+class TIterationSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    // The typed text as an integer; nullopt when it is not one.
+    std::optional<int> TypedValue() const
+    {
+        const QString t = cleanText().trimmed();
+        if (t.isEmpty() || t.size() > 9)
+            return std::nullopt;
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    }
+    bool InRange() const
+    {
+        const std::optional<int> v = TypedValue();
+        return v && *v >= minimum() && *v <= maximum();
+    }
+
+protected:
+    QValidator::State validate(QString& text, int&) const override
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QValidator::Intermediate;
+        if (t.size() > 9 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+            return QValidator::Invalid;
+        const int v = t.toInt();
+        return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString&) const override {}
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        // Leaving the box puts an out-of-range text back to the last value: it stays instead.
+        if (InRange()) {
+            QSpinBox::focusOutEvent(event);
+            return;
+        }
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+    }
+    // So do hiding it and showing it again (its page switched away from and back).
+    void hideEvent(QHideEvent* event) override
+    {
+        if (InRange())
+            QSpinBox::hideEvent(event);
+        else
+            QWidget::hideEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        if (InRange())
+            QSpinBox::showEvent(event);
+        else
+            QWidget::showEvent(event);
+    }
+};
+
 } // namespace
+
+QString IterationRangeMessage()
+{
+    return QStringLiteral("Le nombre d'itérations doit être compris entre 1 et 65 535.");
+}
 
 TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
 {
@@ -57,7 +127,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     ScanModeCombo = Named(new QComboBox(calc), "ScanModeCombo");
     ScanModeCombo->addItems({QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
                              QStringLiteral("Récursif"), QStringLiteral("Progressif")});
-    MaxIterSpinEdit = Named(new QSpinBox(calc), "MaxIterSpinEdit", hcParamMaxIter);
+    MaxIterSpinEdit = Named(new TIterationSpinBox(calc), "MaxIterSpinEdit", hcParamMaxIter);
     // The document keeps the limit in 16 bits; the box takes no other value.
     MaxIterSpinEdit->setRange(1, 65535);
     MaxIterSpinEdit->setSingleStep(100);
@@ -268,7 +338,21 @@ void TParamDialog2::MagnRadioClick()
 
 void TParamDialog2::MagnXEditChange()
 {
-    MagnYEdit->setText(MagnXEdit->text());
+    // One magnification for both axes; the Y one keeps the window's orientation, so a typed
+    // magnification does not turn the window over.
+    const QString text = MagnXEdit->text();
+    if (text == FMagnXText) {
+        MagnYEdit->setText(FMagnYText);
+        return;
+    }
+    QString y = text.trimmed();
+    if (FMagnYSign < 0 && MagnXEdit->IsValid()) {
+        if (y.startsWith(QLatin1Char('-')))
+            y.remove(0, 1);
+        else
+            y = QLatin1Char('-') + (y.startsWith(QLatin1Char('+')) ? y.mid(1) : y);
+    }
+    MagnYEdit->setText(y);
 }
 
 void TParamDialog2::SetSquareButtonClick()
@@ -358,8 +442,13 @@ void TParamDialog2::WindowToMagn()
     const TCenterMagnification view = WindowToCenterMagnification(FPaintBox->Mapping());
     CenterXEdit->SetValue(view.CenterX);
     CenterYEdit->SetValue(view.CenterY);
-    MagnXEdit->SetValue(view.MagnX); // MagnYEdit follows...
-    MagnYEdit->SetValue(view.MagnY); // ...and gets its own scale
+    // The magnifications in as few digits as tell them (15 significant ones: 924, not
+    // 923.9999999999999816); left as written, the exact values are used again.
+    FMagnWritten = view;
+    FMagnYSign = view.MagnY < 0 ? -1 : 1;
+    FMagnYText = NumberText::FormatGeneral15(view.MagnY);
+    FMagnXText = NumberText::FormatGeneral15(view.MagnX);
+    MagnXEdit->setText(FMagnXText); // MagnYEdit follows
     MagnPanel->show();
 }
 
@@ -373,8 +462,11 @@ bool TParamDialog2::MagnToEdges(bool report)
         }
     }
     const int w = FPaintBox ? FPaintBox->width() : 0, h = FPaintBox ? FPaintBox->height() : 0;
-    const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), MagnXEdit->Value(),
-                                    MagnYEdit->Value()};
+    // An untouched magnification is the exact one written; a typed one serves both axes.
+    const bool written = MagnXEdit->text() == FMagnXText;
+    const Extended magnX = written ? FMagnWritten.MagnX : MagnXEdit->Value();
+    const Extended magnY = written ? FMagnWritten.MagnY : FMagnYSign * magnX;
+    const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), magnX, magnY};
     const std::optional<TPlaneWindow> window = CenterMagnificationToWindow(view, w, h);
     if (!window) {
         if (report) {
@@ -406,6 +498,15 @@ void TParamDialog2::accept()
 {
     if (!CheckNumber(EpsilonEdit))
         return;
+    if (!static_cast<TIterationSpinBox*>(MaxIterSpinEdit)->InRange()) {
+        MessageDlg(IterationRangeMessage(), mtWarning, mbOK);
+        PageControl1->setCurrentWidget(MaxIterSpinEdit->parentWidget());
+        MaxIterSpinEdit->setFocus(Qt::OtherFocusReason);
+        MaxIterSpinEdit->selectAll();
+        return;
+    }
+    // The value as typed (the box takes it when it leaves, which OK by Enter does not wait for).
+    MaxIterSpinEdit->setValue(*static_cast<TIterationSpinBox*>(MaxIterSpinEdit)->TypedValue());
     // Values typed in the centre/magnification view are the window the user means.
     if (ShowsMagnPanel() && !MagnToEdges(true))
         return;

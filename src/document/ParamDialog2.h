@@ -5,6 +5,7 @@
 // saved images. The document fills the controls, runs Execute and reads them back; while the
 // dialog is open it works on the document's paint box (FPaintBox), which holds the window and
 // the pixel size the magnifications refer to.
+#include "document/ViewGeometry.h"
 #include "engine/PlaneMapping.h"
 #include "ui/HelpContexts.h"
 
@@ -28,8 +29,8 @@ class TParamDialog2 : public QDialog {
 public:
     explicit TParamDialog2(QWidget* parent = nullptr);
 
-    // The "&Aide" button's number: the contents (the dialog's own page is hcParamDialog).
-    static constexpr int HelpContext = hcContents;
+    // The "&Aide" button's number, and F1's on the dialog: the dialog's own page.
+    static constexpr int HelpContext = hcParamDialog;
 
     QTabWidget* PageControl1;
     // "Calcul"
@@ -110,7 +111,15 @@ private:
     bool CheckNumber(TNumberEdit* edit);
 
     TPlaneWindow FEdgeWindow; // the window last written into the edge edits
+    // The magnifications last written, exact, and the sign the Y one keeps when X is typed
+    // (negative when the window's top lies above its bottom).
+    TCenterMagnification FMagnWritten{};
+    QString FMagnXText, FMagnYText;
+    int FMagnYSign = -1;
 };
+
+// Said when OK finds an iteration limit outside 1..65535.
+QString IterationRangeMessage();
 
 // The parameters dialog of the running program, created at start-up.
 extern QPointer<TParamDialog2> ParamDialog2;

@@ -55,6 +55,14 @@ TZoomDialog::TZoomDialog(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TZoomDialog::showEvent(QShowEvent* event)
+{
+    // Every band's question starts on OK, whatever button ended the last one: Enter confirms.
+    OKBtn->setDefault(true);
+    OKBtn->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
 void TZoomDialog::HelpBtnClick()
 {
     ShowHelp(HelpContext);

@@ -22,6 +22,9 @@ public:
     QPushButton* HelpBtn;
 
     void HelpBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The zoom dialog of the running program, created at start-up.

@@ -24,7 +24,7 @@ struct TSquareRec {
 
 // The figures a computation publishes at its end.
 struct TCalcStatistics {
-    std::int64_t TotalIterations = 0; // every point evaluated, the scans' extra row and column too
+    std::int64_t TotalIterations = 0; // of the image's pixels evaluated (x < Width, y < Height), each once
     std::int64_t PixelCount = 0;
     std::int64_t SquarePixels = 0;
     std::int64_t SquareIterations = 0; // iterations saved by uniform squares

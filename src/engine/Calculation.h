@@ -143,6 +143,9 @@ private:
     int FSquareCount = 0;
     int FSquareCapacity = DefaultSquareCapacity;
     TPixelMask FComputed;
+    // The pixels of the image whose iterations are counted: the figures cover the image's
+    // pixels, each once, though the regions' edges are shared and the last ones lie beyond.
+    TPixelMask FCounted;
     std::vector<TSquareRec> FInsideSquares;
     std::int64_t FSpawnArea = 0; // a fill region larger than this hands its quarters to other threads
 };

@@ -87,7 +87,7 @@ public:
 
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
-    std::int64_t Iterations = 0; // of the points computed
+    std::int64_t Iterations = 0; // of the image's pixels computed
     std::int64_t Inside = 0;     // of those, the inside pixels of the image
     // The same, row by row (progressive units of several rows).
     std::vector<std::int64_t> RowIterations, RowInside;
@@ -131,8 +131,11 @@ public:
             const TColorIndex index = C->IndexOf(count);
             Colors[at] = C->FColorMap[index];
             Indices[at] = index;
-            RowIterations[std::size_t(r)] += count;
-            RowInside[std::size_t(r)] += index == 0 && RowY(r) < C->FHeight && x < C->FWidth;
+            // The figures cover the image's pixels: the extra row and column are left out.
+            if (RowY(r) < C->FHeight && x < C->FWidth) {
+                RowIterations[std::size_t(r)] += count;
+                RowInside[std::size_t(r)] += index == 0;
+            }
         }
         for (int r = 0; r < Rows; ++r) {
             Iterations += RowIterations[std::size_t(r)];

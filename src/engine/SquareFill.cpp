@@ -21,14 +21,20 @@
 namespace {
 // What one thread does in the fill, in order.
 struct TFillEvent {
-    enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild };
+    enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild, feProbes };
     TKind Kind = feBegin;
     TColorIndex Index = 0;              // square: its colour index
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // block, square: the region
-    // begin: the position of its end; block: where its pixels start; child: the task's number
+    // begin: the position of its end; block: where its pixels start; child: the task's number;
+    // probes: where its samples start
     int Ref = 0;
     TColor Color = 0;       // square: its colour
-    std::int64_t Value = 0; // begin: iterations of the region's own pixels; square: last count
+    std::int64_t Value = 0; // square: last count; probes: the number of samples
+};
+
+// A border sample the fill looked at, with its count.
+struct TProbe {
+    int X = 0, Y = 0, Count = 0;
 };
 
 constexpr int MaxPathDepth = 31; // two bits of the key per level
@@ -50,6 +56,8 @@ public:
     std::vector<TFillEvent> Events;
     std::vector<TColor> Colors; // the blocks' pixels, row by row
     std::vector<TColorIndex> Indices;
+    std::vector<int> Counts; // the blocks' counts, beside their colours
+    std::vector<TProbe> Probes;
     std::vector<std::unique_ptr<TFillTask>> Children;
 
     void Place(TCalculation* calc, int x0, int y0, int x1, int y1, int depth, std::uint64_t path)
@@ -81,6 +89,8 @@ public:
         std::vector<TFillEvent>().swap(Events);
         std::vector<TColor>().swap(Colors);
         std::vector<TColorIndex>().swap(Indices);
+        std::vector<int>().swap(Counts);
+        std::vector<TProbe>().swap(Probes);
     }
 
 private:
@@ -91,6 +101,8 @@ private:
         Events.clear();
         Colors.clear();
         Indices.clear();
+        Counts.clear();
+        Probes.clear();
         Children.clear();
     }
 
@@ -114,7 +126,6 @@ private:
             return entry;
         const std::size_t begin = Events.size();
         Events.push_back({TFillEvent::feBegin});
-        std::int64_t own = 0;
 
         if (x1 - x0 > 15 || y1 - y0 > 15) {
             // Every third pixel of the edges, top against bottom, then left against right, up
@@ -140,7 +151,8 @@ private:
                         return false;
                     for (int i = 0; i < n && uniform; i += 2, p += 3) {
                         const int a = worker.Counts[std::size_t(i)], b = worker.Counts[std::size_t(i + 1)];
-                        own += a + b;
+                        Probes.push_back({horizontal ? p : x0, horizontal ? y0 : p, a});
+                        Probes.push_back({horizontal ? p : x1, horizontal ? y1 : p, b});
                         lastCount = b;
                         last = C->FColorMap[C->IndexOf(b)];
                         uniform = C->FColorMap[C->IndexOf(a)] == last;
@@ -149,8 +161,13 @@ private:
                 }
                 return true;
             };
+            const std::size_t firstProbe = Probes.size();
             if (!pairs(true) || (uniform && !pairs(false)))
                 return frGiveUp;
+            TFillEvent probes{TFillEvent::feProbes};
+            probes.Ref = int(firstProbe);
+            probes.Value = std::int64_t(Probes.size() - firstProbe);
+            Events.push_back(probes);
             if (uniform) {
                 TFillEvent e{TFillEvent::feSquare};
                 e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
@@ -202,13 +219,12 @@ private:
             for (int i = 0; i < n; ++i) {
                 const int count = worker.Counts[std::size_t(i)];
                 const TColorIndex index = C->IndexOf(count);
-                own += count;
+                Counts.push_back(count);
                 Colors.push_back(C->FColorMap[index]);
                 Indices.push_back(index);
             }
             Events.push_back(e);
         }
-        Events[begin].Value = own;
         Events[begin].Ref = int(Events.size());
         Events.push_back({TFillEvent::feEnd});
         return frDone;
@@ -221,6 +237,7 @@ void TCalculation::ScanRecursive()
     FSquares.assign(std::size_t(FSquareCapacity), TSquareRec{});
     FSquareCount = 0;
     FComputed.Reset(FWidth, FHeight);
+    FCounted.Reset(FWidth, FHeight);
     FSpawnArea = std::max<std::int64_t>(32 * 32, std::int64_t(FWidth + 1) * (FHeight + 1) / (16 * FThreads));
 
     auto root = std::make_unique<TFillTask>();
@@ -270,8 +287,15 @@ void TCalculation::ScanRecursive()
                         f.Pos = std::size_t(e.Ref) + 1;
                         break;
                     }
-                    FTotalIterations += e.Value;
                     ++f.Pos;
+                    break;
+                case TFillEvent::feProbes:
+                    ++f.Pos;
+                    for (std::int64_t k = e.Ref; k < e.Ref + e.Value; ++k) {
+                        const TProbe& probe = t.Probes[std::size_t(k)];
+                        if (FCounted.Mark(probe.X, probe.Y))
+                            FTotalIterations += probe.Count;
+                    }
                     break;
                 case TFillEvent::feEnd:
                     ++f.Pos;
@@ -285,6 +309,10 @@ void TCalculation::ScanRecursive()
                     const int stride = e.X1 - e.X0 + 1;
                     const TColor* colors = t.Colors.data() + e.Ref;
                     const TColorIndex* indices = t.Indices.data() + e.Ref;
+                    for (int y = e.Y0, i = e.Ref; y <= e.Y1; ++y)
+                        for (int x = e.X0; x <= e.X1; ++x, ++i)
+                            if (FCounted.Mark(x, y))
+                                FTotalIterations += t.Counts[std::size_t(i)];
                     MarkBlock(e.X0, e.Y0, e.X1, e.Y1, indices, stride);
                     FDocument->DrawBlock(e.X0, e.Y0, e.X1, e.Y1, colors, indices, stride);
                     break;

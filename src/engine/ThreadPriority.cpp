@@ -29,13 +29,30 @@ int NiceOf(TThreadPriority level)
     return std::clamp(BaseNice() + LevelOffset[std::min<int>(level, tpTimeCritical)], -20, 19);
 }
 
+// The system's text of an error, from any thread: strerror_r writes into the caller's buffer
+// (glibc's form returns the text, the POSIX form a status).
+[[maybe_unused]] const char* ErrorTextOf(int status, const char* buffer)
+{
+    return status == 0 ? buffer : "erreur inconnue";
+}
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*)
+{
+    return text;
+}
+
+QString SystemErrorText(int err)
+{
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(ErrorTextOf(strerror_r(err, buffer, sizeof buffer), buffer));
+}
+
 QString Refusal(int err)
 {
     const QString reason = (err == EPERM || err == EACCES)
                                ? QStringLiteral("le système n'accorde pas cette priorité sans droits "
                                                 "particuliers (seul l'administrateur peut relever la "
                                                 "priorité d'un calcul)")
-                               : QString::fromLocal8Bit(std::strerror(err));
+                               : SystemErrorText(err);
     return QStringLiteral("Impossible de changer la priorité du calcul : %1.\rLa priorité précédente "
                           "est conservée.")
         .arg(reason);

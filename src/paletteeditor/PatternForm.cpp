@@ -588,6 +588,29 @@ void TPatternForm::ColorBarMouseDown(TColorBar* bar, QMouseEvent* event)
     ComboNothing();
 }
 
+void TPatternForm::DeleteSelectedBar()
+{
+    TColorBar* bar = FSelectedBar;
+    if (!bar || !FColorBars.contains(bar))
+        return;
+    SaveUndo();
+    DelColorBar(bar);
+    ComboNothing();
+    Interpolate();
+    PaintMap();
+}
+
+void TPatternForm::keyPressEvent(QKeyEvent* event)
+{
+    // A box that edits text keeps its own Delete; only the key the form receives removes.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && FSelectedBar) {
+        DeleteSelectedBar();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TPatternForm::ColorBarMouseMove(TColorBar* bar, QMouseEvent* event)
 {
     if (!FColorBars.contains(bar) || !(event->buttons() & Qt::LeftButton))

@@ -181,8 +181,12 @@ public:
     QAction* Coller1;
     QAction* Touteffacer1;
 
+    // Delete: the selected cursor goes, as a click of the eraser on it removes it.
+    void DeleteSelectedBar();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void DrawMap(int fromX, int toX);

@@ -9,13 +9,39 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
 
 QPointer<TRGBEditForm> RGBEditForm;
 
 namespace {
+// A channel's bar: its position runs from 0 at the top, its channel is 255 - position. The
+// groove is filled from the bottom up to the handle, the channel's own amount (a style fills
+// from the bar's minimum, here the top, which would show 255 - channel).
+class TChannelSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        if (tickPosition() != NoTicks)
+            opt.subControls |= QStyle::SC_SliderTickmarks;
+        // The same handle place drawn the other way up: value 255 - position from the bottom.
+        opt.upsideDown = !opt.upsideDown;
+        opt.sliderPosition = opt.maximum - opt.sliderPosition + opt.minimum;
+        opt.sliderValue = opt.maximum - opt.sliderValue + opt.minimum;
+        QStylePainter painter(this);
+        painter.drawComplexControl(QStyle::CC_Slider, opt);
+    }
+};
+
 QSlider* ChannelBar(QWidget* parent, const char* name, int x)
 {
-    auto* bar = new QSlider(Qt::Vertical, parent);
+    auto* bar = new TChannelSlider(Qt::Vertical, parent);
     bar->setObjectName(QLatin1String(name));
     bar->setGeometry(x, 24, 37, 265);
     bar->setRange(0, 255);

@@ -526,8 +526,11 @@ void TXToolBar::SetDockedTo(TDocks* dock)
     }
     EndDrag();
     FDocking = true;
-    if (old)
+    if (old) {
+        // Where it stood there: a double-click that takes it back puts it at that place again.
+        FPlaceInDock[old] = old->Vertical() ? QPoint(pos().x(), FPlace.DockOffset) : QPoint(FPlace.DockOffset, pos().y());
         old->RemoveFromRows(this);
+    }
     FDockedTo = dock;
     FNewDock = dock;
     FPlaced = true;
@@ -688,6 +691,8 @@ void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, target, toFloat] {
+                if (target && FPlaceInDock.contains(target.data()))
+                    FDockPos = FPlaceInDock.value(target.data());
                 if (toFloat || target)
                     SetDockedTo(target);
             },

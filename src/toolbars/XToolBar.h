@@ -19,6 +19,7 @@
 // and paint. Metrics are shared by every dock and toolbar of the program.
 #include "toolbars/DockLayout.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -241,6 +242,8 @@ private:
     QPointer<TDocks> FDockedTo;
     QPointer<TDocks> FNewDock;
     QPointer<TDocks> FLastDock;
+    // The bar's place in each dock it has left (its top-left in the dock).
+    QHash<const TDocks*, QPoint> FPlaceInDock;
     bool FPlaced = false;
     bool FVisible = true;
     bool FDocking = false;   // a re-parenting is in progress

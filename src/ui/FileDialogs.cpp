@@ -1,5 +1,9 @@
 #include "ui/FileDialogs.h"
 
+#include "base/MessageService.h"
+#include "base/Prefs.h"
+#include "ui/ModalRunner.h"
+
 #include "ui/Help.h"
 #include "ui/HelpKey.h"
 
@@ -7,7 +11,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,6 +45,19 @@ void PrepareFileDialog(QFileDialog* dialog, int helpContext)
     help->setAutoDefault(false);
     QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
                      [helpContext] { ShowHelp(helpContext); });
+}
+
+int RunFileDialog(QFileDialog* dialog)
+{
+    if (!PrefLastFolder.isEmpty() && QFileInfo(PrefLastFolder).isDir())
+        dialog->setDirectory(PrefLastFolder);
+    const int result = RunModal(dialog);
+    if (result == mrOk) {
+        const QStringList files = dialog->selectedFiles();
+        if (!files.isEmpty())
+            PrefLastFolder = QFileInfo(files.first()).absolutePath();
+    }
+    return result;
 }
 
 void ClearFileName(QFileDialog* dialog)

@@ -13,5 +13,10 @@ void PrepareFileDialog(QFileDialog* dialog, int helpContext = 0);
 // not offer the last choice again.
 void ClearFileName(QFileDialog* dialog);
 
+// Shows a file dialog through RunModal, starting in the folder last used (PrefLastFolder) when
+// it still exists; a confirmed choice makes the chosen file's folder the one last used.
+// Returns RunModal's result.
+int RunFileDialog(QFileDialog* dialog);
+
 // The dialog's file-name box.
 QLineEdit* FileNameEdit(const QFileDialog* dialog);

@@ -46,6 +46,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes the window, wherever the focus is in it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTextBrowser* FBrowser;

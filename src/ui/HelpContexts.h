@@ -4,7 +4,7 @@
 // its number for F1. A number without a topic of its own shows the contents page.
 
 // Frame: the contents page ("Sommaire...", F1 on the frame). The calculation parameters
-// dialog's own number (its "&Aide" button) is the same 1; its page is hcParamDialog.
+// dialog's "&Aide" button opens its own page, hcParamDialog.
 constexpr int hcContents = 1;
 
 // Document window.

@@ -296,27 +296,27 @@ TEST_F(FrameTest, OpenParamFileChecksExtensionThenExistence)
     }
 }
 
-TEST_F(FrameTest, CommandLineIsJoinedWithBlanksAndOpenedOnce)
+TEST_F(FrameTest, EachCommandLineArgumentIsAFileOpenedInOrderAndOnce)
 {
     PrefAutoCompute = false;
     QDir(dir).mkdir(QStringLiteral("Mes fractales"));
-    WriteView(dir + QStringLiteral("/Mes fractales/vue 1.qbx"), 50, DefaultPlaneWindow);
-    const QStringList args = {dir + QStringLiteral("/Mes"), QStringLiteral("fractales/vue"),
-                              QStringLiteral("1.qbx")};
+    const QString a = WriteView(dir + QStringLiteral("/Mes fractales/vue 1.qbx"), 50, DefaultPlaneWindow);
+    const QString b = WriteView(dir + QStringLiteral("/b.qbx"), 60, DefaultPlaneWindow);
+    const QString absent = dir + QStringLiteral("/absent.qbx");
+    const QString notes = WriteView(dir + QStringLiteral("/notes.txt"), 50, DefaultPlaneWindow);
+    const QStringList args = {a, absent, b, notes};
 
+    // A missing file and one of another kind are said as any opening says them; the others
+    // open, each in its own document, in the order given.
     frame->StartUp(args);
-    EXPECT_EQ(Captions(frame->Documents()), QStringList{"vue 1.qbx"});
+    EXPECT_EQ(Captions(frame->Documents()), (QStringList{"vue 1.qbx", "b.qbx"}));
+    EXPECT_EQ(frame->Documents().at(1)->MaxIter(), 60);
+    EXPECT_EQ(testenv::Messages().Texts(),
+              (QStringList{QStringLiteral("Fichier non trouvé.\r") + absent,
+                           QStringLiteral("Format de fichier non reconnu.\r") + notes}));
+    // The command line is opened once only.
     frame->StartUp(args);
-    EXPECT_EQ(frame->Documents().size(), 1);
-
-    // A name that is no file is ignored without a word; an existing file of another kind is not.
-    frame->OpenCommandLine({dir + QStringLiteral("/absent.qbx")});
-    EXPECT_TRUE(testenv::Messages().Messages.empty());
-    WriteView(dir + QStringLiteral("/notes.txt"), 50, DefaultPlaneWindow);
-    frame->OpenCommandLine({dir + QStringLiteral("/notes.txt")});
-    EXPECT_EQ(testenv::Messages().Texts(), QStringList{QStringLiteral("Format de fichier non reconnu.\r") +
-                                                       dir + QStringLiteral("/notes.txt")});
-    EXPECT_EQ(frame->Documents().size(), 1);
+    EXPECT_EQ(frame->Documents().size(), 2);
 }
 
 TEST_F(FrameTest, OpenDialogOpensEverySelectedFileInOrder)
@@ -514,21 +514,58 @@ TEST_F(FrameTest, ActiveDocumentMenusReplaceTheFileMenu)
     EXPECT_TRUE(frame->WindowListActions().isEmpty());
 }
 
-TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndHonoursARefusal)
+TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndStopsAtARefusal)
 {
     PrefAutoCompute = false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         frame->NewChild()->SetModified(true);
+    // The active one is not the last: every document is asked about, from the last.
+    frame->ClientArea->setActiveSubWindow(frame->Documents().at(1)->SubWindow());
+    testenv::Messages().Answer(mrNo);     // Sans titre4 closes
     testenv::Messages().Answer(mrNo);     // Sans titre3 closes
-    testenv::Messages().Answer(mrCancel); // Sans titre2 stays
-    testenv::Messages().Answer(mrNo);     // Sans titre1 closes
-    frame->Fermertoutes1Click();
+    testenv::Messages().Answer(mrCancel); // Sans titre2 stays, and so does Sans titre1
+    frame->Fermertoutes1->trigger();
     Settle();
     EXPECT_EQ(testenv::Messages().Texts(),
-              (QStringList{"Voulez vous enregistrer les paramètres de Sans titre3 ?",
-                           "Voulez vous enregistrer les paramètres de Sans titre2 ?",
-                           "Voulez vous enregistrer les paramètres de Sans titre1 ?"}));
-    EXPECT_EQ(Captions(frame->Documents()), QStringList{"Sans titre2"});
+              (QStringList{"Voulez vous enregistrer les paramètres de Sans titre4 ?",
+                           "Voulez vous enregistrer les paramètres de Sans titre3 ?",
+                           "Voulez vous enregistrer les paramètres de Sans titre2 ?"}));
+    EXPECT_EQ(Captions(frame->Documents()), (QStringList{"Sans titre1", "Sans titre2"}));
+
+    // Without a refusal all of them close, the unmodified ones without a word.
+    frame->Documents().at(0)->SetModified(false);
+    testenv::Messages().Clear();
+    testenv::Messages().Answer(mrNo);
+    frame->Fermertoutes1->trigger();
+    Settle();
+    EXPECT_EQ(testenv::Messages().Texts(), QStringList{"Voulez vous enregistrer les paramètres de Sans titre2 ?"});
+    EXPECT_TRUE(frame->Documents().isEmpty());
+}
+
+// "Enregistrer les paramètres sous..." renames the active document: the frame's title and the
+// window list follow at once; another document's new name leaves the title alone.
+TEST_F(FrameTest, SavingUnderAnotherNameRetitlesTheFrameAtOnce)
+{
+    PrefAutoCompute = false;
+    TKestrova* first = frame->NewChild();
+    TKestrova* second = frame->NewChild();
+    Settle();
+    ASSERT_EQ(frame->ActiveDocument(), second);
+    const QString saved = dir + QStringLiteral("/nouveau nom.qbx");
+    SetModalHook([&](QDialog* d) {
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            files->selectFile(saved);
+            return int(mrOk);
+        }
+        return int(mrCancel);
+    });
+    ASSERT_TRUE(second->Enregistrerlesparamtressous1Click());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorbit - nouveau nom.qbx"));
+    emit frame->Fentres1->aboutToShow();
+    EXPECT_EQ(frame->WindowListActions().last()->text(), QStringLiteral("&2 nouveau nom.qbx"));
+
+    first->SetCaption(QStringLiteral("autre.qbx"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorbit - nouveau nom.qbx"));
 }
 
 TEST_F(FrameTest, FrameCloseIsRefusedWhenOneDocumentRefuses)
@@ -610,8 +647,10 @@ TEST(FrameHistoryButtons, FollowThePositionInTheSharedHistory)
         THistoryButtonStates expected;
     };
     const Case cases[] = {
-        {0, 0, {false, false, false}}, {1, 1, {false, false, true}}, {1, 3, {false, true, true}},
-        {2, 3, {true, false, true}},   {3, 3, {true, false, true}},  {2, 5, {true, true, true}},
+        {0, 0, {false, false, false}}, {1, 1, {false, false, true}}, {0, 1, {false, false, true}},
+        {2, 2, {true, false, true}},   {0, 2, {false, true, true}},  {1, 2, {true, false, true}},
+        {1, 3, {true, true, true}},    {2, 3, {true, false, true}},  {3, 3, {true, false, true}},
+        {0, 3, {false, true, true}},   {2, 5, {true, true, true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryButtonStates(c.position, c.count), c.expected) << c.position << "/" << c.count;
@@ -647,6 +686,14 @@ TEST_F(FrameTest, HistoryButtonsMoveThroughTheViewsAllDocumentsShare)
     ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
     EXPECT_EQ(history.Position(), 1);
     EXPECT_EQ(history.Count(), 2); // navigation records nothing
+    // Back on the last view: the first one is one click away again.
+    EXPECT_TRUE(frame->BackButton->isEnabled());
+    EXPECT_FALSE(frame->NextButton->isEnabled());
+    frame->BackButton->click();
+    EXPECT_EQ(doc->Window(), history.Entry(0).Window);
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+    frame->NextButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
 
     // A new document that has computed nothing yet reaches the shared history through the
     // button; closing the dialog on the last view returns the history to its end.
@@ -790,6 +837,8 @@ TEST_F(FrameTest, OutputCommandsUseTheFramesDialogsAndPrinter)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0], frame->PrinterSetupDialog1);
     EXPECT_EQ(frame->PrinterSetupDialog1->printer(), frame->Printer());
+    // Titled by its command, not "Mise en page" as the document's own page dialog is.
+    EXPECT_EQ(frame->PrinterSetupDialog1->windowTitle(), QStringLiteral("Configurer l'impression"));
 
     frame->Printer()->setOutputFormat(QPrinter::PdfFormat);
     frame->Printer()->setOutputFileName(dir + QStringLiteral("/page.pdf"));

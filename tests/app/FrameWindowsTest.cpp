@@ -10,8 +10,10 @@
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
+#include "engine/BitmapRanged.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -346,3 +348,92 @@ TEST_F(FrameWindowsTest, AWindowMinimisedWhileADialogWaitsComesBack)
 }
 
 } // namespace
+
+TEST_F(FrameWindowsTest, AViewOpenedOrSavedWhileMaximisedComesBackUnchanged)
+{
+    // The maximised document hides its status line: the image is computed for the box it is
+    // really shown in, and an open-and-save cycle keeps the view.
+    PrefAutoCompute = true;
+    frame->NewChild()->SubWindow()->showMaximized();
+    Settle();
+    TKestrova* first = frame->OpenParamFile(WriteView(dir + QStringLiteral("/depart.qbx")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !first->Computing(); }));
+
+    QString file = dir + QStringLiteral("/vue0.qbx");
+    ASSERT_TRUE(first->SaveParamAs(file));
+    const TPlaneWindow saved = ReadParamFile(file).Window;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        TKestrova* doc = frame->OpenParamFile(file);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+        Settle();
+        ASSERT_TRUE(doc->SubWindow()->isMaximized());
+        EXPECT_FALSE(doc->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisible());
+        EXPECT_EQ(QSize(doc->Image().Width(), doc->Image().Height()), doc->PaintBox->size());
+        file = dir + QStringLiteral("/vue%1.qbx").arg(cycle);
+        ASSERT_TRUE(doc->SaveParamAs(file));
+        const TPlaneWindow again = ReadParamFile(file).Window;
+        EXPECT_NEAR(double(again.Left), double(saved.Left), 1e-9);
+        EXPECT_NEAR(double(again.Right), double(saved.Right), 1e-9);
+        EXPECT_NEAR(double(again.Top), double(saved.Top), 1e-9);
+        EXPECT_NEAR(double(again.Bottom), double(saved.Bottom), 1e-9);
+    }
+}
+
+// The open and save dialogs start in the folder a file was last chosen in, for the whole run
+// and at the next start (the preferences file keeps it); a folder that is gone leaves them in
+// the working folder.
+TEST_F(FrameWindowsTest, FileDialogsStartInTheFolderLastUsed)
+{
+    QDir(dir).mkpath(QStringLiteral("vues"));
+    QDir(dir).mkpath(QStringLiteral("images"));
+    const QString views = QDir(dir).filePath(QStringLiteral("vues"));
+    const QString images = QDir(dir).filePath(QStringLiteral("images"));
+    WriteView(views + QStringLiteral("/a.qbx"));
+    QStringList startedIn;
+    auto choose = [&](const QString& file) {
+        SetModalHook([&startedIn, file](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            if (!files)
+                return int(mrCancel);
+            startedIn << QFileInfo(files->directory().absolutePath()).canonicalFilePath();
+            files->selectFile(file);
+            return int(mrOk);
+        });
+    };
+    const QString working = QFileInfo(QDir::currentPath()).canonicalFilePath();
+    const QString viewsDir = QFileInfo(views).canonicalFilePath();
+    const QString imagesDir = QFileInfo(images).canonicalFilePath();
+
+    choose(views + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    ASSERT_EQ(frame->Documents().size(), 1);
+    TKestrova* doc = frame->Documents().first();
+    choose(views + QStringLiteral("/b.qbx"));
+    ASSERT_TRUE(doc->Enregistrerlesparamtressous1Click());
+    choose(images + QStringLiteral("/vue.bmp"));
+    ASSERT_TRUE(doc->Enregistrerlimagesous1Click());
+    choose(images + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click(); // starts in the image folder, picks nothing there
+    EXPECT_EQ(startedIn, (QStringList{working, viewsDir, viewsDir, imagesDir}));
+
+    // The next start begins where the last run stopped.
+    ASSERT_TRUE(frame->close());
+    PrefLastFolder.clear();
+    StartFrame();
+    startedIn.clear();
+    choose(views + QStringLiteral("/a.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    EXPECT_EQ(startedIn, QStringList{imagesDir});
+
+    // A folder that has gone: the working folder.
+    ASSERT_TRUE(frame->close());
+    ASSERT_TRUE(QDir(views).removeRecursively());
+    StartFrame();
+    startedIn.clear();
+    choose(images + QStringLiteral("/x.qbx"));
+    frame->Ouvrirunfichierparamtre1Click();
+    EXPECT_EQ(startedIn, QStringList{working});
+}

@@ -295,3 +295,27 @@ TEST_F(HelpTest, EveryDialogWithAHelpButtonCarriesItsNumber)
     }
     EXPECT_GT(dialogs, 0);
 }
+
+// The "&Aide" button of every dialog opens the dialog's own page, not the contents, and the
+// page F1 opens on the dialog itself.
+TEST_F(HelpTest, EveryHelpButtonOpensItsDialogsOwnPage)
+{
+    TQuorbitMDIFrame frame;
+    CreateApplicationForms(&frame);
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || dialog->inherits("QMessageBox"))
+            continue;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (b->text() != QStringLiteral("&Aide"))
+                continue;
+            SCOPED_TRACE(dialog->objectName().toStdString() + " / " + dialog->windowTitle().toStdString());
+            if (THelpWindow* help = HelpWindow())
+                help->hide();
+            b->click();
+            ASSERT_NE(HelpWindow(), nullptr);
+            EXPECT_NE(ShownTopic(), HelpTopicUrl(hcContents));
+            EXPECT_EQ(ShownTopic().path(), HelpTopicUrl(OwnHelpContext(dialog)).path());
+        }
+    }
+}

@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -507,27 +508,44 @@ TEST_F(PreferencesDialogTest, CancelChangesNeitherMemoryNorFile)
     EXPECT_EQ(ReadBytes(PreferencesFileName()), QByteArray("[Calcul]\r\nBeep=1\r\n"));
 }
 
-TEST_F(PreferencesDialogTest, SizeThatIsNoIntegerStopsBeforeItAndWritesNothing)
+// Shown for real: "Sauver" with a size that is no integer says so and leaves the dialog open
+// on the faulty box, every other edit kept; corrected, everything is taken and written.
+TEST_F(PreferencesDialogTest, SizeThatIsNoIntegerKeepsTheDialogOpenOnItsBox)
 {
     struct Case {
         const char* width;
         const char* height;
-        int expectedWidth;
+        bool widthIsWrong;
     };
-    // The width is applied before the height; the hints and "save on exit" come after both.
-    const Case cases[] = {{"abc", "300", 480}, {"640", "12 ", 640}, {"", "300", 480}};
+    const Case cases[] = {{"abc", "300", true}, {"640", "12 ", false}, {"", "300", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         StartFrame();
         testenv::Messages().Clear();
         Edit([&c](TPreferencesForm* f) {
+            f->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            f->PageControl1->setCurrentIndex(0);
             f->BeepCheckBox->setChecked(false);
             f->RefreshPalCheckBox->setChecked(false);
             f->WidthEdit->setText(QString::fromLatin1(c.width));
             f->HeightEdit->setText(QString::fromLatin1(c.height));
             f->ShowHintCheckBox->setChecked(false);
             f->QuitSaveCheckBox->setChecked(false);
-            return int(mrOk);
+            f->Button3->click();
+            QLineEdit* faulty = c.widthIsWrong ? f->WidthEdit : f->HeightEdit;
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_NE(f->result(), int(QDialog::Accepted));
+            EXPECT_EQ(QApplication::focusWidget(), faulty);
+            EXPECT_EQ(f->PageControl1->currentWidget()->isAncestorOf(faulty), true);
+            EXPECT_FALSE(f->BeepCheckBox->isChecked());
+            EXPECT_FALSE(f->QuitSaveCheckBox->isChecked());
+            EXPECT_FALSE(QFile::exists(PreferencesFileName()));
+
+            faulty->setText(QStringLiteral("500"));
+            f->Button3->click();
+            EXPECT_FALSE(f->isVisible());
+            return f->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
         });
         ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
         EXPECT_EQ(testenv::Messages().Messages[0].Text,
@@ -535,11 +553,12 @@ TEST_F(PreferencesDialogTest, SizeThatIsNoIntegerStopsBeforeItAndWritesNothing)
         EXPECT_EQ(testenv::Messages().Messages[0].Type, mtWarning);
         EXPECT_FALSE(PrefBeep);
         EXPECT_FALSE(PrefRefreshPalette);
-        EXPECT_EQ(PrefWindowWidth, c.expectedWidth);
-        EXPECT_EQ(PrefWindowHeight, 360);
-        EXPECT_TRUE(PrefShowHints);
-        EXPECT_TRUE(PrefSaveOnExit);
-        EXPECT_FALSE(QFile::exists(PreferencesFileName()));
+        EXPECT_EQ(PrefWindowWidth, c.widthIsWrong ? 500 : 640);
+        EXPECT_EQ(PrefWindowHeight, c.widthIsWrong ? 300 : 500);
+        EXPECT_FALSE(PrefShowHints);
+        EXPECT_FALSE(PrefSaveOnExit);
+        EXPECT_TRUE(QFile::exists(PreferencesFileName()));
+        QFile::remove(PreferencesFileName());
     }
 }
 

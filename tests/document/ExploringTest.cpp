@@ -18,6 +18,7 @@
 #include "ui/SpinButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -210,6 +213,32 @@ TEST_F(Exploring, CancelRightButtonAndClicksLeaveTheWindowUntouched)
     EXPECT_FALSE(d.Dragging());
     EXPECT_EQ(d.Window(), before);
     EXPECT_FALSE(d.Modified());
+}
+
+// Shown for real: after the user moved to "Annuler" and pressed Enter, the next band's dialog
+// opens with OK as the default again, so Enter confirms.
+TEST(ZoomDialogKeys, EnterConfirmsEveryTimeTheDialogOpens)
+{
+    SetModalHook(TModalHook());
+    TZoomDialog* dialog = ZoomDialogForm();
+    auto pressWhenShown = [dialog](bool toCancel) {
+        QTimer::singleShot(0, dialog, [dialog, toCancel] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog->OKBtn);
+            EXPECT_TRUE(dialog->OKBtn->isDefault());
+            if (toCancel)
+                dialog->CancelBtn->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->done(mrNone); }); // no hang
+    };
+    pressWhenShown(true);
+    EXPECT_EQ(RunModal(dialog), mrCancel);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        pressWhenShown(false);
+        EXPECT_EQ(RunModal(dialog), mrOk);
+    }
 }
 
 TEST_F(Exploring, BandCornersDraggedPastTheEdgesStayOnTheImage)
@@ -557,8 +586,8 @@ TEST_F(Options, CentreAndMagnificationViewAndItsConversions)
         EXPECT_FALSE(p->ShowsWindowPanel());
         EXPECT_EQ(p->CenterXEdit->Value(), -0.5L);
         EXPECT_EQ(p->CenterYEdit->Value(), 0.0L);
-        EXPECT_EQ(p->MagnXEdit->text(), NumberText::FormatEdit16(d.PaintBox->Mapping().FXScale));
-        EXPECT_EQ(p->MagnYEdit->text(), NumberText::FormatEdit16(d.PaintBox->Mapping().FYScale));
+        EXPECT_EQ(p->MagnXEdit->text(), NumberText::FormatGeneral15(d.PaintBox->Mapping().FXScale));
+        EXPECT_EQ(p->MagnYEdit->text(), NumberText::FormatGeneral15(d.PaintBox->Mapping().FYScale));
         EXPECT_FALSE(p->MagnYEdit->isEnabled());
         // Back without typing: each axis widens by W / (W - 1).
         p->WindowRadio->click();
@@ -570,16 +599,48 @@ TEST_F(Options, CentreAndMagnificationViewAndItsConversions)
         p->MagnRadio->click();
         p->CenterXEdit->setText(QStringLiteral("-0.75"));
         p->MagnXEdit->setText(QStringLiteral("100"));
-        EXPECT_EQ(p->MagnYEdit->text(), "100");
+        EXPECT_EQ(p->MagnYEdit->text(), "-100");
         p->WindowRadio->click();
         EXPECT_EQ(p->EdgeWindow().Left, -0.75L - w / 200.0L);
         EXPECT_EQ(p->EdgeWindow().Right, -0.75L + w / 200.0L);
-        // The Y magnification copied from X turns the window over; the computation's
-        // equalising puts it right.
-        EXPECT_LT(p->TopEdit->Value(), p->BottomEdit->Value());
+        // The Y magnification keeps the window's orientation: the top stays above.
+        EXPECT_EQ(p->EdgeWindow().Top, h / 200.0L);
+        EXPECT_EQ(p->EdgeWindow().Bottom, -h / 200.0L);
         return PressOk(p, p->OKBtn);
     });
     EXPECT_EQ(d.Window().Left, -0.75L - w / 200.0L);
+}
+
+// The magnification reads in the digits that matter, and going there and back without typing
+// keeps the exact window; a typed magnification keeps the top above the bottom, whatever its
+// sign is written with.
+TEST_F(Options, MagnificationShowsItsDigitsThatMatterAndKeepsTheOrientation)
+{
+    TKestrova& d = MakeDocument(301, 201);
+    const int w = d.PaintBox->width(), h = d.PaintBox->height();
+    const Extended width = double(w - 1) / 924; // a bound saved in a file, rounded
+    d.SetWindow({-0.5L, width / 3, -0.5L + width, -width / 3});
+    Run(d, [&](TParamDialog2* p) {
+        const TPlaneWindow before = d.PaintBox->Window();
+        EXPECT_NE(d.PaintBox->Mapping().FXScale, 924.0L); // the scale is not exactly 924...
+        p->MagnRadio->click();
+        EXPECT_EQ(p->MagnXEdit->text(), "924"); // ...but reads as 924
+        p->WindowRadio->click();
+        const TPlaneWindow back = p->EdgeWindow();
+        EXPECT_NEAR(double((back.Right - back.Left) / (before.Right - before.Left)), double(w) / (w - 1),
+                    1e-15);
+
+        for (const char* typed : {"2000", "+2000", " 2000", "2E3"}) {
+            SCOPED_TRACE(typed);
+            p->MagnRadio->click();
+            p->MagnXEdit->setText(QString::fromLatin1(typed));
+            EXPECT_EQ(p->MagnYEdit->Value(), -2000.0L);
+            p->WindowRadio->click();
+            EXPECT_GT(p->TopEdit->Value(), p->BottomEdit->Value());
+            EXPECT_NEAR(double(p->EdgeWindow().Top - p->EdgeWindow().Bottom), h / 2000.0, 1e-15);
+        }
+        return int(mrCancel);
+    });
 }
 
 TEST_F(Options, ValuesTypedInTheMagnificationViewAreTakenAtOk)
@@ -634,6 +695,47 @@ TEST_F(Options, ZeroMagnificationAndWindowsWithoutExtentAreRefusedAndTheDialogSt
         return int(mrCancel);
     });
     EXPECT_EQ(d.Window(), before);
+}
+
+// The limit as typed: a value outside 1..65535 keeps its digits and is refused at OK with the
+// range said; the dialog stays open and the document keeps its limit until a good value.
+TEST_F(Options, IterationLimitOutsideItsRangeIsRefusedWithTheRange)
+{
+    TKestrova& d = MakeDocument();
+    const struct {
+        const char* Typed;
+        int Taken; // 0: refused
+    } cases[] = {{"100000", 0}, {"0", 0}, {"", 0}, {"65536", 0}, {"65535", 65535}, {"1", 1}, {"2500", 2500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        testenv::Messages().Clear();
+        const int before = d.MaxIter();
+        Run(d, [&](TParamDialog2* p) {
+            p->show(); // shown for real: its pages hide and show as a user switches them
+            // Each opening shows the document's limit, whatever was left typed before.
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::number(before));
+            p->MaxIterSpinEdit->selectAll();
+            QTest::keyClick(p->MaxIterSpinEdit, Qt::Key_Delete);
+            QTest::keyClicks(p->MaxIterSpinEdit, QString::fromLatin1(c.Typed));
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed)); // no digit lost
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(p->MaxIterSpinEdit, &leave);
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed)); // nor on leaving
+            p->PageControl1->setCurrentIndex(1); // nor when its page is hidden
+            p->PageControl1->setCurrentIndex(0);
+            EXPECT_EQ(p->MaxIterSpinEdit->text(), QString::fromLatin1(c.Typed));
+            const int result = PressOk(p, p->OKBtn);
+            EXPECT_EQ(result, c.Taken ? int(mrOk) : int(mrCancel));
+            return result;
+        });
+        if (c.Taken) {
+            EXPECT_FALSE(testenv::Messages().Texts().contains(IterationRangeMessage()));
+            EXPECT_EQ(d.MaxIter(), c.Taken);
+        } else {
+            EXPECT_EQ(testenv::Messages().Texts(), QStringList{IterationRangeMessage()});
+            EXPECT_EQ(d.MaxIter(), before);
+        }
+    }
 }
 
 TEST_F(Options, ArithmeticListIsOpenWithoutTheAutomaticChoice)

@@ -814,3 +814,55 @@ TEST_F(KestrovaTest, DestroyedWhileComputingAndPaused)
 }
 
 } // namespace
+
+namespace {
+// A document whose first worker cannot be made (no memory, or no thread left).
+class TFailingWorkerDocument : public TKestrova {
+public:
+    using TKestrova::TKestrova;
+    int Failures = 1;
+    bool ThrowsMemory = true;
+
+protected:
+    TCalculatorThread* CreateWorker(const TCalcJob& job) override
+    {
+        if (Failures > 0) {
+            --Failures;
+            if (ThrowsMemory)
+                throw std::bad_alloc();
+            throw std::runtime_error("plus de fil d'exécution");
+        }
+        return TKestrova::CreateWorker(job);
+    }
+};
+} // namespace
+
+// A worker that cannot be made leaves the document not computing, says why, and a stop or a
+// close that follows finds nothing to stop; the next start computes.
+TEST(KestrovaWorker, AWorkerThatCannotBeMadeLeavesTheDocumentIdle)
+{
+    for (const bool memory : {true, false}) {
+        SCOPED_TRACE(memory ? "memory" : "thread");
+        testenv::Messages().Clear();
+        FakeDocumentHost host;
+        TFailingWorkerDocument d(&host);
+        d.ThrowsMemory = memory;
+        d.resize(160, 120);
+        d.show();
+        QCoreApplication::processEvents();
+        d.Compute();
+        EXPECT_FALSE(d.Computing());
+        ASSERT_EQ(testenv::Messages().Messages.size(), 1u);
+        EXPECT_EQ(testenv::Messages().Messages[0].Text,
+                  memory ? QStringLiteral("Le calcul n'a pas pu démarrer (mémoire insuffisante).")
+                         : QStringLiteral("Le calcul n'a pas pu démarrer (plus de fil d'exécution)."));
+        d.StopComputing();
+        d.PauseResume();
+        EXPECT_FALSE(d.Computing());
+        // The next start computes and ends.
+        d.Compute();
+        EXPECT_TRUE(d.Computing());
+        ASSERT_TRUE(testenv::WaitFor([&] { return !d.Computing(); }));
+        EXPECT_TRUE(d.HasResult());
+    }
+}

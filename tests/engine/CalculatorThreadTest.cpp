@@ -127,7 +127,7 @@ TEST(CalculatorThreadTest, DefaultScanComputesEveryRowOnceAndPublishesItsFigures
     EXPECT_TRUE(doc.Calls.front().Kind == TCallKind::Status);
 
     const TCalcStatistics& s = doc.Statistics();
-    EXPECT_EQ(s.TotalIterations, ReferenceIterations(job, 41, 31));
+    EXPECT_EQ(s.TotalIterations, ReferenceIterations(job, 40, 30));
     EXPECT_EQ(s.PixelCount, 40 * 30);
     EXPECT_EQ(s.SquarePixels, 0);
     EXPECT_EQ(s.UniformSquares, 0);
@@ -203,7 +203,7 @@ TEST(CalculatorThreadTest, StopDuringPreviewEndsTheMainScanAtItsFirstCheckPoint)
     EXPECT_EQ(doc.Statuses(), QStringList({"Calcul en cours...", "Terminé."}));
     EXPECT_TRUE(doc.Published());
     // The counters cover the main scan only (the preview's are reset).
-    EXPECT_EQ(doc.Statistics().TotalIterations, ReferenceIterations(job, 65, 1));
+    EXPECT_EQ(doc.Statistics().TotalIterations, ReferenceIterations(job, 64, 1));
     EXPECT_EQ(doc.PixelColor(40, 30), ReferenceColor(job, 0, 0) & 0xFFFFFFu);
 }
 
@@ -238,7 +238,7 @@ TEST(CalculatorThreadTest, ExceptionEndsTheComputationAndKeepsItsMessage)
         EXPECT_EQ(run.Doc->LineRows().size(), 4u);
         EXPECT_EQ(run.Doc->Statuses().back(), QString::fromUtf8("Terminé."));
         EXPECT_EQ(run.Doc->Statistics().TotalIterations,
-                  ReferenceIterations(WholeSet(30, 20, 50, smDefault), 31, 4));
+                  ReferenceIterations(WholeSet(30, 20, 50, smDefault), 30, 4));
     }
 }
 

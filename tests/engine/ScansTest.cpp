@@ -65,7 +65,7 @@ TEST(SkipLinesScanTest, TwentyInterleavedPassesDrawEveryRowOnce)
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(sorted, all);
     EXPECT_EQ(Mismatches(*run.Doc, job), 0);
-    EXPECT_EQ(run.Doc->Statistics().TotalIterations, ReferenceIterations(job, 101, 100));
+    EXPECT_EQ(run.Doc->Statistics().TotalIterations, ReferenceIterations(job, 100, 100));
 
     // The status after each pass, then the end.
     QStringList expected{"Calcul en cours..."};
@@ -249,7 +249,8 @@ TEST(RecursiveScanTest, SmallRegionsAreComputedLargeOnesSampled)
             ASSERT_EQ(blocks.size(), 1u);
             EXPECT_EQ(std::tuple(blocks[0]->X0, blocks[0]->Y0, blocks[0]->X1, blocks[0]->Y1),
                       std::tuple(0, 0, c.Width, c.Height));
-            EXPECT_EQ(run.Doc->Statistics().TotalIterations, std::int64_t(c.Width + 1) * (c.Height + 1) * 50);
+            // Its 16 x 16 points, of which the image's 15 x 15 pixels count.
+            EXPECT_EQ(run.Doc->Statistics().TotalIterations, std::int64_t(c.Width) * c.Height * 50);
             EXPECT_EQ(run.Doc->Statistics().UniformSquares, 0);
         } else {
             EXPECT_TRUE(blocks.empty());

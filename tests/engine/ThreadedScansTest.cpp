@@ -245,6 +245,44 @@ TEST(ThreadedScansTest, RecursiveFillGivesOneImageWhateverTheRefreshes)
 
 // The share inside the set is counted over the image's pixels: an image all inside is 100 %
 // in every scan, the uniform squares of the fill included.
+// The iterations cover the same pixels as the pixel counts: an image inside the set averages the
+// limit exactly with the row scans; the recursive fill evaluates fewer of them, each counted
+// once, so its total never passes the default scan's sum over the image.
+TEST(ThreadedScansTest, IterationsCoverThePixelsOfTheImageEachOnce)
+{
+    PrefRefreshInterval = OneDay;
+    for (int threads : {1, 7}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const TCalcJob inside = Make(64, 48, -0.2L, 0.1L, 0.1L, -0.1L, 50, smDefault);
+        const TCalcJob mixed = WholeSet(90, 70, 80, smDefault);
+        std::int64_t fullScan = 0;
+        for (TScanMode mode : AllScans) {
+            SCOPED_TRACE(testing::Message() << "scan " << int(mode));
+            TCalcJob job = inside;
+            job.ScanMode = mode;
+            TRun run = Prepare(job, threads);
+            run.Thread->Execute();
+            const TCalcStatistics& s = run.Doc->Statistics();
+            if (mode == smRecursive)
+                EXPECT_LE(s.TotalIterations, s.PixelCount * 50);
+            else
+                EXPECT_EQ(s.TotalIterations, std::int64_t(64) * 48 * 50);
+
+            job = mixed;
+            job.ScanMode = mode;
+            TRun other = Prepare(job, threads);
+            other.Thread->Execute();
+            const std::int64_t total = other.Doc->Statistics().TotalIterations;
+            if (mode == smDefault)
+                fullScan = total;
+            if (mode == smRecursive)
+                EXPECT_LE(total, fullScan);
+            else
+                EXPECT_EQ(total, ReferenceIterations(mixed, 90, 70));
+        }
+    }
+}
+
 TEST(ThreadedScansTest, InsideCountCoversThePixelsOfTheImage)
 {
     PrefRefreshInterval = OneDay;

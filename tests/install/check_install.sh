@@ -41,7 +41,7 @@ rm -f "$dest/view.png"
 # The menu entry.
 entry="$root/share/applications/quorbit.desktop"
 need share/applications/quorbit.desktop
-grep -qx 'Exec=quorbit %f' "$entry" || fail "Exec line"
+grep -qx 'Exec=quorbit %F' "$entry" || fail "Exec line (several files in one start)"
 grep -qx 'Icon=quorbit' "$entry" || fail "Icon line"
 grep -qx 'MimeType=application/x-quorbit-qbx;' "$entry" || fail "MimeType line"
 if command -v desktop-file-validate >/dev/null; then

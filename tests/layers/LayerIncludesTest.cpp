@@ -112,3 +112,29 @@ TEST(Layers, LowestLayersIncludeNoWidgetHeader)
 }
 
 } // namespace
+
+// The engine's code runs on the computation's threads: it calls none of the C library's
+// functions that hand back a buffer shared by every thread (their re-entrant forms instead).
+TEST(Layers, EngineCallsNoFunctionWithASharedResultBuffer)
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"((?<![\w:.>])(?:std::)?(strerror|localtime|gmtime|ctime|asctime|strtok)\s*\()"));
+    const QString engineDir = QStringLiteral(QUORBIT_SOURCE_DIR "/src/engine");
+    QDirIterator it(engineDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+        ++files;
+        int line = 0;
+        while (!f.atEnd()) {
+            ++line;
+            const QString text = QString::fromUtf8(f.readLine());
+            const QRegularExpressionMatch m = call.match(text);
+            EXPECT_FALSE(m.hasMatch()) << QFileInfo(path).fileName().toStdString() << ":" << line << ": "
+                                       << m.captured(1).toStdString();
+        }
+    }
+    EXPECT_GT(files, 0);
+}

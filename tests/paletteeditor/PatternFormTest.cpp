@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -370,6 +371,38 @@ TEST_F(PatternFormTest, EraserAndShiftModes)
     EXPECT_FALSE(form->ColorBars()[0]->isHidden());
 }
 
+// Delete does what the eraser does to the selected cursor (undo included); without a selection,
+// or in a box that edits text, it removes nothing.
+TEST_F(PatternFormTest, DeleteRemovesTheSelectedCursorAsTheEraserDoes)
+{
+    Open(Fire(), 100);
+    int changes = 0;
+    form->OnColorsChanged = [&] { ++changes; };
+    TColorBar* middle = form->ColorBars()[1];
+    Click(middle, QPoint(2, 5));
+    ASSERT_EQ(form->SelectedBar(), middle);
+    const std::vector<int> before = Positions(*form);
+    ASSERT_EQ(before.size(), 3u);
+
+    form->ScaleSpin->setFocus();
+    QKeyEvent inBox(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->ScaleSpin, &inBox);
+    EXPECT_EQ(Positions(*form), before);
+
+    QTest::keyClick(form, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 1000}));
+    EXPECT_EQ(form->SelectedBar(), nullptr);
+    EXPECT_TRUE(form->ColorMap() == BuildColorMap(Palette({{0, Black}, {1000, Red}})));
+    EXPECT_GT(changes, 0);
+    // Nothing selected any more: a second Delete removes nothing.
+    QTest::keyClick(form, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Positions(*form), (std::vector<int>{0, 1000}));
+    form->UndoButton->click();
+    EXPECT_EQ(Positions(*form), before);
+}
+
 TEST_F(PatternFormTest, CopyPasteCutAndClearAll)
 {
     Open(Palette({}, 1000));
@@ -700,6 +733,36 @@ TEST(RGBEditForm, SlidersAreUpsideDownChannels)
     EXPECT_EQ(dialog.GetColor() >> 24, 2u);
     EXPECT_EQ(dialog.RedTrackBar->value(), 255 - c.R);
     EXPECT_EQ(dialog.GreenLabel->text(), QString::number(c.G));
+}
+
+// The groove is filled up to the handle from the bottom: the filled length grows with the
+// channel (7 shows a short fill, 255 a full one), the handle at the same place as before.
+TEST(RGBEditForm, GroovesFillWithTheChannelsAmount)
+{
+    TRGBEditForm dialog;
+    dialog.show();
+    QSlider* bar = dialog.RedTrackBar;
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    // Rows of the bar painted in the highlight's hue (the filled groove).
+    auto filledRows = [&](int channel) {
+        dialog.SetColor(RGBColor(std::uint8_t(channel), 0, 0));
+        const QImage shot = bar->grab().toImage();
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool filled = false;
+            for (int x = 0; x < shot.width() && !filled; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                filled = c.hsvSaturation() > 60 && std::abs(c.hsvHue() - highlight.hsvHue()) < 20;
+            }
+            rows += filled;
+        }
+        return rows;
+    };
+    const int low = filledRows(7), middle = filledRows(128), high = filledRows(255);
+    EXPECT_LT(low, middle);
+    EXPECT_LT(middle, high);
+    EXPECT_LT(low, bar->height() / 4);
+    EXPECT_GT(high, bar->height() * 3 / 4);
 }
 
 TEST(PaletteDialogs, CaptionsAndHelp)

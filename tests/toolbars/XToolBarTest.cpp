@@ -186,6 +186,30 @@ TEST_F(ToolbarWindow, DragToTheLeftDockFloatAndDoubleClickBack)
     EXPECT_EQ(bar->size(), QSize(104, 30));
 }
 
+// Dragged from its row of the top dock to the left dock, then double-clicked: back in its own
+// row at its old place, not on a new row; floated and double-clicked back, the same.
+TEST_F(ToolbarWindow, DoubleClickBackReturnsToTheOldPlaceInTheRow)
+{
+    const QRect home = bar->geometry();
+    Drag(bar, Margin(bar), FormPoint(left->mapTo(form.get(), QPoint(5, 100))));
+    ASSERT_EQ(bar->DockedTo(), left);
+    ASSERT_EQ(bar->LastDock(), top);
+    DoubleClick(bar, Margin(bar));
+    EXPECT_EQ(bar->DockedTo(), top);
+    EXPECT_EQ(top->RowCount(), 1);
+    EXPECT_EQ(bar->geometry(), home);
+    EXPECT_EQ(top->Bars(), (QList<TXToolBar*>{bar, nav}));
+
+    // Floated from the second place of the row, then back by a double-click.
+    const QRect navHome = nav->geometry();
+    Drag(nav, Margin(nav), FormPoint(QPoint(320, 240)));
+    ASSERT_TRUE(nav->Floating());
+    DoubleClick(nav, QPoint(30, 10));
+    EXPECT_EQ(nav->DockedTo(), top);
+    EXPECT_EQ(top->RowCount(), 1);
+    EXPECT_EQ(nav->geometry(), navHome);
+}
+
 TEST_F(ToolbarWindow, DragWithinTheDockMovesAlongTheRowOrOpensARow)
 {
     // One pixel is no drag.

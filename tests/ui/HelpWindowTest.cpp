@@ -85,3 +85,22 @@ TEST(HelpWindow, OpenedFromAModalDialogAnswersAtOnceOverTheDialog)
 }
 
 } // namespace
+
+// Escape closes the help window, from the page as from its buttons; it opens again on the next
+// topic asked.
+TEST(HelpWindow, EscapeClosesIt)
+{
+    ShowHelp(1);
+    THelpWindow* help = HelpWindow();
+    ASSERT_NE(help, nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(help->Browser()),
+                            static_cast<QWidget*>(help->findChildren<QPushButton*>().first())}) {
+        help->show();
+        ASSERT_TRUE(help->isVisible());
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible());
+    }
+    ShowHelp(1);
+    EXPECT_TRUE(help->isVisible());
+    help->close();
+}
