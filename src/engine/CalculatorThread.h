@@ -23,6 +23,7 @@
 #include "engine/PauseGate.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "engine/ThreadPriority.h"
 
 #include <QString>
@@ -45,6 +46,9 @@ struct TCalcJob {
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
     int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
+    // The image's window held with every digit (views deeper than the 80-bit mapping holds),
+    // read by the Perturbation arithmetic only; null: the 80-bit mapping above.
+    std::shared_ptr<const TPreciseWindow> Window;
 
     // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
     TPixelJob PixelJob(int maxIter, const TColor* colorMap) const
