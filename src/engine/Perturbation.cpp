@@ -13,8 +13,10 @@ void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mp
 {
     X.assign(1, 0.0);
     Y.assign(1, 0.0);
+    Beyond.assign(1, -4.0);
     X.reserve(std::size_t(maxIter) + 1);
     Y.reserve(std::size_t(maxIter) + 1);
+    Beyond.reserve(std::size_t(maxIter) + 1);
     TPreciseReal x(bits), y(bits), x2(bits), y2(bits), xy(bits), r(bits), c_x(bits), c_y(bits);
     mpfr_set(c_x.Get(), cx.Get(), MPFR_RNDN);
     mpfr_set(c_y.Get(), cy.Get(), MPFR_RNDN);
@@ -30,6 +32,8 @@ void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mp
         mpfr_sqr(x2.Get(), x.Get(), MPFR_RNDN);
         mpfr_sqr(y2.Get(), y.Get(), MPFR_RNDN);
         mpfr_add(r.Get(), x2.Get(), y2.Get(), MPFR_RNDN);
+        mpfr_sub_ui(xy.Get(), r.Get(), 4, MPFR_RNDN);
+        Beyond.push_back(mpfr_get_d(xy.Get(), MPFR_RNDN));
         if (mpfr_cmp_ui(r.Get(), 4) >= 0)
             break;
         if ((n & 255) == 0) {
@@ -50,6 +54,8 @@ constexpr int ScaledBelow = -500; // |dz| < 2^-500
 constexpr int DoubleAbove = -480; // |dz| >= 2^-480
 const double ScaledBelowSquare = std::ldexp(1.0, 2 * ScaledBelow);
 const double TinyReference = std::ldexp(1.0, -900);
+// Within this of 4, |z|^2 is taken again as (|Z|^2 - 4) + 2 Z.dz + |dz|^2.
+constexpr double NearCircle = 4 - 1e-9;
 
 int ExponentOf(double a, double b)
 {
@@ -98,8 +104,14 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 const double r = zx * zx + zy * zy;
                 if (k >= maxIter)
                     return maxIter;
-                if (r >= 4)
-                    return k;
+                if (r >= NearCircle) {
+                    if (r > 4 + 1e-9)
+                        return k;
+                    if (reference.Beyond[std::size_t(m)] + 2 * (X[m] * dx + Y[m] * dy) +
+                            (dx * dx + dy * dy) >=
+                        0)
+                        return k;
+                }
                 double dr = dx * dx + dy * dy;
                 if (r < dr || m == last) {
                     dx = zx;
@@ -140,7 +152,9 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
             const double r = zx * zx + zy * zy;
             if (k >= maxIter)
                 return maxIter;
-            if (r >= 4)
+            if (r >= NearCircle &&
+                (r > 4 + 1e-9 ||
+                 reference.Beyond[std::size_t(m)] + std::ldexp(2 * (zx * wx + zy * wy), e) >= 0))
                 return k;
             bool rescale = false;
             if (m == last || r < TinyReference) {

@@ -25,6 +25,10 @@ public:
     // Z_0 = 0 .. Z_Last, rounded to double: the orbit up to its escape (the first |Z|^2 >= 4
     // included) or up to maxIter iterations.
     std::vector<double> X, Y;
+    // |Z_n|^2 - 4 rounded to double: the escape test of a pixel whose orbit passes within a few
+    // ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding of
+    // |z|^2 near 4).
+    std::vector<double> Beyond;
     int Last() const { return int(X.size()) - 1; }
 
     // Iterates C = (cx, cy) at `bits` bits. A stop request ends it early (the orbit is

@@ -5,8 +5,10 @@
 
 #include "FakeDocument.h"
 #include "engine/CalculatorThread.h"
+#include "engine/PixelEvaluator.h"
 #include "engine/PreciseWindow.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -245,17 +247,214 @@ void ExpectExact(const TView& v)
 }
 } // namespace
 
-// Near the Misiurewicz point c = i (counts grow with depth by about 1.3 per decade).
-TEST(PerturbationTest, CountsMatchTheDirectComputationNearMisiurewiczPoint)
+namespace {
+// The nucleus of period `period` that Newton's method reaches from (gx, gy), and the size of
+// its minibrot (the usual estimate 1 / |b l^2|, l the product of 2 z over the period and b the
+// sum of 1 / partial products), as decimal texts.
+struct TNucleus {
+    std::string Cx, Cy, Size;
+    bool Found = false;
+};
+
+TNucleus Nucleus(const char* gx, const char* gy, int period, mpfr_prec_t bits)
+{
+    mpfr_t cx, cy, zx, zy, dx, dy, t, u, nx, ny;
+    for (mpfr_ptr v : {cx, cy, zx, zy, dx, dy, t, u, nx, ny})
+        mpfr_init2(v, bits), mpfr_set_zero(v, 1);
+    mpfr_set_str(cx, gx, 10, MPFR_RNDN);
+    mpfr_set_str(cy, gy, 10, MPFR_RNDN);
+    TNucleus result;
+    for (int step = 0; step < 200; ++step) {
+        // z := z^2 + c, d := 2 z d + 1 (d = dz/dc), over one period.
+        mpfr_set_zero(zx, 1), mpfr_set_zero(zy, 1), mpfr_set_zero(dx, 1), mpfr_set_zero(dy, 1);
+        for (int k = 0; k < period; ++k) {
+            // d := 2 z d + 1
+            mpfr_mul(t, zx, dx, MPFR_RNDN), mpfr_mul(u, zy, dy, MPFR_RNDN), mpfr_sub(nx, t, u, MPFR_RNDN);
+            mpfr_mul(t, zx, dy, MPFR_RNDN), mpfr_mul(u, zy, dx, MPFR_RNDN), mpfr_add(ny, t, u, MPFR_RNDN);
+            mpfr_mul_2ui(dx, nx, 1, MPFR_RNDN), mpfr_add_ui(dx, dx, 1, MPFR_RNDN);
+            mpfr_mul_2ui(dy, ny, 1, MPFR_RNDN);
+            // z := z^2 + c
+            mpfr_sqr(t, zx, MPFR_RNDN), mpfr_sqr(u, zy, MPFR_RNDN), mpfr_sub(nx, t, u, MPFR_RNDN);
+            mpfr_mul(ny, zx, zy, MPFR_RNDN), mpfr_mul_2ui(ny, ny, 1, MPFR_RNDN);
+            mpfr_add(zx, nx, cx, MPFR_RNDN), mpfr_add(zy, ny, cy, MPFR_RNDN);
+        }
+        // c := c - z / d
+        mpfr_sqr(t, dx, MPFR_RNDN), mpfr_sqr(u, dy, MPFR_RNDN), mpfr_add(t, t, u, MPFR_RNDN); // |d|^2
+        mpfr_mul(nx, zx, dx, MPFR_RNDN), mpfr_mul(u, zy, dy, MPFR_RNDN), mpfr_add(nx, nx, u, MPFR_RNDN);
+        mpfr_mul(ny, zy, dx, MPFR_RNDN), mpfr_mul(u, zx, dy, MPFR_RNDN), mpfr_sub(ny, ny, u, MPFR_RNDN);
+        mpfr_div(nx, nx, t, MPFR_RNDN), mpfr_div(ny, ny, t, MPFR_RNDN);
+        mpfr_sub(cx, cx, nx, MPFR_RNDN), mpfr_sub(cy, cy, ny, MPFR_RNDN);
+        mpfr_hypot(u, nx, ny, MPFR_RNDN);
+        if (mpfr_zero_p(u) || mpfr_get_exp(u) < -long(bits) + 16) {
+            result.Found = true;
+            break;
+        }
+    }
+    // Size: l := prod 2 z_k, b := 1 + sum 1 / l over k = 1 .. period - 1 (complex).
+    double lx = 1, ly = 0, bx = 1, by = 0;
+    long le = 0; // l = (lx + i ly) 2^le
+    mpfr_set_zero(zx, 1), mpfr_set_zero(zy, 1);
+    for (int k = 1; k < period; ++k) {
+        mpfr_sqr(t, zx, MPFR_RNDN), mpfr_sqr(u, zy, MPFR_RNDN), mpfr_sub(nx, t, u, MPFR_RNDN);
+        mpfr_mul(ny, zx, zy, MPFR_RNDN), mpfr_mul_2ui(ny, ny, 1, MPFR_RNDN);
+        mpfr_add(zx, nx, cx, MPFR_RNDN), mpfr_add(zy, ny, cy, MPFR_RNDN);
+        const double ax = 2 * mpfr_get_d(zx, MPFR_RNDN), ay = 2 * mpfr_get_d(zy, MPFR_RNDN);
+        const double mx = lx * ax - ly * ay, my = lx * ay + ly * ax;
+        int e;
+        std::frexp(std::hypot(mx, my), &e);
+        lx = std::ldexp(mx, -e), ly = std::ldexp(my, -e), le += e;
+        // 1 / l
+        const double n = lx * lx + ly * ly;
+        bx += std::ldexp(lx / n, int(-le)), by -= std::ldexp(ly / n, int(-le));
+    }
+    // size = 1 / |b l^2|
+    const double log2size =
+        -(std::log2(std::hypot(bx, by)) + 2 * (std::log2(std::hypot(lx, ly)) + double(le)));
+    char text[64];
+    const double decimal = log2size * std::log10(2.0);
+    std::snprintf(text, sizeof text, "%.3fe%d", std::pow(10.0, decimal - std::floor(decimal)),
+                  int(std::floor(decimal)));
+    result.Size = text;
+    char* s = nullptr;
+    mpfr_asprintf(&s, "%.*Re", int(bits / 3.3), cx);
+    result.Cx = s;
+    mpfr_free_str(s);
+    mpfr_asprintf(&s, "%.*Re", int(bits / 3.3), cy);
+    result.Cy = s;
+    mpfr_free_str(s);
+    for (mpfr_ptr v : {cx, cy, zx, zy, dx, dy, t, u, nx, ny})
+        mpfr_clear(v);
+    return result;
+}
+
+// A view around the minibrot of period `period` nearest the tip of the antenna (-2 + 3.83 *
+// 4^(1 - period), Newton's method from there): 5 sizes wide, its centre 0.7 sizes off the real
+// axis, the limit 20 * period + 400 (counts of a few thousand).
+TView MinibrotView(int period, int width = 160, int height = 107)
+{
+    char guess[64];
+    std::snprintf(guess, sizeof guess, "%.20e", -2 + 3.83 * std::pow(4.0, 1 - period));
+    const TNucleus n = Nucleus(guess, "0", period, mpfr_prec_t(period * 4.2 + 128));
+    EXPECT_TRUE(n.Found) << period;
+    const double size = std::atof(n.Size.c_str());
+    char w[64], y[64];
+    std::snprintf(w, sizeof w, "%.3e", 5 * size);
+    std::snprintf(y, sizeof y, "%.3e", 0.7 * size);
+    return {"minibrot of period " + std::to_string(period) + ", " + w,
+            n.Cx,
+            y,
+            w,
+            20 * period + 400,
+            width,
+            height};
+}
+
+bool Heavy(const TView& v)
+{
+    return v.ImageWidth * v.ImageHeight * double(v.MaxIter) * double(BitsOf(v)) > 5e9;
+}
+} // namespace
+
+// Near the Misiurewicz point c = i (counts grow slowly with depth) and near minibrots (counts in
+// the thousands, pixels whose orbits pass close to 0 and must rebase), from 1e-20 to 1e-1000.
+TEST(PerturbationTest, CountsMatchTheDirectComputation)
 {
     const std::vector<TView> views = {
         {"i, 1e-20", "0.000000000000000000003", "1.00000000000000000000001", "1e-20", 1000},
         {"i, 1e-100", "1e-101", "1", "1e-100", 2000},
         {"i, 1e-300", "3e-301", "1.0", "1e-300", 3000},
+        // Past the exponent range of double: the differences live as mantissa and exponent.
+        {"i, 1e-1000", "3e-1001", "1.0", "1e-1000", 4000, 40, 27},
+        MinibrotView(20),
+        MinibrotView(40),
+        MinibrotView(128),
+        MinibrotView(250, 80, 54),
     };
     for (const TView& v : views) {
-        if (Sanitized && v.Name == "i, 1e-300")
-            continue; // (1000-bit direct iterations of every pixel: minutes under a sanitizer)
+        if (Sanitized && Heavy(v)) {
+            std::printf("[ skipped ] %s: the direct MPFR iterations take minutes under a sanitizer\n",
+                        v.Name.c_str());
+            continue;
+        }
         ExpectExact(v);
+    }
+}
+
+// Where the 80-bit numbers are exact enough, Perturbation (from the 80-bit mapping, the very
+// points float80 computes) gives float80's counts, but for pixels where the two roundings part.
+TEST(PerturbationTest, ShallowViewsGiveTheCountsOfFloat80)
+{
+    struct TCase {
+        const char* Name;
+        Extended Cx, Cy, Width;
+        int MaxIter;
+    };
+    const TCase cases[] = {
+        {"seahorse 1e-6", -0.743643887037151L, 0.131825904205330L, 1e-6L, 2000},
+        {"spiral 1e-10", -0.7436438870371587L, 0.1318259042053119L, 1e-10L, 5000},
+        {"i 1e-15", 0.0L, 1.0L, 1e-15L, 1000},
+        {"needle 1e-12", -1.7864402026L, 0.0000000000031L, 1e-12L, 3000},
+    };
+    for (const TCase& c : cases) {
+        TPlaneWindow w{c.Cx - c.Width / 2, c.Cy + c.Width / 2, c.Cx + c.Width / 2, c.Cy - c.Width / 2};
+        TPlaneMapping::EqualizeScales(w, 160, 107);
+        TCalcJob job = Make(160, 107, w.Left, w.Top, w.Right, w.Bottom, c.MaxIter, smDefault, arFloat80);
+        const TPixels float80 = Computed(job);
+        job.Arithmetic = arPerturbation;
+        const TPixels perturbed = Computed(job);
+        const TComparison d = Compare(perturbed, float80);
+        // Where the two part, the same 80-bit point directly in MPFR at 192 bits tells which
+        // rounding strayed.
+        const TPixelEvaluator map(job.PixelJob(c.MaxIter, nullptr));
+        int perturbationWrong = 0, float80Wrong = 0;
+        for (int y = 0; y < 107; ++y)
+            for (int x = 0; x < 160; ++x) {
+                if (perturbed.At(x, y) == float80.At(x, y))
+                    continue;
+                const TPreciseReal px(map.PlaneX(x), 192), py(map.PlaneY(y), 192);
+                const int exact = DirectCount(px.Get(), py.Get(), 192, c.MaxIter);
+                perturbationWrong += perturbed.At(x, y) != exact;
+                float80Wrong += float80.At(x, y) != exact;
+            }
+        std::printf("[ view ] %s: %d of %d pixels differ from float80 (%.3f %%, largest patch %d); of "
+                    "those, perturbation is off the 192-bit count in %d, float80 in %d\n",
+                    c.Name, d.Differing, d.Pixels, d.Percent(), d.LargestPatch, perturbationWrong,
+                    float80Wrong);
+        EXPECT_LE(100.0 * perturbationWrong / d.Pixels, 0.5) << c.Name;
+        EXPECT_LE(perturbationWrong, float80Wrong) << c.Name;
+    }
+}
+
+// Every scan and thread count gives the image of the default scan on one thread (the recursive
+// fill its own: its uniform squares are filled without their inner pixels), and the same figures.
+TEST(PerturbationTest, ScansAndThreadsGiveTheSameImage)
+{
+    const std::vector<TView> views = {MinibrotView(40), {"i, 1e-300", "3e-301", "1.0", "1e-300", 3000}};
+    for (const TView& v : views) {
+        const TCalcJob one = PerturbationJob(v, smDefault, 1);
+        TFakeDocument first(one.Width, one.Height);
+        TCalculatorThread(&first, one).Execute();
+        for (TScanMode scan : {smDefault, smSkipLines, smProgressive, smRecursive}) {
+            std::unique_ptr<TFakeDocument> single;
+            for (int threads : {1, 15}) {
+                const TCalcJob job = PerturbationJob(v, scan, threads);
+                auto doc = std::make_unique<TFakeDocument>(job.Width, job.Height);
+                TCalculatorThread thread(doc.get(), job);
+                thread.Execute();
+                const std::string where = v.Name + ", scan " + std::to_string(int(scan)) + ", " +
+                                          std::to_string(threads) + " threads";
+                if (scan != smRecursive) {
+                    EXPECT_TRUE(doc->Indices() == first.Indices()) << where;
+                    EXPECT_EQ(doc->Statistics().InsideCount, first.Statistics().InsideCount) << where;
+                }
+                if (single) {
+                    EXPECT_TRUE(doc->Indices() == single->Indices()) << where;
+                    EXPECT_EQ(doc->Statistics().TotalIterations, single->Statistics().TotalIterations)
+                        << where;
+                }
+                if (threads == 1)
+                    single = std::move(doc);
+            }
+        }
     }
 }
