@@ -8,6 +8,7 @@
 #include "base/Prefs.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
+#include "document/DeepView.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
@@ -69,7 +70,7 @@ struct TNamedValue {
 
 constexpr TNamedValue ArithmeticNames[] = {
     {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},
-    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic},
+    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic}, {"perturbation", arPerturbation},
 };
 constexpr TNamedValue ScanNames[] = {
     {"default", smDefault},
@@ -334,7 +335,7 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             int a = 0;
             if (!LookUp(ArithmeticNames, value, &a))
                 return usage(QStringLiteral("arithmétique inconnue : %1 (attendu float80, float64, float32, "
-                                            "fixed32, fixed16 ou auto)")
+                                            "fixed32, fixed16, perturbation ou auto)")
                                  .arg(value));
             options.Arithmetic = TArithmetic(a);
         } else if (name == QLatin1String("--scan")) {
@@ -395,10 +396,11 @@ QString RenderHelpText()
                "  --maxiter N            remplace le nombre d'itérations du fichier (1 à 65535) ; la\n"
                "                         palette est adaptée à ce nombre, comme dans les options d'un\n"
                "                         document\n"
-               "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16 ou auto\n"
-               "                         (défaut : auto, le choix automatique selon le grossissement ;\n"
-               "                         au-delà de la précision de l'arithmétique 80 bits, un\n"
-               "                         avertissement est affiché et le calcul a lieu)\n"
+               "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16, perturbation ou\n"
+               "                         auto (défaut : auto, le choix automatique selon le\n"
+               "                         grossissement ; au-delà de la précision de l'arithmétique\n"
+               "                         80 bits, perturbation : une orbite de référence en précision\n"
+               "                         arbitraire, jusqu'à des fenêtres de 1e-4000)\n"
                "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
                "                         (défaut : default) ; l'image obtenue est la même\n"
                "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
@@ -493,7 +495,11 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
         Complain(err, error);
         return RenderFailed;
     }
-    if (!IsUsableWindow(params.Window)) {
+    if (params.Precise && BeyondDepthLimit(*params.Precise)) {
+        Complain(err, QStringLiteral("%1 : %2").arg(options.ParamFile, DepthLimitMessage()));
+        return RenderFailed;
+    }
+    if (!IsUsableWindow(params.Window) && !params.Precise) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
                           .arg(options.ParamFile));
@@ -510,6 +516,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     // magnification.
     TComputationRequest request;
     request.Window = params.Window;
+    request.Precise = params.Precise;
     request.Width = width;
     request.Height = height;
     request.MaxIter = maxIter;
@@ -538,6 +545,9 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     if (automatic && computation.Check.Advice == aaWarning)
         Complain(err, computation.Check.Message);
     const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
+    // An arithmetic chosen past its precision is computed, with the warning a document gives.
+    if (!computation.Check.OnNo.isEmpty() && arithmetic != arPerturbation)
+        Complain(err, computation.Check.OnNo);
     computation.SetArithmetic(arithmetic);
     const TCalcJob& job = *computation.Job;
 
@@ -562,7 +572,8 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     // The output: the average of each n x n block, with the view's parameters as text.
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
-        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
+                                                    params.Precise.get()));
     if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;

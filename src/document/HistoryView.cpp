@@ -235,6 +235,9 @@ void THistoryView::ApplyShown(TKestrova* doc) const
     if (!entry)
         return;
     doc->SetWindow(EditedWindow());
+    // A deep view comes back with every digit while its bounds are the ones shown.
+    if (entry->Precise && EditedWindow() == entry->Window)
+        doc->SetPreciseWindow(entry->Precise);
     doc->Palette() = entry->Palette;
     doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));
     doc->SetStoreView(false);

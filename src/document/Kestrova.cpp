@@ -7,6 +7,7 @@
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
 #include "document/Computation.h"
+#include "document/DeepView.h"
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
@@ -346,6 +347,21 @@ void TKestrova::SetWindow(const TPlaneWindow& window)
     PaintBox->SetWindow(window);
 }
 
+std::shared_ptr<const TPreciseWindow> TKestrova::PreciseWindow() const
+{
+    return PreciseFor(PaintBox->Window(), FPrecise);
+}
+
+void TKestrova::SetPreciseWindow(const std::shared_ptr<const TPreciseWindow>& window)
+{
+    if (!window)
+        return;
+    FPrecise = window;
+    PaintBox->SetWindow(window->Nearest());
+    // Factors from every digit: the 80-bit bounds of a deep view may coincide.
+    PaintBox->Mapping() = window->Mapping(PaintBox->width(), PaintBox->height());
+}
+
 QMdiSubWindow* TKestrova::SubWindow() const
 {
     // Not FSubWindow.data(): in its last events a sub-window being destroyed is only a QWidget,
@@ -377,8 +393,10 @@ void TKestrova::Compute()
     // The computation of the document's parameters: the plane window gets equal scales on
     // the paint box, the image its mapping of that window (the window is kept for a refusal).
     const TPlaneWindow window = PaintBox->Window();
+    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
     TComputation computation = BuildComputation(ComputationRequest(imageRect));
     PaintBox->SetWindow(computation.Window);
+    SetPreciseWindow(computation.Precise);
     // The old picture shows until the worker overwrites it: stretched to the paint box and
     // back when the image changes size, as it is when the size stays.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
@@ -387,6 +405,7 @@ void TKestrova::Compute()
                                                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
         PaintBox->SetWindow(window);
+        SetPreciseWindow(precise);
         MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
         return;
     }
@@ -408,7 +427,7 @@ void TKestrova::Compute()
     FColorSource.Valid = false;
     FThreadRunning = true;
 
-    FComputedView = {FImage->Window(), FMaxIter, FPalette};
+    FComputedView = {FImage->Window(), FMaxIter, FPalette, computation.Precise};
     FThread = new TCalculatorThread(this, *computation.Job);
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
@@ -424,6 +443,7 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
 {
     TComputationRequest r;
     r.Window = PaintBox->Window();
+    r.Precise = PreciseWindow();
     r.ViewWidth = PaintBox->width();
     r.ViewHeight = PaintBox->height();
     r.Width = imageRect.Right;
@@ -573,8 +593,15 @@ void TKestrova::Changed()
 {
     BuildColorMap(FPalette, *FColorMap);
     const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
-    if (plan.Equalize)
-        PaintBox->EqualizeWindow();
+    if (plan.Equalize) {
+        if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow()) {
+            auto equalised = std::make_shared<TPreciseWindow>(*precise);
+            equalised->Equalize(PaintBox->width(), PaintBox->height());
+            SetPreciseWindow(equalised);
+        } else {
+            PaintBox->EqualizeWindow();
+        }
+    }
     if (plan.StopComputation)
         StopComputing();
     else if (plan.StartComputation)
@@ -617,7 +644,23 @@ void TKestrova::PaintBoxMouseUp()
     DrawZoomRect(); // erases the band
     // Mapped with the mapping in force before the change; a band without width or height
     // (a click) has no window and asks nothing.
-    const std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    // A band that leads deeper than the 80-bit window holds: the window with every digit.
+    std::shared_ptr<TPreciseWindow> deep;
+    if (window) {
+        std::optional<TPreciseWindow> precise = PreciseZoomWindow(PreciseOrExact(PaintBox->Window(), FPrecise),
+                                                                  PaintBox->width(), PaintBox->height(), FZoomRect);
+        if (precise && precise->IsDeep()) {
+            if (BeyondDepthLimit(*precise)) {
+                FDragging = false;
+                RepaintDocument();
+                MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
+                return;
+            }
+            deep = std::make_shared<TPreciseWindow>(std::move(*precise));
+            window = deep->Nearest();
+        }
+    }
     if (!window || RunModal(ZoomDialogForm()) != mrOk) {
         FDragging = false;
         RepaintDocument();
@@ -625,6 +668,7 @@ void TKestrova::PaintBoxMouseUp()
     }
     NormalizeRect(FZoomRect);
     PaintBox->SetWindow(*window);
+    SetPreciseWindow(deep);
     FDragging = false;
     FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
     Changed();
@@ -787,7 +831,7 @@ void TKestrova::closeEvent(QCloseEvent* event)
 
 bool TKestrova::SaveParamAs(const QString& fileName)
 {
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette)) {
+    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get())) {
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
         return false;
     }
@@ -807,6 +851,10 @@ bool TKestrova::ReadParam(const QString& fileName)
         MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError, mbOK);
         return false;
     }
+    if (data.Precise && BeyondDepthLimit(*data.Precise)) {
+        MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
+        data.Precise = nullptr;
+    }
     SetParams(data);
     return true;
 }
@@ -818,7 +866,8 @@ void TKestrova::SetParams(const TParamFileData& data)
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
     // would fill the window with not-a-number, which the next save would write into the file.
     // The document then keeps the default window.
-    PaintBox->Window() = IsUsableWindow(data.Window) ? data.Window : DefaultPlaneWindow;
+    PaintBox->Window() = IsUsableWindow(data.Window) || data.Precise ? data.Window : DefaultPlaneWindow;
+    FPrecise = data.Precise;
     FPalette = data.Palette;
     FPalette.MaxIter = FMaxIter;
 }

@@ -53,14 +53,20 @@ void TPreciseWindow::FitBits(int pixels)
     SetBits(std::max(Bits(), BitsFor(*this, pixels)));
 }
 
-bool TPreciseWindow::NeedsPrecision(int width, int height) const
+Extended TPreciseWindow::SmallerExtent() const
 {
-    const Extended sx = std::fabs(SpacingX(width)), sy = std::fabs(SpacingY(height));
-    const Extended spacing = std::min(sx, sy);
+    TPreciseReal w(Bits()), h(Bits());
+    mpfr_sub(w.Get(), Right.Get(), Left.Get(), MPFR_RNDN);
+    mpfr_sub(h.Get(), Top.Get(), Bottom.Get(), MPFR_RNDN);
+    return std::min(std::fabs(w.ToExtended()), std::fabs(h.ToExtended()));
+}
+
+bool TPreciseWindow::IsDeep() const
+{
     Extended magnitude = 1;
     for (const TPreciseReal* b : {&Left, &Top, &Right, &Bottom})
         magnitude = std::max(magnitude, std::fabs(b->ToExtended()));
-    return spacing < 1e-15L * magnitude;
+    return SmallerExtent() < 1e-12L * magnitude;
 }
 
 void TPreciseWindow::Equalize(int width, int height)
@@ -167,4 +173,23 @@ Extended TPreciseWindow::SpacingY(int height) const
     mpfr_sub(d.Get(), Bottom.Get(), Top.Get(), MPFR_RNDN);
     mpfr_div_si(d.Get(), d.Get(), std::max(height - 1, 1), MPFR_RNDN);
     return d.ToExtended();
+}
+
+TPlaneMapping TPreciseWindow::Mapping(int width, int height) const
+{
+    TPlaneMapping m;
+    TPreciseReal d(Bits()), scale(Bits()), offset(Bits());
+    auto axis = [&](const TPreciseReal& from, const TPreciseReal& to, int n, Extended& s, Extended& o) {
+        // scale := (n - 1) / (to - from); offset := -from * scale
+        mpfr_sub(d.Get(), to.Get(), from.Get(), MPFR_RNDN);
+        mpfr_si_div(scale.Get(), n - 1, d.Get(), MPFR_RNDN);
+        mpfr_mul(offset.Get(), from.Get(), scale.Get(), MPFR_RNDN);
+        mpfr_neg(offset.Get(), offset.Get(), MPFR_RNDN);
+        s = scale.ToExtended();
+        o = offset.ToExtended();
+    };
+    axis(Left, Right, width, m.FXScale, m.FXOffset);
+    axis(Top, Bottom, height, m.FYScale, m.FYOffset);
+    m.FWindow = Nearest();
+    return m;
 }

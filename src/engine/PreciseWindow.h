@@ -29,9 +29,12 @@ struct TPreciseWindow {
     static mpfr_prec_t BitsFor(const TPreciseWindow& window, int pixels);
     // SetBits(BitsFor(*this, pixels)), never lowering the precision below what it holds.
     void FitBits(int pixels);
-    // True when the 18 significant digits of an ordinary parameter file no longer hold the view
-    // on a width x height grid: the pixel spacing is below 1e-15 of the larger bound (at least 1).
-    bool NeedsPrecision(int width, int height) const;
+    // A deep window: its smaller extent is below 1e-12 of its larger bound (at least 1), where
+    // the 18 significant digits of an ordinary parameter file no longer hold its pixels and
+    // the 80-bit numbers soon no longer tell them apart.
+    bool IsDeep() const;
+    // The smaller of its two extents (absolute), as an 80-bit number.
+    Extended SmallerExtent() const;
 
     // Both axes get the same scale on a width x height grid, as TPlaneMapping::EqualizeScales
     // does, computed at the window's precision.
@@ -43,6 +46,10 @@ struct TPreciseWindow {
     // width x height grid (fractional pixels allowed), at the precision that it needs.
     TPreciseWindow SubWindow(long double x0, long double y0, long double x1, long double y1, int width,
                              int height) const;
+    // The 80-bit mapping of the window on a width x height grid, its factors computed at the
+    // window's precision (finite and non-zero also where the 80-bit bounds coincide);
+    // FWindow := Nearest().
+    TPlaneMapping Mapping(int width, int height) const;
     // The plane distance between two neighbouring pixels, as an 80-bit number (its exponent
     // range reaches far beyond every depth the program goes to).
     Extended SpacingX(int width) const;
