@@ -70,7 +70,8 @@ struct TNamedValue {
 
 constexpr TNamedValue ArithmeticNames[] = {
     {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},
-    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic}, {"perturbation", arPerturbation},
+    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic},
+    {"perturbation", arPerturbation},
 };
 constexpr TNamedValue ScanNames[] = {
     {"default", smDefault},
@@ -573,7 +574,7 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
         image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
-                                                    params.Precise.get()));
+                                                   params.Precise.get()));
     if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;

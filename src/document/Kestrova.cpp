@@ -2,7 +2,6 @@
 
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
-#include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
@@ -20,10 +19,11 @@
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "ui/DoubleEdit.h"
-#include "ui/IntegerEdit.h"
 #include "ui/FileDialogs.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
+#include "ui/IntegerEdit.h"
+#include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
@@ -31,11 +31,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -648,8 +648,8 @@ void TKestrova::PaintBoxMouseUp()
     // A band that leads deeper than the 80-bit window holds: the window with every digit.
     std::shared_ptr<TPreciseWindow> deep;
     if (window) {
-        std::optional<TPreciseWindow> precise = PreciseZoomWindow(PreciseOrExact(PaintBox->Window(), FPrecise),
-                                                                  PaintBox->width(), PaintBox->height(), FZoomRect);
+        std::optional<TPreciseWindow> precise = PreciseZoomWindow(
+            PreciseOrExact(PaintBox->Window(), FPrecise), PaintBox->width(), PaintBox->height(), FZoomRect);
         if (precise && precise->IsDeep()) {
             if (BeyondDepthLimit(*precise)) {
                 FDragging = false;

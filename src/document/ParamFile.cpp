@@ -41,9 +41,12 @@ TParamFileData ReadParamFile(const QString& path, QString* readError)
     data.Window.Right = ReadBound(ini, ParamFile::RightKey, DefaultPlaneWindow.Right);
     data.Window.Bottom = ReadBound(ini, ParamFile::BottomKey, DefaultPlaneWindow.Bottom);
     // A deep view: the bounds again, with every digit.
-    auto text = [&ini](const QString& key) { return ini.ReadString(ParamFile::WindowSection, key, QString()); };
-    if (std::optional<TPreciseWindow> deep = ParseDeepWindow(text(ParamFile::LeftKey), text(ParamFile::TopKey),
-                                                             text(ParamFile::RightKey), text(ParamFile::BottomKey))) {
+    auto text = [&ini](const QString& key) {
+        return ini.ReadString(ParamFile::WindowSection, key, QString());
+    };
+    if (std::optional<TPreciseWindow> deep =
+            ParseDeepWindow(text(ParamFile::LeftKey), text(ParamFile::TopKey), text(ParamFile::RightKey),
+                            text(ParamFile::BottomKey))) {
         data.Window = deep->Nearest();
         data.Precise = std::make_shared<const TPreciseWindow>(std::move(*deep));
     }
@@ -69,8 +72,10 @@ bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWind
     if (precise && precise->Nearest() == window && precise->IsDeep()) {
         ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, DeepBoundText(precise->Left, *precise));
         ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, DeepBoundText(precise->Top, *precise));
-        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey, DeepBoundText(precise->Right, *precise));
-        ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey, DeepBoundText(precise->Bottom, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,
+                        DeepBoundText(precise->Right, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
+                        DeepBoundText(precise->Bottom, *precise));
     }
     WriteColorBarsKeys(ini, PaletteFile::CursorSection, palette);
     return ini.UpdateFile();

@@ -29,8 +29,9 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
         FPlaneY[std::size_t(y)] = mapping.PlaneY(y);
     if (job.Arithmetic == arPerturbation) {
         FPerturbation = std::make_unique<TPerturbationPlane>(
-            job.Window ? PerturbationPlane(*job.Window, FWidth, FHeight)
-                       : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth, FHeight));
+            job.Window
+                ? PerturbationPlane(*job.Window, FWidth, FHeight)
+                : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth, FHeight));
         FPlaneX = FPerturbation->Dx;
         FPlaneY = FPerturbation->Dy;
     }
@@ -74,8 +75,8 @@ bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worke
         if (!(complete && task.Awaited.load()))
             brk.Flags[2] = FStop;
         if (FReference)
-            done += IteratePerturbedSpan(*FReference, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
-                                         FMaxIter, worker.Counts.data() + done, brk);
+            done += IteratePerturbedSpan(*FReference, worker.Cx.data() + done, worker.Cy.data() + done,
+                                         n - done, FMaxIter, worker.Counts.data() + done, brk);
         else
             done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
                                 FMaxIter, worker.Counts.data() + done, brk);
@@ -140,8 +141,8 @@ void TCalculation::Calculate()
 
     if (FPerturbation) {
         FReference = std::make_unique<TReferenceOrbit>();
-        FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter, FStop,
-                            FL.Gate);
+        FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
+                            FStop, FL.Gate);
     }
 
     FLowestBorderCount = BorderMinimum();

@@ -100,7 +100,8 @@ TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
         EXPECT_EQ(check.Advice, c.Advice);
         EXPECT_EQ(check.Arithmetic, c.Result);
         EXPECT_EQ(check.Message, c.Message);
-        EXPECT_EQ(check.OnNo, check.Arithmetic == arPerturbation && c.Advice == aaQuestion ? Limit80 : QString());
+        EXPECT_EQ(check.OnNo,
+                  check.Arithmetic == arPerturbation && c.Advice == aaQuestion ? Limit80 : QString());
     }
 }
 
