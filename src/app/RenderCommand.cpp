@@ -536,7 +536,8 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     request.ScanMode = options.ScanMode;
     request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
-    if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
+    if ((!IsUsableWindow(computation.Window) && !computation.Precise) ||
+        !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
                           .arg(options.ParamFile)
                           .arg(width)

@@ -645,12 +645,13 @@ void TKestrova::PaintBoxMouseUp()
     // Mapped with the mapping in force before the change; a band without width or height
     // (a click) has no window and asks nothing.
     std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
-    // A band that leads deeper than the 80-bit window holds: the window with every digit.
+    // A band that leads deeper than the 80-bit window holds, or one in a view held with every
+    // digit: the window with every digit.
     std::shared_ptr<TPreciseWindow> deep;
     if (window) {
         std::optional<TPreciseWindow> precise = PreciseZoomWindow(
             PreciseOrExact(PaintBox->Window(), FPrecise), PaintBox->width(), PaintBox->height(), FZoomRect);
-        if (precise && precise->IsDeep()) {
+        if (precise && (precise->IsDeep() || PreciseWindow())) {
             if (BeyondDepthLimit(*precise)) {
                 FDragging = false;
                 RepaintDocument();
