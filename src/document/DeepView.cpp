@@ -70,6 +70,16 @@ int DeepBoundDigits(const TPreciseWindow& window)
     return std::max(16, int(std::ceil(std::log10(magnitude / extent))) + 7);
 }
 
+QString DeepMouseText(const TPreciseWindow& window, int x, int y, int width, int height, QChar separator)
+{
+    const Extended spacing = std::min(std::fabs(window.SpacingX(width)), std::fabs(window.SpacingY(height)));
+    const int decimals = spacing > 0 ? std::max(0, int(std::ceil(-std::log10(spacing)))) + 2 : 20;
+    QString text = QStringLiteral("x=") + window.PlaneX(x, width).Fixed(decimals) + QStringLiteral("  y=") +
+                   window.PlaneY(y, height).Fixed(decimals);
+    text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
 std::optional<TPreciseReal> ParsePreciseReal(const QString& text)
 {
     // Bits for every digit of the text, and 64 more.

@@ -45,6 +45,10 @@ QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window);
 // Significant digits that show a deep window's bound to 1e-6 of its smaller extent (at least 16).
 int DeepBoundDigits(const TPreciseWindow& window);
 
+// The mouse readout of pixel (x, y) of a width x height box: "x=... y=..." in fixed notation
+// with two decimals beyond the pixel spacing's first one, the decimal separator given.
+QString DeepMouseText(const TPreciseWindow& window, int x, int y, int width, int height, QChar separator);
+
 // A real read with all its digits (at a precision that holds them); nullopt: not a real.
 std::optional<TPreciseReal> ParsePreciseReal(const QString& text);
 // The deep window of four bound texts (Left, Top, Right, Bottom) read with every digit, at the

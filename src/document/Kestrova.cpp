@@ -741,6 +741,7 @@ void TKestrova::EditOptions()
     TParamDialog2* dialog = ParamDialog2Form();
     // 1. The window is restored from this copy when the dialog is cancelled.
     const TPlaneWindow saved = PaintBox->Window();
+    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
     dialog->FPaintBox = PaintBox;
     // 2.
     dialog->MaxIterSpinEdit->setValue(FMaxIter);
@@ -750,7 +751,8 @@ void TKestrova::EditOptions()
     dialog->UserResolutionRadio->setChecked(!FWindowResolution);
     dialog->WidthEdit->SetValue(FImageRect.Right);
     dialog->HeightEdit->SetValue(FImageRect.Bottom);
-    dialog->CalcModeCombo->setCurrentIndex(FArithmetic);
+    dialog->CalcModeCombo->setCurrentIndex(FArithmetic == arPerturbation ? TParamDialog2::PerturbationItem
+                                                                          : int(FArithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
     // 3.
@@ -762,6 +764,9 @@ void TKestrova::EditOptions()
     }
     // 4.
     PaintBox->SetWindow(dialog->EdgeWindow());
+    // A deep view whose bounds were left as they were keeps every digit.
+    if (dialog->EdgeWindow() == saved)
+        SetPreciseWindow(precise);
     FEpsilon = dialog->EpsilonEdit->Value();
     FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
     if (dialog->WidthEdit->IsValid())
@@ -772,6 +777,8 @@ void TKestrova::EditOptions()
     const int arithmetic = dialog->CalcModeCombo->currentIndex();
     if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
         FArithmetic = TArithmetic(arithmetic);
+    else if (arithmetic == TParamDialog2::PerturbationItem)
+        FArithmetic = arPerturbation;
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
@@ -932,6 +939,8 @@ void TKestrova::FormResize()
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
     FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
+    if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow())
+        PaintBox->Mapping() = precise->Mapping(PaintBox->width(), PaintBox->height());
 }
 
 void TKestrova::FormActivate()
@@ -946,9 +955,12 @@ void TKestrova::ShowMousePos(Qt::KeyboardModifiers, int x, int y)
     // Positions outside the box (a drag past its edges) are held to the pixel grid's range.
     const auto px = std::uint16_t(std::clamp(x, 0, 65535));
     const auto py = std::uint16_t(std::clamp(y, 0, 65535));
-    const QString text =
+    QString text =
         QStringLiteral("x=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneX(px), separator) +
         QStringLiteral("  y=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneY(py), separator);
+    // A deep view: the point with the digits that tell its pixels apart.
+    if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow(); precise && precise->IsDeep())
+        text = DeepMouseText(*precise, px, py, PaintBox->width(), PaintBox->height(), separator);
     if (FHost)
         FHost->SetFramePanelText(0, text);
     if (FDragging) {

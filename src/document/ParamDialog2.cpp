@@ -54,6 +54,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     CalcModeCombo->addItems({QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"),
                              QStringLiteral("Réels 32 bits"), QStringLiteral("Entier 32 bits"),
                              QStringLiteral("Entier 16 bits")});
+    CalcModeCombo->addItem(QStringLiteral("Perturbation (grande profondeur)")); // PerturbationItem
     ScanModeCombo = Named(new QComboBox(calc), "ScanModeCombo");
     ScanModeCombo->addItems({QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
                              QStringLiteral("Récursif"), QStringLiteral("Progressif")});

@@ -33,7 +33,8 @@ public:
 
     QTabWidget* PageControl1;
     // "Calcul"
-    QComboBox* CalcModeCombo; // index = arithmetic
+    QComboBox* CalcModeCombo; // index = arithmetic, but Perturbation at PerturbationItem
+    static constexpr int PerturbationItem = 5;
     QComboBox* ScanModeCombo; // index = scan mode
     QSpinBox* MaxIterSpinEdit;
     TDoubleEdit* EpsilonEdit;

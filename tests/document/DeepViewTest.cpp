@@ -14,6 +14,7 @@
 #include "document/ParamText.h"
 #include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
+#include "ui/DoubleEdit.h"
 #include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 
@@ -200,6 +201,24 @@ TEST_F(DeepZoom, BandsPastTheEightyBitsStaySharpAndComeBack)
         ASSERT_TRUE(WaitForEnd());
         EXPECT_TRUE(d.Image().Image() == images[std::size_t(back)]) << "view " << back;
     }
+
+    // The mouse readout and the history dialog show every digit the view needs; the dialog's
+    // texts left as they are bring the view back with every digit, a bound typed with 40
+    // digits is taken with all of them.
+    Mouse(d.PaintBox, QEvent::MouseMove, {w / 2, h / 2});
+    EXPECT_GT(host.Panels[0].size(), 60) << host.Panels[0].toStdString();
+    THistoryView* dialog = HistoryViewForm();
+    dialog->FormActivate();
+    const std::shared_ptr<const TPreciseWindow> shown = d.PreciseWindow();
+    EXPECT_GT(dialog->LeftEdit->text().size(), 30) << dialog->LeftEdit->text().toStdString();
+    ASSERT_NE(dialog->EditedPreciseWindow(), nullptr);
+    EXPECT_TRUE(*dialog->EditedPreciseWindow() == *shown);
+    dialog->RightEdit->setText("1.000000000000000000000000000000000000001e-22");
+    const std::shared_ptr<const TPreciseWindow> typed = dialog->EditedPreciseWindow();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Right.Scientific(40), "1.000000000000000000000000000000000000001e-22");
+    EXPECT_TRUE(typed->Left == shown->Left);
+    dialog->FormClose();
 
     // Saved and opened in a new document: the same image.
     const QString path = testenv::NewTempDir() + "/profond.qbx";
