@@ -67,7 +67,7 @@ int DeepBoundDigits(const TPreciseWindow& window)
     const Extended extent = window.SmallerExtent();
     if (!(extent > 0) || !(magnitude > 0))
         return 16;
-    return std::max(16, int(std::ceil(std::log10(magnitude / extent))) + 7);
+    return std::max(16, int(std::min(std::ceil(std::log10(magnitude / extent)), 100000.0L)) + 7);
 }
 
 QString DeepMouseText(const TPreciseWindow& window, int x, int y, int width, int height, QChar separator)

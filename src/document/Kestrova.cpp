@@ -747,6 +747,8 @@ void TKestrova::EditOptions()
     dialog->MaxIterSpinEdit->setValue(FMaxIter);
     dialog->EpsilonEdit->SetValue(FEpsilon);
     dialog->SetEdgeWindow(saved);
+    dialog->FPrecise = precise;
+    dialog->ShowPreciseTexts();
     dialog->NormalResolutionRadio->setChecked(FWindowResolution);
     dialog->UserResolutionRadio->setChecked(!FWindowResolution);
     dialog->WidthEdit->SetValue(FImageRect.Right);
@@ -757,6 +759,8 @@ void TKestrova::EditOptions()
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
     // 3.
     const int result = dialog->Execute();
+    const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
+    dialog->FPrecise = nullptr;
     dialog->FPaintBox = nullptr;
     if (result != mrOk) {
         PaintBox->SetWindow(saved);
@@ -764,8 +768,10 @@ void TKestrova::EditOptions()
     }
     // 4.
     PaintBox->SetWindow(dialog->EdgeWindow());
-    // A deep view whose bounds were left as they were keeps every digit.
-    if (dialog->EdgeWindow() == saved)
+    // A deep view keeps every digit, those typed or those it had.
+    if (typed)
+        SetPreciseWindow(typed);
+    else if (dialog->EdgeWindow() == saved)
         SetPreciseWindow(precise);
     FEpsilon = dialog->EpsilonEdit->Value();
     FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));

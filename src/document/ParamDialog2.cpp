@@ -318,7 +318,7 @@ bool TParamDialog2::ReadWindow(bool report)
         }
     }
     const TPlaneWindow w = EdgeWindow();
-    if (!IsUsableView(w, FPaintBox->width(), FPaintBox->height())) {
+    if (!IsUsableView(w, FPaintBox->width(), FPaintBox->height()) && !TypedPrecise()) {
         if (report) {
             MessageDlg(WindowWithoutExtentMessage(), mtWarning, mbOK);
             PageControl1->setCurrentWidget(TypeGroup->parentWidget());
@@ -362,6 +362,7 @@ void TParamDialog2::WindowToMagn()
     MagnXEdit->SetValue(view.MagnX); // MagnYEdit follows...
     MagnYEdit->SetValue(view.MagnY); // ...and gets its own scale
     MagnPanel->show();
+    ShowPreciseTexts();
 }
 
 bool TParamDialog2::MagnToEdges(bool report)
@@ -377,6 +378,10 @@ bool TParamDialog2::MagnToEdges(bool report)
     const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), MagnXEdit->Value(),
                                     MagnYEdit->Value()};
     const std::optional<TPlaneWindow> window = CenterMagnificationToWindow(view, w, h);
+    if (const std::shared_ptr<const TPreciseWindow> deep = TypedPrecise()) {
+        WritePreciseEdges(deep);
+        return true;
+    }
     if (!window) {
         if (report) {
             MessageDlg(view.MagnX == 0 || view.MagnY == 0 ? ZeroMagnificationMessage()

@@ -10,6 +10,7 @@
 #include "common/TestEnvironment.h"
 #include "document/HistoryView.h"
 #include "document/Kestrova.h"
+#include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "document/ZoomDialog.h"
@@ -20,8 +21,11 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,4 +234,68 @@ TEST_F(DeepZoom, BandsPastTheEightyBitsStaySharpAndComeBack)
     e.Changed();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(e.Image().Image() == saved);
+}
+
+namespace {
+class DeepOptions : public DocumentFixture<200, 150> {
+protected:
+    void TearDown() override
+    {
+        DocumentFixture::TearDown();
+        SetModalHook(nullptr);
+    }
+    // Opens the calculation parameters dialog, runs `script` on it and returns its answer.
+    void Run(TKestrova& d, const std::function<int(TParamDialog2*)>& script)
+    {
+        SetModalHook([&](QDialog* dialog) {
+            auto* p = qobject_cast<TParamDialog2*>(dialog);
+            EXPECT_NE(p, nullptr);
+            return p ? script(p) : int(mrCancel);
+        });
+        d.EditOptions();
+    }
+    static int PressOk(TParamDialog2* p)
+    {
+        p->setResult(-1);
+        p->OKBtn->click();
+        if (p->result() == QDialog::Accepted)
+            return mrOk;
+        p->reject();
+        return mrCancel;
+    }
+};
+} // namespace
+
+// A window 1e-100 wide is typed as a centre and a magnification, and its bounds come back in the
+// "Fenêtre" view with every digit; OK without a change keeps every digit.
+TEST_F(DeepOptions, DeepWindowsAreTypedAndShownWithEveryDigit)
+{
+    PrefAutoArithmetic = true;
+    TKestrova& d = MakeDocument();
+    const int w = d.PaintBox->width();
+    Run(d, [&](TParamDialog2* p) {
+        p->MagnRadio->click();
+        p->CenterXEdit->setText(
+            "0.3000000000000000000000000000000000000000000000000000000000000000000000000000000000000001");
+        p->CenterYEdit->setText("0.1");
+        p->MagnXEdit->setText("1e102");
+        return PressOk(p);
+    });
+    const std::shared_ptr<const TPreciseWindow> typed = d.PreciseWindow();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_NEAR(double(typed->SpacingX(w) * (w - 1) * 1e102L / w), 1.0, 1e-12); // w pixels per 1e-102
+    TPreciseReal centre(typed->Bits());
+    mpfr_add(centre.Get(), typed->Left.Get(), typed->Right.Get(), MPFR_RNDN);
+    mpfr_div_2ui(centre.Get(), centre.Get(), 1, MPFR_RNDN);
+    EXPECT_EQ(centre.Scientific(88).toStdString(),
+              "3.000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e-1");
+
+    Run(d, [&](TParamDialog2* p) {
+        p->WindowRadio->click();
+        EXPECT_GT(p->LeftEdit->text().size(), 100) << p->LeftEdit->text().toStdString();
+        return PressOk(p);
+    });
+    ASSERT_NE(d.PreciseWindow(), nullptr);
+    EXPECT_TRUE(*d.PreciseWindow() == *typed);
+    PrefAutoArithmetic = false;
 }
