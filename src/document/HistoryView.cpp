@@ -316,8 +316,8 @@ TPlaneWindow THistoryView::EditedWindow() const
                                   entry ? entry->Window.Right : 0, entry ? entry->Window.Bottom : 0};
         if (entry && edits[i]->text() == ShownBoundText(*entry, i))
             bounds[i] = shown[i];
-        else if (const std::optional<TPreciseReal> deep = entry && entry->Precise ? ParsePreciseReal(edits[i]->text())
-                                                                                   : std::nullopt)
+        else if (const std::optional<TPreciseReal> deep =
+                     entry && entry->Precise ? ParsePreciseReal(edits[i]->text()) : std::nullopt)
             bounds[i] = deep->ToExtended(); // the nearest 80-bit number of every digit typed
         else
             bounds[i] = edits[i]->Value();
@@ -347,7 +347,8 @@ std::shared_ptr<const TPreciseWindow> THistoryView::EditedPreciseWindow() const
         value->SetBits(std::max(value->Bits(), typed->Bits()));
         *bounds[i] = std::move(*value);
     }
-    typed->SetBits(std::max({typed->Left.Bits(), typed->Top.Bits(), typed->Right.Bits(), typed->Bottom.Bits()}));
+    typed->SetBits(
+        std::max({typed->Left.Bits(), typed->Top.Bits(), typed->Right.Bits(), typed->Bottom.Bits()}));
     if (typed->Left == typed->Right || typed->Top == typed->Bottom || BeyondDepthLimit(*typed))
         return nullptr;
     typed->FitBits(1 << 16);

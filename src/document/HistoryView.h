@@ -7,8 +7,8 @@
 #include "ui/HelpContexts.h"
 
 #include <QDialog>
-#include <memory>
 #include <QPointer>
+#include <memory>
 
 class QFrame;
 class QLabel;

@@ -754,7 +754,7 @@ void TKestrova::EditOptions()
     dialog->WidthEdit->SetValue(FImageRect.Right);
     dialog->HeightEdit->SetValue(FImageRect.Bottom);
     dialog->CalcModeCombo->setCurrentIndex(FArithmetic == arPerturbation ? TParamDialog2::PerturbationItem
-                                                                          : int(FArithmetic));
+                                                                         : int(FArithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
     // 3.
