@@ -372,7 +372,8 @@ TEST(PerturbationTest, CountsMatchTheDirectComputation)
     };
     for (const TView& v : views) {
         if (Sanitized && Heavy(v)) {
-            std::printf("[ skipped ] %s: the direct MPFR iterations take minutes under a sanitizer\n",
+            std::printf("[ skipped ] %s: under a sanitizer the direct MPFR check of these views takes "
+                        "tens of seconds on a two-core machine\n",
                         v.Name.c_str());
             continue;
         }
