@@ -89,7 +89,9 @@ std::optional<TPreciseReal> ParsePreciseReal(const QString& text)
             break;
         digits += c.isDigit();
     }
-    TPreciseReal r(mpfr_prec_t(std::max(128.0, std::ceil(digits * 3.3219280948873623) + 64)));
+    // (Digits beyond what a view at the depth limit needs are rounded away.)
+    const double bits = std::min(std::ceil(digits * 3.3219280948873623) + 64, 14080.0);
+    TPreciseReal r(mpfr_prec_t(std::max(128.0, bits)));
     if (!r.Parse(text))
         return std::nullopt;
     return r;
@@ -111,6 +113,7 @@ std::optional<TPreciseWindow> ParseDeepWindow(const QString& left, const QString
     w.SetBits(bits);
     if (w.Left == w.Right || w.Top == w.Bottom || !w.IsDeep())
         return std::nullopt;
-    w.FitBits(1 << 16);
+    // The precision the view needs (the digits typed beyond it are noise below its pixels).
+    w.SetBits(TPreciseWindow::BitsFor(w, 1 << 16));
     return w;
 }
