@@ -12,6 +12,7 @@
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
 #include "document/EscapeHistogram.h"
+#include "document/DeepView.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "engine/ArithmeticChoice.h"
@@ -82,6 +83,7 @@ struct TNamedValue {
 constexpr TNamedValue ArithmeticNames[] = {
     {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},
     {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic},
+    {"perturbation", arPerturbation},
 };
 constexpr TNamedValue ScanNames[] = {
     {"default", smDefault},
@@ -422,7 +424,7 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
             int a = 0;
             if (!LookUp(ArithmeticNames, value, &a))
                 return usage(QStringLiteral("arithmétique inconnue : %1 (attendu float80, float64, float32, "
-                                            "fixed32, fixed16 ou auto)")
+                                            "fixed32, fixed16, perturbation ou auto)")
                                  .arg(value));
             options.Arithmetic = TArithmetic(a);
         } else if (name == QLatin1String("--scan")) {
@@ -527,10 +529,11 @@ QString RenderHelpText()
                "  --maxiter N            remplace le nombre d'itérations du fichier (1 à 65535) ; la\n"
                "                         palette est adaptée à ce nombre, comme dans les options d'un\n"
                "                         document\n"
-               "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16 ou auto\n"
-               "                         (défaut : auto, le choix automatique selon le grossissement ;\n"
-               "                         au-delà de la précision de l'arithmétique 80 bits, un\n"
-               "                         avertissement est affiché et le calcul a lieu)\n"
+               "  --arithmetic MODE      float80, float64, float32, fixed32, fixed16, perturbation ou\n"
+               "                         auto (défaut : auto, le choix automatique selon le\n"
+               "                         grossissement ; au-delà de la précision de l'arithmétique\n"
+               "                         80 bits, perturbation : une orbite de référence en précision\n"
+               "                         arbitraire, jusqu'à des fenêtres de 1e-4000)\n"
                "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
                "                         (défaut : default) ; l'image obtenue est la même\n"
                "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
@@ -797,9 +800,16 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         Complain(err, error);
         return RenderFailed;
     }
-    if (options.Window)
+    if (options.Window) {
+        // A frame of a sequence: its own window, in the 80-bit form.
         params.Window = *options.Window;
-    if (!IsUsableWindow(params.Window)) {
+        params.Precise.reset();
+    }
+    if (params.Precise && BeyondDepthLimit(*params.Precise)) {
+        Complain(err, QStringLiteral("%1 : %2").arg(options.ParamFile, DepthLimitMessage()));
+        return RenderFailed;
+    }
+    if (!IsUsableWindow(params.Window) && !params.Precise) {
         Complain(err, QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                      "des nombres différents")
                           .arg(options.ParamFile));
@@ -816,6 +826,7 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     // magnification.
     TComputationRequest request;
     request.Window = params.Window;
+    request.Precise = params.Precise;
     request.Width = width;
     request.Height = height;
     request.MaxIter = maxIter;
@@ -834,7 +845,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     request.ScanMode = options.ScanMode;
     request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
-    if (!IsUsableWindow(computation.Window) || !UsableMapping(computation.Mapping)) {
+    if ((!IsUsableWindow(computation.Window) && !computation.Precise) ||
+        !UsableMapping(computation.Mapping)) {
         Complain(err, QStringLiteral("fenêtre du plan inutilisable dans %1 pour une image de %2 x %3 pixels")
                           .arg(options.ParamFile)
                           .arg(width)
@@ -846,9 +858,18 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     if (const QString warning = KernelRequestWarning(); !warning.isEmpty())
         Complain(err, warning);
     const TArithmetic arithmetic = SilentArithmetic(computation.Check, request.Arithmetic, automatic);
+    // An arithmetic chosen past its precision is computed, with the warning a document gives.
+    if (!computation.Check.OnNo.isEmpty() && arithmetic != arPerturbation)
+        Complain(err, computation.Check.OnNo);
     computation.SetArithmetic(arithmetic);
     // A tile: its part of the whole image's grid, mapped as the whole image maps it.
     if (options.Tile.Active()) {
+        // The deep arithmetic maps its pixels from the whole window by its own plane: it has no
+        // place for a part of a larger image yet.
+        if (arithmetic == arPerturbation) {
+            Complain(err, QStringLiteral("une tuile (--tile) ne se calcule pas en arithmétique Perturbation"));
+            return RenderFailed;
+        }
         computation.Job->Width = tile.Width * n;
         computation.Job->Height = tile.Height * n;
         computation.Job->XOrigin = tile.X * n;
@@ -879,7 +900,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     // The output: the average of each n x n block, with the view's parameters as text.
     QImage image = AverageBlocks(document.Image(), n);
     if (options.Format != rfBmp)
-        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
+                                                   params.Precise.get()));
     if (options.Tile.Active()) {
         const QString computed = QStringLiteral("%1 x%2").arg(ArithmeticName(arithmetic)).arg(n);
         image.setText(TileTextKey,

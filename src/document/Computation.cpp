@@ -1,6 +1,9 @@
 #include "document/Computation.h"
 
+#include "document/DeepView.h"
 #include "engine/WorkerPool.h"
+
+#include <algorithm>
 
 TComputation BuildComputation(const TComputationRequest& request)
 {
@@ -13,9 +16,20 @@ TComputation BuildComputation(const TComputationRequest& request)
     const int viewWidth = request.ViewWidth > 0 ? request.ViewWidth : request.Width;
     const int viewHeight = request.ViewHeight > 0 ? request.ViewHeight : request.Height;
     c.Window = request.Window;
-    TPlaneMapping::EqualizeScales(c.Window, viewWidth, viewHeight);
+    if (const TPreciseWindowPtr precise = PreciseFor(request.Window, request.Precise)) {
+        // A deep view is equalised at its own precision; the 80-bit window is its nearest form.
+        auto equalised = std::make_shared<TPreciseWindow>(*precise);
+        equalised->Equalize(viewWidth, viewHeight);
+        equalised->FitBits(std::max({viewWidth, viewHeight, request.Width, request.Height}));
+        c.Window = equalised->Nearest();
+        c.Precise = std::move(equalised);
+    } else {
+        TPlaneMapping::EqualizeScales(c.Window, viewWidth, viewHeight);
+    }
     c.Mapping.FWindow = c.Window;
     c.Mapping.UpdateMapping(request.Width, request.Height);
+    if (c.Precise)
+        c.Mapping = c.Precise->Mapping(request.Width, request.Height);
 
     c.Check = CheckArithmetic(c.Mapping.FXScale, c.Mapping.FYScale, request.Arithmetic,
                               request.AutomaticArithmetic);
@@ -33,6 +47,7 @@ TComputation BuildComputation(const TComputationRequest& request)
     job.ScanMode = request.ScanMode;
     job.Preview = request.Preview;
     job.SetMapping(c.Mapping);
+    job.Window = c.Precise;
     job.ColorShiftLimit = request.ColorShift;
     job.Threads = request.Threads > 0 ? request.Threads : DefaultThreadCount();
     return c;

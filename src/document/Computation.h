@@ -11,12 +11,15 @@
 #include "engine/CalcJob.h"
 #include "engine/EngineTypes.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
 #include <memory>
 
 struct TComputationRequest {
     TPlaneWindow Window = DefaultPlaneWindow; // the view's plane window, before equalising
+    // A deep view's window with every digit (DeepView.h), used while it is Window's precise form.
+    std::shared_ptr<const TPreciseWindow> Precise;
     // The grid the window is equalised on: a document's paint box; 0 x 0 means the image.
     int ViewWidth = 0, ViewHeight = 0;
     int Width = 0, Height = 0; // the image in pixels
@@ -36,6 +39,9 @@ struct TComputationRequest {
 
 struct TComputation {
     TPlaneWindow Window{};         // the view's window, equalised on the view's grid
+    // For a deep view: its precise window equalised (Window is its nearest 80-bit form); the
+    // job's Window too. Null for an ordinary view.
+    std::shared_ptr<const TPreciseWindow> Precise;
     TPlaneMapping Mapping;         // the image's mapping of that window (FWindow = Window)
     TColorBarsData Palette;        // the palette as fitted to the limit
     TArithmeticCheck Check;        // what to ask or tell before computing, and what to switch to

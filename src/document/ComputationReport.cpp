@@ -16,6 +16,8 @@ QString ArithmeticName(TArithmetic arithmetic)
         return QStringLiteral("Virgule fixe (32 bits)");
     case arFixed16:
         return QStringLiteral("Virgule fixe (16 bits)");
+    case arPerturbation:
+        return QStringLiteral("Perturbation (grande profondeur)");
     }
     return QStringLiteral("Virgule flottante (80 bits)");
 }

@@ -3,6 +3,7 @@
 #include "base/MessageService.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "document/DeepView.h"
 #include "document/DocumentHost.h"
 #include "document/Kestrova.h"
 #include "document/ViewGeometry.h"
@@ -184,6 +185,20 @@ THistoryView::THistoryView(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
+namespace {
+// The text of bound i (Left, Top, Right, Bottom) written for a view: 15 digits, or for a deep
+// view every digit that tells its pixels apart.
+QString ShownBoundText(const TViewEntry& entry, int i)
+{
+    if (const TPreciseWindowPtr p = PreciseFor(entry.Window, entry.Precise)) {
+        const TPreciseReal* bounds[] = {&p->Left, &p->Top, &p->Right, &p->Bottom};
+        return bounds[i]->Scientific(DeepBoundDigits(*p));
+    }
+    const Extended bounds[] = {entry.Window.Left, entry.Window.Top, entry.Window.Right, entry.Window.Bottom};
+    return NumberText::FormatScientific15(bounds[i]);
+}
+} // namespace
+
 const TViewEntry* THistoryView::Shown() const
 {
     if (FShownIndex < 0 || FShownIndex >= FHistory.Count())
@@ -235,6 +250,8 @@ void THistoryView::ApplyShown(TKestrova* doc) const
     if (!entry)
         return;
     doc->SetWindow(EditedWindow());
+    // A deep view comes back with every digit.
+    doc->SetPreciseWindow(EditedPreciseWindow());
     doc->Palette() = entry->Palette;
     doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));
     doc->SetStoreView(false);
@@ -269,10 +286,10 @@ void THistoryView::ShowView()
     const TViewEntry* entry = Shown();
     if (!entry)
         return;
-    LeftEdit->setText(NumberText::FormatScientific15(entry->Window.Left));
-    TopEdit->setText(NumberText::FormatScientific15(entry->Window.Top));
-    RightEdit->setText(NumberText::FormatScientific15(entry->Window.Right));
-    BottomEdit->setText(NumberText::FormatScientific15(entry->Window.Bottom));
+    LeftEdit->setText(ShownBoundText(*entry, 0));
+    TopEdit->setText(ShownBoundText(*entry, 1));
+    RightEdit->setText(ShownBoundText(*entry, 2));
+    BottomEdit->setText(ShownBoundText(*entry, 3));
     NumberLabel->setText(QString::number(FShownIndex + 1));
     TimeLabel->setText(LongTimeText(entry->Time));
 }
@@ -292,14 +309,50 @@ void THistoryView::PaintBoxPaint(QPainter& painter)
 TPlaneWindow THistoryView::EditedWindow() const
 {
     const TViewEntry* entry = Shown();
-    auto bound = [](const TDoubleEdit* edit, const Extended* shown) {
-        if (shown && edit->text() == NumberText::FormatScientific15(*shown))
-            return *shown;
-        return edit->Value();
-    };
-    return {bound(LeftEdit, entry ? &entry->Window.Left : nullptr), bound(TopEdit, entry ? &entry->Window.Top : nullptr),
-            bound(RightEdit, entry ? &entry->Window.Right : nullptr),
-            bound(BottomEdit, entry ? &entry->Window.Bottom : nullptr)};
+    const TDoubleEdit* edits[] = {LeftEdit, TopEdit, RightEdit, BottomEdit};
+    Extended bounds[4];
+    for (int i = 0; i < 4; ++i) {
+        const Extended shown[] = {entry ? entry->Window.Left : 0, entry ? entry->Window.Top : 0,
+                                  entry ? entry->Window.Right : 0, entry ? entry->Window.Bottom : 0};
+        if (entry && edits[i]->text() == ShownBoundText(*entry, i))
+            bounds[i] = shown[i];
+        else if (const std::optional<TPreciseReal> deep =
+                     entry && entry->Precise ? ParsePreciseReal(edits[i]->text()) : std::nullopt)
+            bounds[i] = deep->ToExtended(); // the nearest 80-bit number of every digit typed
+        else
+            bounds[i] = edits[i]->Value();
+    }
+    return {bounds[0], bounds[1], bounds[2], bounds[3]};
+}
+
+std::shared_ptr<const TPreciseWindow> THistoryView::EditedPreciseWindow() const
+{
+    const TViewEntry* entry = Shown();
+    if (!entry || !entry->Precise)
+        return nullptr;
+    const TDoubleEdit* edits[] = {LeftEdit, TopEdit, RightEdit, BottomEdit};
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+        same = same && edits[i]->text() == ShownBoundText(*entry, i);
+    if (same)
+        return PreciseFor(entry->Window, entry->Precise);
+    auto typed = std::make_shared<TPreciseWindow>(*entry->Precise);
+    TPreciseReal* bounds[] = {&typed->Left, &typed->Top, &typed->Right, &typed->Bottom};
+    for (int i = 0; i < 4; ++i) {
+        if (edits[i]->text() == ShownBoundText(*entry, i))
+            continue;
+        std::optional<TPreciseReal> value = ParsePreciseReal(edits[i]->text());
+        if (!value)
+            return nullptr;
+        value->SetBits(std::max(value->Bits(), typed->Bits()));
+        *bounds[i] = std::move(*value);
+    }
+    typed->SetBits(
+        std::max({typed->Left.Bits(), typed->Top.Bits(), typed->Right.Bits(), typed->Bottom.Bits()}));
+    if (typed->Left == typed->Right || typed->Top == typed->Bottom || BeyondDepthLimit(*typed))
+        return nullptr;
+    typed->FitBits(1 << 16);
+    return typed;
 }
 
 void THistoryView::SpinButton1UpClick()
@@ -327,7 +380,7 @@ void THistoryView::accept()
         if (!edit->CheckExit())
             return;
     }
-    if (!IsUsableView(EditedWindow(), PreviewWidth, PreviewHeight)) {
+    if (!IsUsableView(EditedWindow(), PreviewWidth, PreviewHeight) && !EditedPreciseWindow()) {
         MessageDlg(WindowWithoutExtentMessage(), mtWarning, mbOK);
         LeftEdit->setFocus(Qt::OtherFocusReason);
         return;

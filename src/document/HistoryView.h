@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -68,6 +69,10 @@ public:
     // shown view is that view's bound itself, not its 15-digit text: going back to a view
     // gives the very same window, however deep the view.
     TPlaneWindow EditedWindow() const;
+    // For a deep view (one recorded with every digit): the window the four boxes hold, with
+    // every digit typed (the view's own while the texts are the ones written); null for an
+    // ordinary view or texts that are not reals.
+    std::shared_ptr<const TPreciseWindow> EditedPreciseWindow() const;
 
     void FormActivate();
     void FormClose();

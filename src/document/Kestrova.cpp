@@ -2,12 +2,12 @@
 
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
-#include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/ChangePlan.h"
 #include "document/ColorCycle.h"
 #include "document/Computation.h"
+#include "document/DeepView.h"
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
@@ -20,10 +20,11 @@
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 #include "ui/DoubleEdit.h"
-#include "ui/IntegerEdit.h"
 #include "ui/FileDialogs.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
+#include "ui/IntegerEdit.h"
+#include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
@@ -31,11 +32,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -350,6 +351,21 @@ void TKestrova::SetWindow(const TPlaneWindow& window)
     PaintBox->SetWindow(window);
 }
 
+std::shared_ptr<const TPreciseWindow> TKestrova::PreciseWindow() const
+{
+    return PreciseFor(PaintBox->Window(), FPrecise);
+}
+
+void TKestrova::SetPreciseWindow(const std::shared_ptr<const TPreciseWindow>& window)
+{
+    if (!window)
+        return;
+    FPrecise = window;
+    PaintBox->SetWindow(window->Nearest());
+    // Factors from every digit: the 80-bit bounds of a deep view may coincide.
+    PaintBox->Mapping() = window->Mapping(PaintBox->width(), PaintBox->height());
+}
+
 QMdiSubWindow* TKestrova::SubWindow() const
 {
     // Not FSubWindow.data(): in its last events a sub-window being destroyed is only a QWidget,
@@ -382,8 +398,10 @@ void TKestrova::Compute()
     // The computation of the document's parameters: the plane window gets equal scales on
     // the paint box, the image its mapping of that window (the window is kept for a refusal).
     const TPlaneWindow window = PaintBox->Window();
+    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
     TComputation computation = BuildComputation(ComputationRequest(imageRect));
     PaintBox->SetWindow(computation.Window);
+    SetPreciseWindow(computation.Precise);
     // The old picture shows until the worker overwrites it: stretched to the paint box and
     // back when the image changes size, as it is when the size stays.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
@@ -392,6 +410,7 @@ void TKestrova::Compute()
                                                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
         PaintBox->SetWindow(window);
+        SetPreciseWindow(precise);
         MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
         return;
     }
@@ -430,7 +449,7 @@ void TKestrova::Compute()
     FColorSource.Valid = false;
     FThreadRunning = true;
 
-    FComputedView = {FImage->Window(), FMaxIter, FPalette};
+    FComputedView = {FImage->Window(), FMaxIter, FPalette, computation.Precise};
     FThread = thread;
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
@@ -451,6 +470,7 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
 {
     TComputationRequest r;
     r.Window = PaintBox->Window();
+    r.Precise = PreciseWindow();
     r.ViewWidth = PaintBox->width();
     r.ViewHeight = PaintBox->height();
     r.Width = imageRect.Right;
@@ -602,8 +622,15 @@ void TKestrova::Changed()
     BuildColorMap(FPalette, *FColorMap);
     const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
     SettleLayout();
-    if (plan.Equalize)
-        PaintBox->EqualizeWindow();
+    if (plan.Equalize) {
+        if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow()) {
+            auto equalised = std::make_shared<TPreciseWindow>(*precise);
+            equalised->Equalize(PaintBox->width(), PaintBox->height());
+            SetPreciseWindow(equalised);
+        } else {
+            PaintBox->EqualizeWindow();
+        }
+    }
     if (plan.StopComputation)
         StopComputing();
     else if (plan.StartComputation)
@@ -646,7 +673,24 @@ void TKestrova::PaintBoxMouseUp()
     DrawZoomRect(); // erases the band
     // Mapped with the mapping in force before the change; a band without width or height
     // (a click) has no window and asks nothing.
-    const std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
+    // A band that leads deeper than the 80-bit window holds, or one in a view held with every
+    // digit: the window with every digit.
+    std::shared_ptr<TPreciseWindow> deep;
+    if (window) {
+        std::optional<TPreciseWindow> precise = PreciseZoomWindow(
+            PreciseOrExact(PaintBox->Window(), FPrecise), PaintBox->width(), PaintBox->height(), FZoomRect);
+        if (precise && (precise->IsDeep() || PreciseWindow())) {
+            if (BeyondDepthLimit(*precise)) {
+                FDragging = false;
+                RepaintDocument();
+                MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
+                return;
+            }
+            deep = std::make_shared<TPreciseWindow>(std::move(*precise));
+            window = deep->Nearest();
+        }
+    }
     if (!window || RunModal(ZoomDialogForm()) != mrOk) {
         FDragging = false;
         RepaintDocument();
@@ -654,6 +698,7 @@ void TKestrova::PaintBoxMouseUp()
     }
     NormalizeRect(FZoomRect);
     PaintBox->SetWindow(*window);
+    SetPreciseWindow(deep);
     FDragging = false;
     FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
     Changed();
@@ -725,20 +770,26 @@ void TKestrova::EditOptions()
     TParamDialog2* dialog = ParamDialog2Form();
     // 1. The window is restored from this copy when the dialog is cancelled.
     const TPlaneWindow saved = PaintBox->Window();
+    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
     dialog->FPaintBox = PaintBox;
     // 2. The dialog shows the document's settings.
     dialog->MaxIterSpinEdit->setValue(FMaxIter);
     dialog->EpsilonEdit->SetValue(FEpsilon);
     dialog->SetEdgeWindow(saved);
+    dialog->FPrecise = precise;
+    dialog->ShowPreciseTexts();
     dialog->NormalResolutionRadio->setChecked(FWindowResolution);
     dialog->UserResolutionRadio->setChecked(!FWindowResolution);
     dialog->WidthEdit->SetValue(FImageRect.Right);
     dialog->HeightEdit->SetValue(FImageRect.Bottom);
-    dialog->CalcModeCombo->setCurrentIndex(FArithmetic);
+    dialog->CalcModeCombo->setCurrentIndex(FArithmetic == arPerturbation ? TParamDialog2::PerturbationItem
+                                                                         : int(FArithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
     // 3. Cancelled: the window the dialog may have moved goes back.
     const int result = dialog->Execute();
+    const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
+    dialog->FPrecise = nullptr;
     dialog->FPaintBox = nullptr;
     if (result != mrOk) {
         PaintBox->SetWindow(saved);
@@ -746,6 +797,11 @@ void TKestrova::EditOptions()
     }
     // 4. Confirmed: the document takes the dialog's settings.
     PaintBox->SetWindow(dialog->EdgeWindow());
+    // A deep view keeps every digit, those typed or those it had.
+    if (typed)
+        SetPreciseWindow(typed);
+    else if (dialog->EdgeWindow() == saved)
+        SetPreciseWindow(precise);
     FEpsilon = dialog->EpsilonEdit->Value();
     FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
     if (dialog->WidthEdit->IsValid())
@@ -756,6 +812,8 @@ void TKestrova::EditOptions()
     const int arithmetic = dialog->CalcModeCombo->currentIndex();
     if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
         FArithmetic = TArithmetic(arithmetic);
+    else if (arithmetic == TParamDialog2::PerturbationItem)
+        FArithmetic = arPerturbation;
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
@@ -816,7 +874,7 @@ void TKestrova::closeEvent(QCloseEvent* event)
 
 bool TKestrova::SaveParamAs(const QString& fileName)
 {
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette)) {
+    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get())) {
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
         return false;
     }
@@ -836,6 +894,10 @@ bool TKestrova::ReadParam(const QString& fileName)
         MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError, mbOK);
         return false;
     }
+    if (data.Precise && BeyondDepthLimit(*data.Precise)) {
+        MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
+        data.Precise = nullptr;
+    }
     SetParams(data);
     return true;
 }
@@ -847,7 +909,8 @@ void TKestrova::SetParams(const TParamFileData& data)
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
     // would fill the window with not-a-number, which the next save would write into the file.
     // The document then keeps the default window.
-    PaintBox->Window() = IsUsableWindow(data.Window) ? data.Window : DefaultPlaneWindow;
+    PaintBox->Window() = IsUsableWindow(data.Window) || data.Precise ? data.Window : DefaultPlaneWindow;
+    FPrecise = data.Precise;
     FPalette = data.Palette;
     FPalette.MaxIter = FMaxIter;
 }
@@ -911,6 +974,8 @@ void TKestrova::FormResize()
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
     FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
     PaintBox->UpdateMapping();
+    if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow())
+        PaintBox->Mapping() = precise->Mapping(PaintBox->width(), PaintBox->height());
 }
 
 void TKestrova::SettleLayout()
@@ -937,9 +1002,12 @@ void TKestrova::ShowMousePos(Qt::KeyboardModifiers, int x, int y)
     // Positions outside the box (a drag past its edges) are held to the pixel grid's range.
     const auto px = std::uint16_t(std::clamp(x, 0, 65535));
     const auto py = std::uint16_t(std::clamp(y, 0, 65535));
-    const QString text =
+    QString text =
         QStringLiteral("x=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneX(px), separator) +
         QStringLiteral("  y=") + NumberText::FormatMouseCoord(PaintBox->PixelToPlaneY(py), separator);
+    // A deep view: the point with the digits that tell its pixels apart.
+    if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow(); precise && precise->IsDeep())
+        text = DeepMouseText(*precise, px, py, PaintBox->width(), PaintBox->height(), separator);
     if (FHost)
         FHost->SetFramePanelText(0, text);
     if (FDragging) {

@@ -14,6 +14,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/IndexPlane.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
 #include <QList>
@@ -186,6 +187,10 @@ public:
     // The plane window of the document (the paint box's).
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
+    // A deep view's window with every digit, while it goes with the plane window (else null).
+    std::shared_ptr<const TPreciseWindow> PreciseWindow() const;
+    // Stores a deep window: the plane window becomes its nearest 80-bit form. Null: nothing.
+    void SetPreciseWindow(const std::shared_ptr<const TPreciseWindow>& window);
 
     // Statistics of the last computation; its end time is the time its end was handled.
     const TCalcStatistics& Statistics() const { return FStatistics; }
@@ -323,6 +328,7 @@ private:
     TCalcStatistics FStatistics;
     bool FZoomBandShown = false;
     TViewParams FComputedView;
+    std::shared_ptr<const TPreciseWindow> FPrecise; // see PreciseWindow()
     bool FHasResult = false;
     bool FSizeApplied = false;     // the preferred size was given to the first sub-window
     unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)

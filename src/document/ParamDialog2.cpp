@@ -124,6 +124,7 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     CalcModeCombo->addItems({QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"),
                              QStringLiteral("Réels 32 bits"), QStringLiteral("Entier 32 bits"),
                              QStringLiteral("Entier 16 bits")});
+    CalcModeCombo->addItem(QStringLiteral("Perturbation (grande profondeur)")); // PerturbationItem
     ScanModeCombo = Named(new QComboBox(calc), "ScanModeCombo");
     ScanModeCombo->addItems({QStringLiteral("Par défaut"), QStringLiteral("Saut de lignes"),
                              QStringLiteral("Récursif"), QStringLiteral("Progressif")});
@@ -401,7 +402,7 @@ bool TParamDialog2::ReadWindow(bool report)
         }
     }
     const TPlaneWindow w = EdgeWindow();
-    if (!IsUsableView(w, FPaintBox->width(), FPaintBox->height())) {
+    if (!IsUsableView(w, FPaintBox->width(), FPaintBox->height()) && !TypedPrecise()) {
         if (report) {
             MessageDlg(WindowWithoutExtentMessage(), mtWarning, mbOK);
             PageControl1->setCurrentWidget(TypeGroup->parentWidget());
@@ -450,6 +451,7 @@ void TParamDialog2::WindowToMagn()
     FMagnXText = NumberText::FormatGeneral15(view.MagnX);
     MagnXEdit->setText(FMagnXText); // MagnYEdit follows
     MagnPanel->show();
+    ShowPreciseTexts();
 }
 
 bool TParamDialog2::MagnToEdges(bool report)
@@ -468,6 +470,10 @@ bool TParamDialog2::MagnToEdges(bool report)
     const Extended magnY = written ? FMagnWritten.MagnY : FMagnYSign * magnX;
     const TCenterMagnification view{CenterXEdit->Value(), CenterYEdit->Value(), magnX, magnY};
     const std::optional<TPlaneWindow> window = CenterMagnificationToWindow(view, w, h);
+    if (const std::shared_ptr<const TPreciseWindow> deep = TypedPrecise()) {
+        WritePreciseEdges(deep);
+        return true;
+    }
     if (!window) {
         if (report) {
             MessageDlg(view.MagnX == 0 || view.MagnY == 0 ? ZeroMagnificationMessage()

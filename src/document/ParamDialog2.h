@@ -7,10 +7,12 @@
 // the pixel size the magnifications refer to.
 #include "document/ViewGeometry.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -34,7 +36,8 @@ public:
 
     QTabWidget* PageControl1;
     // "Calcul"
-    QComboBox* CalcModeCombo; // index = arithmetic
+    QComboBox* CalcModeCombo; // index = arithmetic, but Perturbation at PerturbationItem
+    static constexpr int PerturbationItem = 5;
     QComboBox* ScanModeCombo; // index = scan mode
     QSpinBox* MaxIterSpinEdit;
     TDoubleEdit* EpsilonEdit;
@@ -90,6 +93,15 @@ public:
     bool ShowsWindowPanel() const;
     bool ShowsMagnPanel() const;
 
+    // A deep view (ParamDialogDeep.cpp). FPrecise: the document's window with every digit while
+    // the dialog edits it (null: an ordinary view). ShowPreciseTexts writes its digits into the
+    // boxes of the view showing; TypedPrecise is the deep window the boxes hold, every digit
+    // typed (FPrecise itself while its texts are untouched), or null when they hold an ordinary
+    // window or no window.
+    std::shared_ptr<const TPreciseWindow> FPrecise;
+    void ShowPreciseTexts();
+    std::shared_ptr<const TPreciseWindow> TypedPrecise() const;
+
     // OK: every number must be readable, the window must have extent, a magnification must not
     // be 0 and a user image size must be at least 2 x 2; otherwise the user is told, the
     // offending field gets the focus and the dialog stays open.
@@ -116,6 +128,11 @@ private:
     TCenterMagnification FMagnWritten{};
     QString FMagnXText, FMagnYText;
     int FMagnYSign = -1;
+    // The deep window whose digits the boxes show, and those texts (Left, Top, Right, Bottom;
+    // centre x, centre y, magnification).
+    void WritePreciseEdges(const std::shared_ptr<const TPreciseWindow>& window);
+    std::shared_ptr<const TPreciseWindow> FShownPrecise;
+    QString FPreciseEdges[4], FPreciseCentre[3];
 };
 
 // Said when OK finds an iteration limit outside 1..65535.

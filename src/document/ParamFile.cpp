@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "base/NumberText.h"
+#include "document/DeepView.h"
 #include "palette/PaletteFile.h"
 
 #include <QFileInfo>
@@ -39,6 +40,16 @@ TParamFileData ReadParamFile(const QString& path, QString* readError)
     data.Window.Top = ReadBound(ini, ParamFile::TopKey, DefaultPlaneWindow.Top);
     data.Window.Right = ReadBound(ini, ParamFile::RightKey, DefaultPlaneWindow.Right);
     data.Window.Bottom = ReadBound(ini, ParamFile::BottomKey, DefaultPlaneWindow.Bottom);
+    // A deep view: the bounds again, with every digit.
+    auto text = [&ini](const QString& key) {
+        return ini.ReadString(ParamFile::WindowSection, key, QString());
+    };
+    if (std::optional<TPreciseWindow> deep =
+            ParseDeepWindow(text(ParamFile::LeftKey), text(ParamFile::TopKey), text(ParamFile::RightKey),
+                            text(ParamFile::BottomKey))) {
+        data.Window = deep->Nearest();
+        data.Precise = std::make_shared<const TPreciseWindow>(std::move(*deep));
+    }
     ResetColorBarsData(data.Palette);
     ReadColorBarsKeys(ini, PaletteFile::CursorSection, data.Palette);
     data.Palette.MaxIter = data.MaxIter;
@@ -46,7 +57,7 @@ TParamFileData ReadParamFile(const QString& path, QString* readError)
 }
 
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
-                    const TColorBarsData& palette)
+                    const TColorBarsData& palette, const TPreciseWindow* precise)
 {
     TIniFile ini(QFileInfo(path).absoluteFilePath());
     // The cursors of a longer palette saved here before must not be read back with this one.
@@ -58,6 +69,14 @@ bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWind
                     NumberText::FormatParamBound(window.Right));
     ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
                     NumberText::FormatParamBound(window.Bottom));
+    if (precise && precise->Nearest() == window && precise->IsDeep()) {
+        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, DeepBoundText(precise->Left, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, DeepBoundText(precise->Top, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,
+                        DeepBoundText(precise->Right, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
+                        DeepBoundText(precise->Bottom, *precise));
+    }
     WriteColorBarsKeys(ini, PaletteFile::CursorSection, palette);
     return ini.UpdateFile();
 }

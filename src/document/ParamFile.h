@@ -7,15 +7,20 @@
 //
 // Windows-1252 text with CR LF line ends; section and key names match in any letter case.
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct TParamFileData {
     std::uint16_t MaxIter = 100;
     TPlaneWindow Window = DefaultPlaneWindow;
     TColorBarsData Palette; // its MaxIter is the file's iteration limit
+    // A deep view's window with every digit of the file (Window is then its nearest 80-bit
+    // form); null for every ordinary view.
+    std::shared_ptr<const TPreciseWindow> Precise;
 };
 
 namespace ParamFile {
@@ -38,9 +43,10 @@ TParamFileData ReadParamFile(const QString& path, QString* readError = nullptr);
 
 // Writes the parameters into path, keeping the other keys and lines of an existing file; the
 // cursors of an earlier palette are replaced. The file is replaced atomically: false when it
-// cannot be written, the old file then being left as it was.
+// cannot be written, the old file then being left as it was. A deep view (precise: the precise
+// form of window, and deep) writes its bounds with every decimal it needs, in the same keys.
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
-                    const TColorBarsData& palette);
+                    const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
 
 // Whether pixels can be mapped onto the window: finite bounds, the opposite ones different.
 bool IsUsableWindow(const TPlaneWindow& window);

@@ -8,13 +8,14 @@
 
 // The parameter file code reads and writes files: the text goes through one in a private
 // temporary folder, removed at once.
-QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette)
+QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette,
+                      const TPreciseWindow* precise)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         return QString();
     const QString path = dir.filePath(QStringLiteral("vue.qbx"));
-    if (!WriteParamFile(path, maxIter, window, palette))
+    if (!WriteParamFile(path, maxIter, window, palette, precise))
         return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -8,7 +8,8 @@
 
 // The text of the parameter file WriteParamFile writes for these parameters (empty when it
 // cannot be made).
-QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette);
+QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette,
+                      const TPreciseWindow* precise = nullptr);
 
 // The parameters held by such a text, read as ReadParamFile reads a file; nothing when the
 // text holds no parameter section.

@@ -7,10 +7,12 @@
 // view (after moving back or forward, or after a view recorded inside the list).
 #include "base/DateTime.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <vector>
 
 // What a recorded view brings back: its plane window, iteration limit and palette.
@@ -18,6 +20,8 @@ struct TViewParams {
     TPlaneWindow Window;
     int MaxIter = 0;
     TColorBarsData Palette;
+    // A deep view's window with every digit (Window its nearest 80-bit form); null otherwise.
+    std::shared_ptr<const TPreciseWindow> Precise = nullptr;
 };
 
 // A recorded view: what it brings back, with when it was computed and its thumbnail.

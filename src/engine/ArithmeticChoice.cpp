@@ -16,17 +16,19 @@ const char* const ProposeFloat64 =
     "Voulez vous passez en mode virgule flottante 64 bits ?";
 const char* const NeedFloat80 = "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
                                 "Voulez vous passez en mode virgule flottante 80 bits ?";
+const char* const NeedPerturbation = "Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                                     "Voulez vous passez en mode Perturbation ?";
 const char* const Float80Exhausted =
     "Vous avez atteint les limites de l'arithmétique 80 bits de votre coprocesseur.\r"
     "Les images calculées ne sont plus valides (effet de pixelisation).";
 
 TArithmeticCheck Ask(const char* text, TArithmetic proposed)
 {
-    return {aaQuestion, QString::fromUtf8(text), proposed};
+    return {aaQuestion, QString::fromUtf8(text), proposed, QString()};
 }
 TArithmeticCheck Keep(TArithmetic current)
 {
-    return {aaNone, QString(), current};
+    return {aaNone, QString(), current, QString()};
 }
 } // namespace
 
@@ -41,8 +43,18 @@ Extended Magnification(Extended xScale, Extended yScale)
 TArithmeticCheck CheckArithmetic(Extended xScale, Extended yScale, TArithmetic current, bool automatic)
 {
     const Extended s = Magnification(xScale, yScale);
-    if (s > Float80Limit)
-        return {aaWarning, QString::fromUtf8(Float80Exhausted), current};
+    // Past the 80-bit numbers: Perturbation, silently with the automatic choice; otherwise it
+    // is proposed, and a No is told that the images are no longer valid.
+    if (s > Float80Limit) {
+        if (automatic || current == arPerturbation)
+            return Keep(arPerturbation);
+        TArithmeticCheck check = Ask(NeedPerturbation, arPerturbation);
+        check.OnNo = QString::fromUtf8(Float80Exhausted);
+        return check;
+    }
+    // Below, a Perturbation the user chose stays.
+    if (!automatic && current == arPerturbation)
+        return Keep(current);
 
     if (automatic) {
         if (s > Float64Limit)
@@ -80,6 +92,8 @@ TArithmetic ApplyArithmeticCheck(const TArithmeticCheck& check, TArithmetic curr
     case aaQuestion:
         if (MessageDlg(check.Message, mtConfirmation, mbYes | mbNo, 0) == mrYes)
             return check.Arithmetic;
+        if (!check.OnNo.isEmpty())
+            MessageDlg(check.OnNo, mtInformation, mbOK, 0);
         return current;
     case aaWarning:
         MessageDlg(check.Message, mtInformation, mbOK, 0);

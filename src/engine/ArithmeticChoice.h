@@ -22,6 +22,8 @@ struct TArithmeticCheck {
     TArithmeticAdvice Advice = aaNone;
     QString Message;
     TArithmetic Arithmetic = arFloat80; // what to set (for aaQuestion: on Yes)
+    // For aaQuestion: the information shown after a No (empty: none).
+    QString OnNo;
 };
 
 // The larger of |xScale| and |yScale|.

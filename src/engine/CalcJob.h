@@ -5,6 +5,9 @@
 #include "engine/EngineTypes.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
+
+#include <memory>
 
 struct TCalcJob {
     int Width = 0, Height = 0; // image size in pixels
@@ -19,6 +22,9 @@ struct TCalcJob {
     int XOrigin = 0, YOrigin = 0;
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
     int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
+    // The image's window held with every digit (views deeper than the 80-bit mapping holds),
+    // read by the Perturbation arithmetic only; null: the 80-bit mapping above.
+    std::shared_ptr<const TPreciseWindow> Window;
 
     // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
     TPixelJob PixelJob(int maxIter, const TColor* colorMap) const

@@ -5,6 +5,7 @@
 #include "engine/ColorShift.h"
 #include "engine/Kernels.h"
 #include "engine/PauseGate.h"
+#include "engine/Perturbation.h"
 #include "engine/PixelEvaluator.h"
 
 #include <algorithm>
@@ -26,6 +27,14 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
         FPlaneX[std::size_t(x)] = mapping.PlaneX(x);
     for (int y = 0; y <= FHeight; ++y)
         FPlaneY[std::size_t(y)] = mapping.PlaneY(y);
+    if (job.Arithmetic == arPerturbation) {
+        FPerturbation = std::make_unique<TPerturbationPlane>(
+            job.Window
+                ? PerturbationPlane(*job.Window, FWidth, FHeight)
+                : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth, FHeight));
+        FPlaneX = FPerturbation->Dx;
+        FPlaneY = FPerturbation->Dy;
+    }
 }
 
 TCalculation::~TCalculation() = default;
@@ -65,8 +74,12 @@ bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worke
         // A task that goes on after a stop does not break for it.
         if (!(complete && task.Awaited.load()))
             brk.Flags[2] = FStop;
-        done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
-                            FMaxIter, worker.Counts.data() + done, brk);
+        if (FReference)
+            done += IteratePerturbedSpan(*FReference, worker.Cx.data() + done, worker.Cy.data() + done,
+                                         n - done, FMaxIter, worker.Counts.data() + done, brk);
+        else
+            done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
+                                FMaxIter, worker.Counts.data() + done, brk);
         if (done < n) {
             FL.Gate->Pass();
             if (GiveUp(task, complete))
@@ -125,6 +138,12 @@ void TCalculation::Calculate()
         std::unique_ptr<TWorkerPool>& Pool;
         ~TPoolOnExit() { Pool.reset(); }
     } poolOnExit{FPool};
+
+    if (FPerturbation) {
+        FReference = std::make_unique<TReferenceOrbit>();
+        FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
+                            FStop, FL.Gate);
+    }
 
     FLowestBorderCount = BorderMinimum();
     FColorShift = ColorShiftOf(FLowestBorderCount, FJob.ColorShiftLimit);

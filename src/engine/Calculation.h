@@ -26,6 +26,8 @@
 
 struct TCalcJob;
 class TPauseGate;
+class TReferenceOrbit;
+struct TPerturbationPlane;
 class TThreadPriorityGroup;
 
 class TCalculation {
@@ -126,6 +128,10 @@ private:
     int FColorShift = 0;
     int FLowestBorderCount = 0;
     std::vector<Extended> FPlaneX, FPlaneY; // the plane point of every column and row
+    // Perturbation: the reference point, and FPlaneX, FPlaneY hold each column's and row's
+    // difference from it; the reference orbit is iterated at the start of Calculate.
+    std::unique_ptr<TPerturbationPlane> FPerturbation;
+    std::unique_ptr<TReferenceOrbit> FReference;
 
     std::unique_ptr<TWorker> FOwn; // the coordinator's buffers
     std::unique_ptr<TWorkerPool> FPool;

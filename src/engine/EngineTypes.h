@@ -9,7 +9,8 @@ enum TArithmetic : std::uint8_t {
     arFloat32 = 2, // computed with the 32-bit fixed-point kernel
     arFixed32 = 3,
     arFixed16 = 4,
-    arAutomatic = 5 // a choice of the preferences dialog only; never held by a document
+    arAutomatic = 5,   // a choice of the preferences dialog only; never held by a document
+    arPerturbation = 6 // differences from an arbitrary-precision reference orbit (engine/Perturbation.h)
 };
 
 enum TScanMode : std::uint8_t { smDefault = 0, smSkipLines = 1, smRecursive = 2, smProgressive = 3 };

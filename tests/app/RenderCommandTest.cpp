@@ -264,7 +264,8 @@ TEST_F(RenderCommandTest, AutomaticChoiceFollowsTheMagnification)
         {"the whole fixture", 1.0L, "Virgule fixe (32 bits)", false},
         {"beyond fixed point", 1e-8L, "Virgule flottante (64 bits)", false},
         {"beyond 64-bit floating point", 1e-13L, "Virgule flottante (80 bits)", false},
-        {"beyond 80-bit floating point: warned, computed", 1e-18L, "Virgule flottante (80 bits)", true},
+        {"beyond 80-bit floating point: Perturbation, silently", 1e-18L, "Perturbation (grande profondeur)",
+         false},
     };
     for (const TAutoCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -413,7 +414,9 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
         {"maxiter 70000", view + out + QStringList{"--maxiter", "70000"}, 2,
          "nombre d'itérations invalide : 70000 (attendu un entier de 1 à 65535)"},
         {"arithmetic", view + out + QStringList{"--arithmetic", "float128"}, 2,
-         "arithmétique inconnue : float128 (attendu float80, float64, float32, fixed32, fixed16 ou auto)"},
+         "arithmétique inconnue : float128 (attendu float80, float64, float32, fixed32, fixed16, "
+         "perturbation "
+         "ou auto)"},
         {"scan", view + out + QStringList{"--scan", "spiral"}, 2,
          "mode de balayage inconnu : spiral (attendu default, skiplines, recursive ou progressive)"},
         {"flag with a value", view + out + QStringList{"--quiet=1"}, 2,

@@ -93,7 +93,7 @@ TEST(Computation, ArithmeticCheckIsADecisionForTheCaller)
         {"automatic, deep", arFixed32, true, 1e-14L, aaNone, arFloat80},
         {"asked, a faster one proposed", arFloat80, false, 3, aaQuestion, arFloat80},
         {"asked, a precise one needed", arFixed32, false, 1e-14L, aaQuestion, arFixed32},
-        {"beyond 80 bits", arFloat80, true, 1e-18L, aaWarning, arFloat80},
+        {"beyond 80 bits", arFloat80, true, 1e-18L, aaNone, arPerturbation},
     };
     for (const TArithmeticCase& k : cases) {
         SCOPED_TRACE(k.Name);

@@ -21,6 +21,9 @@ const QString ToFloat64 =
 const QString NeedFloat80 =
     QString::fromUtf8("Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
                       "Voulez vous passez en mode virgule flottante 80 bits ?");
+const QString NeedPerturbation =
+    QString::fromUtf8("Le mode de calcul n'est pas assez précis pour ce grossissement.\r\r"
+                      "Voulez vous passez en mode Perturbation ?");
 const QString Limit80 =
     QString::fromUtf8("Vous avez atteint les limites de l'arithmétique 80 bits de votre coprocesseur.\r"
                       "Les images calculées ne sont plus valides (effet de pixelisation).");
@@ -67,9 +70,14 @@ TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
         {Pow2(55), 1, arFixed32, false, aaQuestion, arFloat80, NeedFloat80},
         {Pow2(63), 1, arFloat64, false, aaQuestion, arFloat80, NeedFloat80},
         {Pow2(63), 1, arFloat80, false, aaNone, arFloat80, {}},
-        // Beyond: the warning, whatever the arithmetic, and no change.
-        {Above(Pow2(63)), 1, arFloat80, false, aaWarning, arFloat80, Limit80},
-        {Pow2(64), 1, arFixed32, false, aaWarning, arFixed32, Limit80},
+        // Beyond: Perturbation is proposed, whatever the arithmetic (kept when in use).
+        {Above(Pow2(63)), 1, arFloat80, false, aaQuestion, arPerturbation, NeedPerturbation},
+        {Pow2(64), 1, arFixed32, false, aaQuestion, arPerturbation, NeedPerturbation},
+        {Pow2(64), 1, arPerturbation, false, aaNone, arPerturbation, {}},
+        // A Perturbation the user chose stays at any magnification.
+        {s160, -s160, arPerturbation, false, aaNone, arPerturbation, {}},
+        {Pow2(40), 1, arPerturbation, false, aaNone, arPerturbation, {}},
+        {Pow2(63), 1, arPerturbation, false, aaNone, arPerturbation, {}},
         // Automatic: no question; fixed 32, float 64 or float 80 by range.
         {s160, -s160, arFloat80, true, aaNone, arFixed32, {}},
         {s160, -s160, arFixed16, true, aaNone, arFixed32, {}},
@@ -78,7 +86,11 @@ TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
         {Pow2(49), 1, arFloat80, true, aaNone, arFloat64, {}},
         {Above(Pow2(49)), 1, arFixed32, true, aaNone, arFloat80, {}},
         {Pow2(63), 1, arFloat32, true, aaNone, arFloat80, {}},
-        {Pow2(64), 1, arFixed16, true, aaWarning, arFixed16, Limit80},
+        // Beyond 2^63 Perturbation, silently; below, never.
+        {Pow2(64), 1, arFixed16, true, aaNone, arPerturbation, {}},
+        {Pow2(3000), 1, arFloat80, true, aaNone, arPerturbation, {}},
+        {Pow2(63), 1, arPerturbation, true, aaNone, arFloat80, {}},
+        {s160, -s160, arPerturbation, true, aaNone, arFixed32, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -88,6 +100,8 @@ TEST(ArithmeticChoiceTest, RangesArithmeticsAndTheAutomaticChoice)
         EXPECT_EQ(check.Advice, c.Advice);
         EXPECT_EQ(check.Arithmetic, c.Result);
         EXPECT_EQ(check.Message, c.Message);
+        EXPECT_EQ(check.OnNo,
+                  check.Arithmetic == arPerturbation && c.Advice == aaQuestion ? Limit80 : QString());
     }
 }
 
@@ -111,13 +125,25 @@ TEST(ArithmeticChoiceTest, ApplyAsksConfirmsOrWarns)
     EXPECT_EQ(ApplyArithmeticCheck(160, -160, arFloat80, false), arFloat80);
     EXPECT_EQ(messages.Messages.size(), 2u);
 
-    // The warning is information only, before every computation, and changes nothing.
+    // Past 2^63: Yes switches to Perturbation; No keeps the arithmetic and tells, as
+    // information only, that the images are no longer valid.
     messages.Clear();
-    EXPECT_EQ(ApplyArithmeticCheck(Pow2(64), 1, arFloat80, true), arFloat80);
+    messages.Answer(mrYes);
+    EXPECT_EQ(ApplyArithmeticCheck(Pow2(64), 1, arFloat80, false), arPerturbation);
     ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_EQ(messages.Messages[0].Text, Limit80);
-    EXPECT_EQ(messages.Messages[0].Type, mtInformation);
-    EXPECT_EQ(messages.Messages[0].Buttons, int(mbOK));
+    EXPECT_EQ(messages.Messages[0].Text, NeedPerturbation);
+    EXPECT_EQ(messages.Messages[0].Type, mtConfirmation);
+    messages.Clear();
+    messages.Answer(mrNo);
+    EXPECT_EQ(ApplyArithmeticCheck(Pow2(64), 1, arFloat80, false), arFloat80);
+    ASSERT_EQ(messages.Messages.size(), 2u);
+    EXPECT_EQ(messages.Messages[1].Text, Limit80);
+    EXPECT_EQ(messages.Messages[1].Type, mtInformation);
+    EXPECT_EQ(messages.Messages[1].Buttons, int(mbOK));
+    // With the automatic choice, no message at all.
+    messages.Clear();
+    EXPECT_EQ(ApplyArithmeticCheck(Pow2(64), 1, arFloat80, true), arPerturbation);
+    EXPECT_TRUE(messages.Messages.empty());
 
     // The automatic choice is silent, and follows the zoom both ways.
     messages.Clear();

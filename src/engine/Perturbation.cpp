@@ -1,0 +1,270 @@
+#include "engine/Perturbation.h"
+
+#include "engine/PauseGate.h"
+#include "engine/PreciseWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- The reference orbit --------------------------------------------------------------------
+
+void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+                              const std::atomic<bool>* stop, TPauseGate* gate)
+{
+    X.assign(1, 0.0);
+    Y.assign(1, 0.0);
+    Beyond.assign(1, -4.0);
+    X.reserve(std::size_t(maxIter) + 1);
+    Y.reserve(std::size_t(maxIter) + 1);
+    Beyond.reserve(std::size_t(maxIter) + 1);
+    TPreciseReal x(bits), y(bits), x2(bits), y2(bits), xy(bits), r(bits), c_x(bits), c_y(bits);
+    mpfr_set(c_x.Get(), cx.Get(), MPFR_RNDN);
+    mpfr_set(c_y.Get(), cy.Get(), MPFR_RNDN);
+    for (int n = 1; n <= maxIter; ++n) {
+        // z := z^2 + C
+        mpfr_mul(xy.Get(), x.Get(), y.Get(), MPFR_RNDN);
+        mpfr_sub(x.Get(), x2.Get(), y2.Get(), MPFR_RNDN);
+        mpfr_add(x.Get(), x.Get(), c_x.Get(), MPFR_RNDN);
+        mpfr_mul_2ui(y.Get(), xy.Get(), 1, MPFR_RNDN);
+        mpfr_add(y.Get(), y.Get(), c_y.Get(), MPFR_RNDN);
+        X.push_back(mpfr_get_d(x.Get(), MPFR_RNDN));
+        Y.push_back(mpfr_get_d(y.Get(), MPFR_RNDN));
+        mpfr_sqr(x2.Get(), x.Get(), MPFR_RNDN);
+        mpfr_sqr(y2.Get(), y.Get(), MPFR_RNDN);
+        mpfr_add(r.Get(), x2.Get(), y2.Get(), MPFR_RNDN);
+        mpfr_sub_ui(xy.Get(), r.Get(), 4, MPFR_RNDN);
+        Beyond.push_back(mpfr_get_d(xy.Get(), MPFR_RNDN));
+        if (mpfr_cmp_ui(r.Get(), 4) >= 0)
+            break;
+        if ((n & 255) == 0) {
+            if (gate)
+                gate->Pass();
+            if (stop && stop->load(std::memory_order_relaxed))
+                break;
+        }
+    }
+}
+
+// ---- The pixel kernel -----------------------------------------------------------------------
+
+namespace {
+// Below this magnitude a difference leaves double for the mantissa-and-exponent form, above
+// the second one it comes back (the gap keeps a pixel from switching at every iteration).
+constexpr int ScaledBelow = -500; // |dz| < 2^-500
+constexpr int DoubleAbove = -480; // |dz| >= 2^-480
+const double ScaledBelowSquare = std::ldexp(1.0, 2 * ScaledBelow);
+const double TinyReference = std::ldexp(1.0, -900);
+// Within this of 4, |z|^2 is taken again as (|Z|^2 - 4) + 2 Z.dz + |dz|^2.
+constexpr double NearCircle = 4 - 1e-9;
+
+int ExponentOf(double a, double b)
+{
+    const double m = std::max(std::fabs(a), std::fabs(b));
+    if (m == 0)
+        return 0;
+    int e;
+    std::frexp(m, &e);
+    return e;
+}
+} // namespace
+
+int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter)
+{
+    const double* const X = reference.X.data();
+    const double* const Y = reference.Y.data();
+    const int last = reference.Last();
+
+    // dc in double (what double holds of it) and as mantissa * 2^ec.
+    const double dcxd = double(dcx), dcyd = double(dcy);
+    int ec = 0;
+    {
+        const Extended m = std::max(std::fabs(dcx), std::fabs(dcy));
+        if (m != 0)
+            std::frexp(m, &ec);
+    }
+    const double cwx = double(std::ldexp(dcx, -ec)), cwy = double(std::ldexp(dcy, -ec));
+
+    int m = 0, k = 0;
+    double dx = 0, dy = 0;
+    bool scaled = ec < ScaledBelow, direct = false;
+    double wx = 0, wy = 0;
+    int e = ec;
+
+    for (;;) {
+        if (!scaled) {
+            for (;;) {
+                const double tx = 2 * X[m] + dx, ty = 2 * Y[m] + dy;
+                const double ndx = tx * dx - ty * dy + dcxd;
+                const double ndy = tx * dy + ty * dx + dcyd;
+                dx = ndx;
+                dy = ndy;
+                ++m;
+                ++k;
+                const double zx = X[m] + dx, zy = Y[m] + dy;
+                const double r = zx * zx + zy * zy;
+                if (k >= maxIter)
+                    return maxIter;
+                if (r >= NearCircle) {
+                    if (r > 4 + 1e-9)
+                        return k;
+                    if (reference.Beyond[std::size_t(m)] + 2 * (X[m] * dx + Y[m] * dy) +
+                            (dx * dx + dy * dy) >=
+                        0)
+                        return k;
+                }
+                double dr = dx * dx + dy * dy;
+                if (r < dr || m == last) {
+                    dx = zx;
+                    dy = zy;
+                    m = 0;
+                    dr = r;
+                }
+                if (dr < ScaledBelowSquare)
+                    break;
+            }
+            // Into the scaled form.
+            e = ExponentOf(dx, dy);
+            if (dx == 0 && dy == 0)
+                e = ec;
+            wx = std::ldexp(dx, -e);
+            wy = std::ldexp(dy, -e);
+            scaled = true;
+        }
+        // dz = w * 2^e: w' = (2 Z + w 2^e) w + dc 2^-e. A difference far below dc counts for
+        // nothing beside it (and dc 2^-e must stay finite).
+        if (ec - e > 900) {
+            wx = std::ldexp(wx, e - ec);
+            wy = std::ldexp(wy, e - ec);
+            e = ec;
+        }
+        double s = e >= -1000 ? std::ldexp(1.0, e) : 0.0;
+        double dsx = std::ldexp(cwx, ec - e), dsy = std::ldexp(cwy, ec - e);
+        for (;;) {
+            const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
+            const double nwx = tx * wx - ty * wy + dsx;
+            const double nwy = tx * wy + ty * wx + dsy;
+            wx = nwx;
+            wy = nwy;
+            ++m;
+            ++k;
+            // z = Z_m + dz: the difference is below 2^-470, it counts only beside a tiny Z_m.
+            const double zx = X[m], zy = Y[m];
+            const double r = zx * zx + zy * zy;
+            if (k >= maxIter)
+                return maxIter;
+            if (r >= NearCircle &&
+                (r > 4 + 1e-9 ||
+                 reference.Beyond[std::size_t(m)] + std::ldexp(2 * (zx * wx + zy * wy), e) >= 0))
+                return k;
+            bool rescale = false;
+            if (m == last || r < TinyReference) {
+                // Z_m is tiny, or the reference ends: the full z decides. When |Z_m| lies far
+                // above |dz|, z is Z_m; otherwise both are summed in the scaled form.
+                const bool zeroZ = zx == 0 && zy == 0;
+                const bool zeroW = wx == 0 && wy == 0;
+                if (!zeroZ && (zeroW || ExponentOf(zx, zy) > ExponentOf(wx, wy) + e + 2)) {
+                    if (m == last) {
+                        dx = zx + std::ldexp(wx, e);
+                        dy = zy + std::ldexp(wy, e);
+                        m = 0;
+                        direct = true;
+                        break;
+                    }
+                } else {
+                    const double qx = std::ldexp(zx, -e) + wx, qy = std::ldexp(zy, -e) + wy;
+                    if (m == last || qx * qx + qy * qy < wx * wx + wy * wy) {
+                        wx = qx;
+                        wy = qy;
+                        m = 0;
+                    }
+                }
+                rescale = true;
+            }
+            const int we = ExponentOf(wx, wy);
+            if ((rescale && (wx != 0 || wy != 0)) || we > 32 || (we < -32 && (wx != 0 || wy != 0))) {
+                wx = std::ldexp(wx, -we);
+                wy = std::ldexp(wy, -we);
+                e += we;
+                if (e >= DoubleAbove)
+                    break;
+                if (ec - e > 900) {
+                    wx = std::ldexp(wx, e - ec);
+                    wy = std::ldexp(wy, e - ec);
+                    e = ec;
+                }
+                s = e >= -1000 ? std::ldexp(1.0, e) : 0.0;
+                dsx = std::ldexp(cwx, ec - e);
+                dsy = std::ldexp(cwy, ec - e);
+            }
+        }
+        scaled = false;
+        if (direct) {
+            direct = false;
+            continue;
+        }
+        // Back to double.
+        dx = std::ldexp(wx, e);
+        dy = std::ldexp(wy, e);
+    }
+}
+
+int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
+                         int count, int maxIter, int* counts, const TSpanBreak& brk)
+{
+    for (int i = 0; i < count; ++i) {
+        if (brk.Set())
+            return i;
+        counts[i] = IteratePerturbed(reference, dcx[i], dcy[i], maxIter);
+    }
+    return count;
+}
+
+// ---- The image's differences ----------------------------------------------------------------
+
+TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height)
+{
+    TPerturbationPlane p;
+    p.Bits = window.Bits();
+    p.CenterX = TPreciseReal(p.Bits);
+    p.CenterY = TPreciseReal(p.Bits);
+    mpfr_add(p.CenterX.Get(), window.Left.Get(), window.Right.Get(), MPFR_RNDN);
+    mpfr_div_2ui(p.CenterX.Get(), p.CenterX.Get(), 1, MPFR_RNDN);
+    mpfr_add(p.CenterY.Get(), window.Top.Get(), window.Bottom.Get(), MPFR_RNDN);
+    mpfr_div_2ui(p.CenterY.Get(), p.CenterY.Get(), 1, MPFR_RNDN);
+    // Column x lies (x - (Width - 1) / 2) spacings from the centre.
+    const Extended hx = window.SpacingX(width), hy = window.SpacingY(height);
+    const Extended mx = (Extended(width) - 1) / 2, my = (Extended(height) - 1) / 2;
+    p.Dx.resize(std::size_t(std::max(width, 0)) + 1);
+    p.Dy.resize(std::size_t(std::max(height, 0)) + 1);
+    for (std::size_t x = 0; x < p.Dx.size(); ++x)
+        p.Dx[x] = (Extended(x) - mx) * hx;
+    for (std::size_t y = 0; y < p.Dy.size(); ++y)
+        p.Dy[y] = (Extended(y) - my) * hy;
+    return p;
+}
+
+TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended yScale, Extended yOffset,
+                                     int width, int height)
+{
+    TPerturbationPlane p;
+    p.Bits = 128;
+    auto planeX = [&](int x) { return (x - xOffset) / xScale; };
+    auto planeY = [&](int y) { return (y - yOffset) / yScale; };
+    p.CenterX = TPreciseReal(planeX(width / 2), p.Bits);
+    p.CenterY = TPreciseReal(planeY(height / 2), p.Bits);
+    p.Dx.resize(std::size_t(std::max(width, 0)) + 1);
+    p.Dy.resize(std::size_t(std::max(height, 0)) + 1);
+    // Two 64-bit numbers differ exactly in 128 bits unless their exponents lie far apart.
+    TPreciseReal d(256);
+    for (std::size_t x = 0; x < p.Dx.size(); ++x) {
+        const TPreciseReal v(planeX(int(x)), 256);
+        mpfr_sub(d.Get(), v.Get(), p.CenterX.Get(), MPFR_RNDN);
+        p.Dx[x] = d.ToExtended();
+    }
+    for (std::size_t y = 0; y < p.Dy.size(); ++y) {
+        const TPreciseReal v(planeY(int(y)), 256);
+        mpfr_sub(d.Get(), v.Get(), p.CenterY.Get(), MPFR_RNDN);
+        p.Dy[y] = d.ToExtended();
+    }
+    return p;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The "Perturbation" arithmetic: one reference orbit Z_n of a point C iterated in arbitrary
+// precision (MPFR), and every pixel c = C + dc iterated as its difference dz_n = z_n - Z_n:
+//
+//   dz_{n+1} = (2 Z_n + dz_n) dz_n + dc,   z_n = Z_n + dz_n.
+//
+// The differences run in double while they are large enough, and as a double mantissa with an
+// integer exponent of its own (dz = w * 2^e) while they are below 2^-500, where a double would
+// lose digits and then underflow. Whenever a pixel's orbit comes closer to 0 than its
+// difference (|z_n| < |dz_n|), or the reference ends, the pixel goes on from the start of the
+// reference with dz := z (rebasing): one reference serves every pixel and no pixel strays
+// from it. The escape test and the limit are those of the other kernels: Count is the number
+// of iterations done before |z|^2 >= 4 was seen, or the limit.
+#include "engine/EngineTypes.h"
+#include "engine/Kernels.h"
+#include "engine/PreciseReal.h"
+
+#include <atomic>
+#include <vector>
+
+class TPauseGate;
+
+class TReferenceOrbit {
+public:
+    // Z_0 = 0 .. Z_Last, rounded to double: the orbit up to its escape (the first |Z|^2 >= 4
+    // included) or up to maxIter iterations.
+    std::vector<double> X, Y;
+    // |Z_n|^2 - 4 rounded to double: the escape test of a pixel whose orbit passes within a few
+    // ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding of
+    // |z|^2 near 4).
+    std::vector<double> Beyond;
+    int Last() const { return int(X.size()) - 1; }
+
+    // Iterates C = (cx, cy) at `bits` bits. A stop request ends it early (the orbit is
+    // shorter, the pixels rebase more often: the results stay the same); the pause gate, if
+    // any, is passed every few hundred iterations.
+    void Compute(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+                 const std::atomic<bool>* stop = nullptr, TPauseGate* gate = nullptr);
+};
+
+// Count for the pixel C + (dcx, dcy) (the differences in 80-bit numbers, whose exponent range
+// reaches to 1e-4900).
+int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter);
+
+// counts[i] := IteratePerturbed(reference, dcx[i], dcy[i], maxIter) for i = 0 .. count-1;
+// returns the number of leading points done (fewer when brk was set), as IterateSpan does.
+int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
+                         int count, int maxIter, int* counts, const TSpanBreak& brk = {});
+
+// The reference point and the pixels' differences of an image: the reference at the centre of
+// the window, each column's and row's difference from it.
+struct TPerturbationPlane {
+    TPreciseReal CenterX, CenterY;
+    mpfr_prec_t Bits = 128;
+    std::vector<Extended> Dx, Dy; // columns 0..Width, rows 0..Height
+};
+
+struct TPreciseWindow;
+
+// For a window held precisely, on a width x height image (the mapping of TPreciseWindow).
+TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height);
+// For the 80-bit mapping of the other arithmetics: the pixels are the very points they compute,
+// (x - xOffset) / xScale and (y - yOffset) / yScale, the differences taken exactly.
+TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended yScale, Extended yOffset,
+                                     int width, int height);
