@@ -6,6 +6,7 @@
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "base/SafeWrite.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
 #include "document/ParamFile.h"
@@ -24,7 +25,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -170,8 +170,7 @@ bool CheckOutputKind(const QString& path, QString* error)
 }
 
 // Before computing, so that an unwritable place is known before a long computation: can the
-// output be created there? The probe leaves nothing behind (an unwritten save file is
-// discarded).
+// output be created there? The probe leaves nothing behind.
 bool CheckOutputPlace(const QString& path, QString* error)
 {
     const QFileInfo info(path);
@@ -192,12 +191,11 @@ bool CheckOutputPlace(const QString& path, QString* error)
         *error = QStringLiteral("fichier de sortie protégé en écriture : %1").arg(path);
         return false;
     }
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(path, probe.errorString());
+    // The write's own steps: the folder, the name's length, a temporary file beside the name.
+    if (const QString reason = FileAccess::ProbeWrite(path); !reason.isEmpty()) {
+        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(path, reason);
         return false;
     }
-    probe.cancelWriting();
     return true;
 }
 

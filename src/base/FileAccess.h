@@ -46,11 +46,13 @@ QString TooLargeReason(qint64 maxBytes);
 // The reason for a failed allocation: "mémoire insuffisante".
 QString NoMemoryReason();
 
-// Writes a file in one piece: produce writes into a device over a temporary file beside path,
-// which takes path's place only once all is written (QSaveFile); on failure nothing is left
-// behind and path is as it was. Returns false on failure, with in *reason the French words
-// for the system's error when the system gave one, and an empty reason when produce itself
-// failed without an error from the system (an encoder refusing its data).
+// Writes a file in one piece: produce writes into a device over a temporary file beside the
+// name, which takes the name's place only once all is written; on failure nothing is left
+// behind and the name is as it was. A link at the name is replaced, not followed, unless it
+// is this user's own link to this user's own file (SafeWrite.h). Returns false on failure,
+// with in *reason the French words for the system's error when the system gave one, and an
+// empty reason when produce itself failed without an error from the system (an encoder
+// refusing its data).
 bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason);
 
 // The French words for a system error number (errno): "plus de place sur le disque",

@@ -4,7 +4,7 @@
 #include "base/NumberText.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 #include <algorithm>
 #include <array>
 #include <new>
@@ -482,12 +482,6 @@ bool TIniFile::UpdateFile()
             bytes.prepend("\xEF\xBB\xBF");
     }
 
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileAccess::WriteWholeFile(
+        FFileName, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, nullptr);
 }
