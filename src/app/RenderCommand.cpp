@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -207,22 +208,52 @@ bool WriteImage(const QImage& image, const TRenderOptions& options, QString* err
     if (!CheckOutputKind(options.OutputFile, error))
         return false;
     QString reason;
+    bool outOfMemory = false;
     const bool written = FileAccess::WriteWholeFile(
         options.OutputFile,
         [&](QIODevice& device) {
+            // The encoders report a failed allocation only through errno.
+            errno = 0;
             QImageWriter writer(&device, WriterFormat(options.Format));
             if (options.Format == rfJpeg)
                 writer.setQuality(options.Quality);
-            return writer.write(image);
+            const bool encoded = writer.write(image);
+            outOfMemory = !encoded && errno == ENOMEM;
+            return encoded;
         },
         &reason);
     if (written)
         return true;
     if (reason.isEmpty())
-        *error = QStringLiteral("impossible de coder l'image %1 au format %2")
-                     .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper());
+        *error = QStringLiteral("impossible de coder l'image %1 au format %2%3")
+                     .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper(),
+                          outOfMemory ? QStringLiteral(" : ") + FileAccess::NoMemoryReason() : QString());
     else
         *error = QStringLiteral("impossible d'écrire l'image %1 : %2").arg(options.OutputFile, reason);
+    return false;
+}
+
+// What the write needs beside the computed picture: the averaged picture when supersampling,
+// and the encoder's rows and compression state.
+std::int64_t RenderWriteBytes(int width, int height, int n)
+{
+    const std::int64_t averaged = n > 1 ? std::int64_t(width) * height * 4 : 0;
+    return averaged + std::int64_t(width) * 4 * 4 + (std::int64_t(1) << 20);
+}
+
+// The largest side each format can hold: JPEG's 65500 pixels, and the PNG library's limit of
+// a million pixels it would otherwise report, in English, after the computation.
+bool CheckFormatSize(const TRenderOptions& options, QString* error)
+{
+    const int limit = options.Format == rfJpeg ? 65500 : options.Format == rfPng ? 1000000 : INT_MAX;
+    if (options.Width <= limit && options.Height <= limit)
+        return true;
+    *error =
+        QStringLiteral("image trop grande pour le format %1 : %2 x %3 pixels (%4 pixels au plus de côté)")
+            .arg(QString::fromLatin1(WriterFormat(options.Format)).toUpper())
+            .arg(options.Width)
+            .arg(options.Height)
+            .arg(limit);
     return false;
 }
 
@@ -462,7 +493,9 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
         !CheckImageSize(options.Width, options.Height, &error) ||
-        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error)) {
+        !CheckImageSize(fitsInt ? options.Width * n : INT_MAX, fitsInt ? options.Height * n : INT_MAX, &error,
+                        RenderWriteBytes(options.Width, options.Height, n)) ||
+        !CheckFormatSize(options, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -558,9 +591,23 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     progress.Finish(QStringLiteral("Terminé."));
 
     // The output: the average of each n x n block, with the view's parameters as text.
-    QImage image = AverageBlocks(document.Image(), n);
-    if (options.Format != rfBmp)
-        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette));
+    // The picture is taken from the document, not shared with it, so that setting its text
+    // copies nothing; what the document holds besides is freed before the write.
+    QImage image = n > 1 ? AverageBlocks(document.Image(), n) : std::move(document.Image());
+    document.ReleaseBuffers();
+    if (image.isNull()) {
+        Complain(err, QStringLiteral("mémoire insuffisante pour réduire l'image %1").arg(options.OutputFile));
+        return RenderFailed;
+    }
+    if (options.Format != rfBmp) {
+        const QString text = ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette);
+        image.setText(ImageParamKey, text);
+        if (text.isEmpty() || image.text(ImageParamKey) != text) {
+            Complain(err, QStringLiteral("impossible de joindre les paramètres de la vue à l'image %1")
+                              .arg(options.OutputFile));
+            return RenderFailed;
+        }
+    }
     if (!WriteImage(image, options, &error)) {
         Complain(err, error);
         return RenderFailed;

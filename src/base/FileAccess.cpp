@@ -137,6 +137,30 @@ QString RefusalReason(const QString& path, qint64 maxBytes)
     return QString();
 }
 
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, in case the name is a FIFO; what was opened is checked before any read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *reason = SystemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        *reason = known ? NotRegularReason(st.st_mode) : SystemReason(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 TFileBytes ReadFile(const QString& path, qint64 maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class QFile;
 class QIODevice;
 
 namespace FileAccess {
@@ -35,6 +36,11 @@ struct TFileBytes {
 
 // Reads the whole file at path.
 TFileBytes ReadFile(const QString& path, qint64 maxBytes = MaxTextFileBytes);
+
+// Opens the regular file at path for reading into file (a link is followed to one), with the
+// same refusals as ReadFile but no limit on the size, for a reader that takes only parts of a
+// large file. False with the reason in *reason ("fichier ou dossier introuvable" when missing).
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason);
 
 // What ReadFile would refuse without reading anything: the reason when path names something
 // that is not a regular file, that is larger than maxBytes or that this user may not read;

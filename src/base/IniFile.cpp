@@ -179,6 +179,21 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
     }
 }
 
+TIniFile TIniFile::FromBytes(const QByteArray& bytes)
+{
+    TIniFile ini{QString()};
+    ini.FExisted = true;
+    try {
+        ini.Parse(bytes);
+    } catch (const std::bad_alloc&) {
+        ini.FSections.clear();
+        ini.FLines.clear();
+        ini.FUnreadable = true;
+        ini.FReadError = FileAccess::NoMemoryReason();
+    }
+    return ini;
+}
+
 void TIniFile::Parse(const QByteArray& bytes)
 {
     const QString text = DecodeFileText(bytes);
@@ -467,6 +482,13 @@ bool TIniFile::UpdateFile()
 {
     if (FUnreadable)
         return false;
+    const QByteArray bytes = Bytes();
+    return FileAccess::WriteWholeFile(
+        FFileName, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, nullptr);
+}
+
+QByteArray TIniFile::Bytes() const
+{
     QString text;
     for (const Line& line : FLines) {
         text += line.Text;
@@ -481,7 +503,5 @@ bool TIniFile::UpdateFile()
         if (text.startsWith(QChar(0xFEFF)))
             bytes.prepend("\xEF\xBB\xBF");
     }
-
-    return FileAccess::WriteWholeFile(
-        FFileName, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, nullptr);
+    return bytes;
 }

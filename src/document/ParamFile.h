@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 
+class TIniFile;
+
 struct TParamFileData {
     std::uint16_t MaxIter = 100;
     TPlaneWindow Window = DefaultPlaneWindow;
@@ -41,6 +43,12 @@ TParamFileData ReadParamFile(const QString& path, QString* readError = nullptr);
 // cannot be written, the old file then being left as it was.
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
                     const TColorBarsData& palette);
+
+// The same on a file already read, or held in memory: what ReadParamFile reads from it, and
+// the keys WriteParamFile writes into it.
+TParamFileData ReadParamIni(const TIniFile& ini);
+void WriteParamIni(TIniFile& ini, std::uint16_t maxIter, const TPlaneWindow& window,
+                   const TColorBarsData& palette);
 
 // Whether pixels can be mapped onto the window: finite bounds, the opposite ones different.
 bool IsUsableWindow(const TPlaneWindow& window);

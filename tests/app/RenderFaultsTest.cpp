@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -149,6 +151,146 @@ TEST_F(RenderFaultsTest, OutputNamesThatCanNeverBeWrittenAreRefusedBeforeComputi
     }
     EXPECT_EQ(Entries("."), (QStringList{"slow.qbx", "view.qbx", "x"}));
     EXPECT_TRUE(Entries("x").isEmpty());
+}
+
+// The view an image carries is read from the image itself and written into it, in memory:
+// with no usable temporary folder a PNG and a JPEG still carry their view, and render back.
+TEST_F(RenderFaultsTest, ImagesCarryTheirViewWithoutATemporaryFolder)
+{
+    const QString prefix = QStringLiteral("export TMPDIR=%1/missing;").arg(FDir);
+    for (const char* format : {"png", "jpg"}) {
+        SCOPED_TRACE(format);
+        const QString first = QStringLiteral("first.%1").arg(format),
+                      again = QStringLiteral("again.%1").arg(format);
+        const TRun written =
+            RunShell(prefix, {"--render", "view.qbx", "--output", first, "--size", "64x48", "--quiet"}, FDir);
+        ASSERT_EQ(written.Status, 0) << written.Err.toStdString();
+        EXPECT_TRUE(QImage(Path(first)).text("Quorbit").contains("MaxIter=100"));
+        const TRun back =
+            RunShell(prefix, {"--render", first, "--output", again, "--size", "64x48", "--quiet"}, FDir);
+        ASSERT_EQ(back.Status, 0) << back.Err.toStdString();
+        EXPECT_EQ(QImage(Path(again)).text("Quorbit"), QImage(Path(first)).text("Quorbit"));
+    }
+}
+
+QByteArray BigEndian32(std::uint32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (24 - 8 * i)) & 0xFF);
+    return out;
+}
+
+// The chunk as a PNG file holds it: length, type, data, check.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray body = type + data;
+    return BigEndian32(std::uint32_t(data.size())) + body +
+           BigEndian32(
+               std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+// Hostile images given to --render: each is refused with one French message of ours (never
+// the PNG library's English), or read for the view it carries, costing no more than the limit.
+TEST_F(RenderFaultsTest, HostileImageInputsGiveOneFrenchMessage)
+{
+    ASSERT_EQ(RunShell(QString(),
+                       {"--render", "view.qbx", "--output", "good.png", "--size", "16x12", "--quiet"}, FDir)
+                  .Status,
+              0);
+    const QByteArray good = testenv::ReadBytes(Path("good.png"));
+    const QByteArray ihdr = good.mid(8, 25);
+    const QByteArray signature = good.left(8);
+    // Seventeen megabytes of zeros, deflated to a few kilobytes, under the key.
+    QByteArray zeros(17 << 20, '\0');
+    uLongf packedSize = compressBound(uLong(zeros.size()));
+    QByteArray packed(qsizetype(packedSize), '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(zeros.constData()), uLong(zeros.size()));
+    packed.truncate(qsizetype(packedSize));
+    QByteArray manyTexts;
+    for (int i = 0; i < 64; ++i)
+        manyTexts += PngChunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(1 << 18, 'x'));
+    // The good image's text chunk goes after the others.
+    const QByteArray rest = good.mid(33);
+
+    struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Message; // empty: rendered
+    } const cases[] = {
+        {"cut.png", good.left(40), "quorbit: image illisible : cut.png\n"},
+        {"header.png", signature + ihdr.left(12), "quorbit: image illisible : header.png\n"},
+        {"noise.png", QByteArray(300, '\x5A'), "quorbit: image illisible : noise.png\n"},
+        {"bomb.png", signature + ihdr + PngChunk("zTXt", QByteArray("Quorbit\0\0", 9) + packed) + rest,
+         "quorbit: fichier illisible : bomb.png (le texte \"Quorbit\" de l'image dépasse la limite de 16 "
+         "Mo)\n"},
+        {"bare.png", signature + ihdr + PngChunk("IEND", ""),
+         "quorbit: l'image bare.png ne contient pas de paramètres Quorbit\n"},
+        {"many.png", signature + ihdr + manyTexts + rest, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testenv::WriteBytes(Path(c.Name), c.Bytes);
+        const TRun run = RunShell(
+            QString(), {"--render", c.Name, "--output", "out.png", "--size", "16x12", "--quiet"}, FDir);
+        EXPECT_EQ(run.Status, c.Message.isEmpty() ? 0 : 1);
+        EXPECT_EQ(run.Err, c.Message);
+        EXPECT_EQ(QFileInfo::exists(Path("out.png")), c.Message.isEmpty());
+        QFile::remove(Path("out.png"));
+    }
+}
+
+// Sizes a format cannot hold are refused before computing, in French, where the PNG library
+// would have said "Invalid IHDR data" after the computation.
+TEST_F(RenderFaultsTest, SizesAFormatCannotHoldAreRefusedBeforeComputing)
+{
+    struct {
+        const char* Output;
+        const char* Size;
+        const char* Message;
+    } const cases[] = {
+        {"wide.png", "1000001x2",
+         "quorbit: image trop grande pour le format PNG : 1000001 x 2 pixels (1000000 pixels au plus de "
+         "côté)\n"},
+        {"tall.jpg", "2x65501",
+         "quorbit: image trop grande pour le format JPEG : 2 x 65501 pixels (65500 pixels au plus de "
+         "côté)\n"},
+        {"wide.jpg", "65500x2", ""},
+        {"wide.bmp", "1000001x2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
+        const TRun run = RunShell(
+            QString(),
+            {"--render", "view.qbx", "--output", c.Output, "--size", c.Size, "--maxiter", "1", "--quiet"},
+            FDir);
+        EXPECT_EQ(run.Status, *c.Message ? 1 : 0);
+        EXPECT_EQ(run.Err, QString::fromUtf8(c.Message));
+        EXPECT_EQ(QFileInfo::exists(Path(c.Output)), !*c.Message);
+    }
+}
+
+// Under a series of address-space limits, the render is either refused before computing for
+// want of memory, or written whole: never computed and then lost at the write (the text once
+// took a copy of the whole picture).
+TEST_F(RenderFaultsTest, ShortMemoryIsFoundBeforeComputing)
+{
+    for (int megabytes = 280; megabytes <= 480; megabytes += 10) {
+        SCOPED_TRACE(megabytes);
+        const TRun run = RunShell(QStringLiteral("ulimit -v %1;").arg(megabytes * 1024),
+                                  {"--render", "view.qbx", "--output", "big.jpg", "--size", "8192x4096",
+                                   "--maxiter", "1", "--threads", "1"},
+                                  FDir);
+        if (run.Status == 0) {
+            EXPECT_EQ(QImageReader(Path("big.jpg")).size(), QSize(8192, 4096));
+        } else {
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(run.Err,
+                      "quorbit: Image trop grande (8192 x 4096 pixels) : la mémoire ne suffit pas.\n");
+        }
+        QFile::remove(Path("big.jpg"));
+    }
 }
 
 } // namespace
