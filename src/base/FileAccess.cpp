@@ -55,17 +55,19 @@ TFileBytes Refused(const QString& reason)
 
 } // namespace
 
-QString TooLargeReason(qint64 maxBytes)
+QString SizeText(qint64 bytes)
 {
     constexpr qint64 Kilo = 1024, Mega = 1024 * 1024;
-    QString limit;
-    if (maxBytes >= Mega && maxBytes % Mega == 0)
-        limit = QStringLiteral("%1 Mo").arg(maxBytes / Mega);
-    else if (maxBytes >= Kilo && maxBytes % Kilo == 0)
-        limit = QStringLiteral("%1 Ko").arg(maxBytes / Kilo);
-    else
-        limit = QStringLiteral("%1 octets").arg(maxBytes);
-    return QStringLiteral("il dépasse la limite de %1").arg(limit);
+    if (bytes >= Mega && bytes % Mega == 0)
+        return QStringLiteral("%1 Mo").arg(bytes / Mega);
+    if (bytes >= Kilo && bytes % Kilo == 0)
+        return QStringLiteral("%1 Ko").arg(bytes / Kilo);
+    return QStringLiteral("%1 octets").arg(bytes);
+}
+
+QString TooLargeReason(qint64 maxBytes)
+{
+    return QStringLiteral("il dépasse la limite de %1").arg(SizeText(maxBytes));
 }
 
 QString NoMemoryReason()

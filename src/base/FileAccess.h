@@ -49,6 +49,8 @@ QString RefusalReason(const QString& path, qint64 maxBytes = MaxTextFileBytes);
 
 // "il dépasse la limite de 16 Mo" (the limit in Mo, Ko or octets, whichever is exact).
 QString TooLargeReason(qint64 maxBytes);
+// "16 Mo", "4 Ko", "100 octets": a limit as TooLargeReason names it.
+QString SizeText(qint64 bytes);
 // The reason for a failed allocation: "mémoire insuffisante".
 QString NoMemoryReason();
 
