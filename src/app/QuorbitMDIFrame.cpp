@@ -6,19 +6,14 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
+#include "app/Signals.h"
 #include "base/FileAccess.h"
-#include "ui/FileDialogs.h"
-#include "ui/Help.h"
-#include "ui/HelpContexts.h"
-#include "ui/HelpKey.h"
 #include "base/MessageService.h"
-#include "ui/ModalGuard.h"
-#include "ui/ModalRunner.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
-#include "document/HistoryView.h"
 #include "document/DefaultView.h"
+#include "document/HistoryView.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
@@ -26,11 +21,17 @@
 #include "document/ParamFile.h"
 #include "document/Statistics.h"
 #include "document/ZoomDialog.h"
-#include "paletteeditor/PatternForm.h"
 #include "engine/BitmapRanged.h"
+#include "paletteeditor/PatternForm.h"
+#include "toolbars/XToolBar.h"
+#include "ui/FileDialogs.h"
+#include "ui/Help.h"
+#include "ui/HelpContexts.h"
+#include "ui/HelpKey.h"
+#include "ui/ModalGuard.h"
+#include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
-#include "toolbars/XToolBar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,8 +39,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -64,6 +65,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -1141,6 +1143,25 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     // previous one: nothing of the user's work depends on it).
     WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
     event->accept();
+}
+
+void TQuorbitMDIFrame::QuitOnSignal(int signal)
+{
+    QStringList unsaved;
+    for (TKestrova* doc : Documents()) {
+        if (doc->Modified())
+            unsaved << doc->Caption();
+        doc->SetModified(false);
+    }
+    if (!unsaved.isEmpty())
+        std::fprintf(stderr, "quorbit: fin demandée (%s) : documents modifiés non enregistrés : %s\n",
+                     SignalName(signal), unsaved.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    // Nothing is asked from now on: a message goes to standard error, a dialog counts as
+    // cancelled, and every event loop ends (an open dialog's with it).
+    SetMessageService(nullptr);
+    SetModalHook([](QDialog*) { return int(mrCancel); });
+    close();
+    QApplication::exit(0);
 }
 
 void TQuorbitMDIFrame::changeEvent(QEvent* event)

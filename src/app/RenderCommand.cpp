@@ -2,6 +2,7 @@
 
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
+#include "app/Signals.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
@@ -639,6 +640,8 @@ int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err
 
 int RunRenderCommand(int argc, char** argv)
 {
+    // A closed progress pipe, an interruption: see app/Signals.h.
+    InstallRenderSignals();
     // No display: the offscreen platform, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the command's own messages only.

@@ -1,5 +1,6 @@
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "app/Signals.h"
 #include "base/MessageService.h"
 #include "ui/ModalRunner.h"
 #include "ui/Translations.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     if (IsRenderInvocation(rawArguments))
         return RunRenderCommand(argc, argv);
+    // SIGTERM and SIGHUP end the explorer as a quit does, even during the start-up.
+    CatchQuitSignals();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
@@ -71,6 +74,7 @@ int main(int argc, char** argv)
     // The frame comes first: its creation sets the preferences every dialog relies on.
     TQuorbitMDIFrame frame;
     shotFrame = &frame;
+    HandleQuitSignals(&frame, [&frame](int signal) { frame.QuitOnSignal(signal); });
     CreateApplicationForms(&frame);
     frame.show();
     frame.StartUp(QApplication::arguments().mid(1));
