@@ -151,7 +151,7 @@ bool CheckImageSize(int width, int height, QString* message, std::int64_t extraB
         if (probe.isNull())
             return refuse(tooLarge);
         const std::size_t ahead = std::size_t(std::min<std::int64_t>(pixels, std::int64_t(1) << 22));
-        if (extraBytes < 0 || extraBytes >= MaxImageBytes)
+        if (extraBytes < 0 || extraBytes >= (std::int64_t(1) << 40)) // (and no overflow below)
             return refuse(tooLarge);
         const std::size_t extra = std::size_t(pixels) * 4 + ahead * (sizeof(TColor) + sizeof(TColorIndex)) +
                                   std::size_t(extraBytes);
