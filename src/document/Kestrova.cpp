@@ -71,9 +71,9 @@ QSize PreferredWindowSize(QString* problem = nullptr)
 {
     constexpr int FallbackWidth = 480, FallbackHeight = 360;
     QString refusal;
-    // The smallest window whose picture, inside the status bar and borders, still shows
-    // something (16 x 16 pixels at least); a smaller one would open all but invisible.
-    constexpr int MinWidth = 64, MinHeight = 64;
+    // The smallest window whose picture, inside the title bar, status bar and borders, still
+    // shows something (16 x 16 pixels at least); a smaller one would open all but invisible.
+    constexpr int MinWidth = 80, MinHeight = 80;
     if (PrefWindowWidth > 0 && PrefWindowHeight > 0 &&
         (PrefWindowWidth < MinWidth || PrefWindowHeight < MinHeight))
         refusal = QStringLiteral(
