@@ -583,6 +583,12 @@ int ExecuteRenderCommandUnguarded(const QStringList& args, std::FILE* out, std::
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
     TRenderDocument document(width, height, &progress);
+    // The memory the check found may be gone since (another program, the threads' own).
+    if (document.Image().isNull()) {
+        PrefRefreshInterval = refreshInterval;
+        Complain(err, ImageTooLargeMessage(width, height));
+        return RenderFailed;
+    }
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     worker->Execute();
