@@ -276,6 +276,9 @@ TEST_F(RenderFaultsTest, SizesAFormatCannotHoldAreRefusedBeforeComputing)
 // took a copy of the whole picture).
 TEST_F(RenderFaultsTest, ShortMemoryIsFoundBeforeComputing)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
     for (int megabytes = 280; megabytes <= 480; megabytes += 10) {
         SCOPED_TRACE(megabytes);
         const TRun run = RunShell(QStringLiteral("ulimit -v %1;").arg(megabytes * 1024),
@@ -291,6 +294,7 @@ TEST_F(RenderFaultsTest, ShortMemoryIsFoundBeforeComputing)
         }
         QFile::remove(Path("big.jpg"));
     }
+#endif
 }
 
 } // namespace

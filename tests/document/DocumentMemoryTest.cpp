@@ -13,7 +13,7 @@
 namespace {
 
 // The address space this process uses now, in bytes.
-std::int64_t AddressSpace()
+[[maybe_unused]] std::int64_t AddressSpace()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -26,7 +26,7 @@ std::int64_t AddressSpace()
 
 // In a child process limited to its present address space plus `room`: the checks of a
 // 4000 x 4000 document, as bits (1: the picture alone fits, 2: the whole document fits).
-int ChecksUnderLimit(std::int64_t room)
+[[maybe_unused]] int ChecksUnderLimit(std::int64_t room)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -45,12 +45,16 @@ int ChecksUnderLimit(std::int64_t room)
 
 TEST(DocumentMemory, TheSizeCheckCountsTheDocumentsCopies)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
     constexpr std::int64_t Mega = 1024 * 1024;
     // 16 million pixels: the picture takes 64 MB, the check of it alone some 150 MB, the
     // document's copies beside it some 100 MB more.
     EXPECT_EQ(ChecksUnderLimit(200 * Mega), 1) << "the picture fits, the whole document does not";
     EXPECT_EQ(ChecksUnderLimit(400 * Mega), 3) << "both fit";
     EXPECT_EQ(ChecksUnderLimit(60 * Mega), 0) << "neither fits";
+#endif
 }
 
 } // namespace
