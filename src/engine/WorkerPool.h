@@ -71,8 +71,9 @@ public:
     // or false when it gave up while the coordinator computed it. An exception thrown by the
     // task's Run is rethrown here.
     bool Await(TPoolTask& task, TPoolWorker& own);
-    // Whether the task is done (without waiting).
-    bool Done(const TPoolTask& task) const { return task.FState.load() == TPoolTask::tsDone; }
+    // Whether the task is done (without waiting). One whose Run threw (short of memory) is not:
+    // its results are not there, and Await rethrows its exception.
+    bool Done(const TPoolTask& task) const { return task.FState.load() == TPoolTask::tsDone && !task.FError; }
     // The result was handed over: the task leaves the pool (it may be submitted again).
     void Release(TPoolTask& task);
     // Drops every pending task and waits until no task runs; running tasks see Aborting() and
