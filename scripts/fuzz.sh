@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# libFuzzer runs of the file readers (TIniFile, parameter files, palette files, preferences)
+# libFuzzer runs of the file readers (TIniFile, parameter files, palette files, preferences, the
+# view carried by a PNG or JPEG image)
 # under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in ./build-fuzz.
 #
 #   bash scripts/fuzz.sh                 each target for 30 seconds (what .ci/run does)
 #   bash scripts/fuzz.sh -t 600          each target for 600 seconds
 #   bash scripts/fuzz.sh -n 10000000     each target for ten million executions
 #   bash scripts/fuzz.sh -j 4 ...        the targets side by side, four at a time
+#   bash scripts/fuzz.sh -p 3 ...        each target in three processes sharing its corpus (the
+#                                        executions of -n are shared out among them)
 #   bash scripts/fuzz.sh ... ParamFile   only the named targets
 #
-# Seeds: tests/fuzz/corpus/<target> (examples and edge cases) with tests/fuzz/ini.dict; what a
+# Seeds: tests/fuzz/corpus/<target> (examples and edge cases) with tests/fuzz/<target>.dict, or
+# tests/fuzz/ini.dict for the targets without a dictionary of their own; what a
 # run finds is kept in build-fuzz/corpus/<target>, a failing input in build-fuzz/artifacts/.
 # Exits with 1 when a target fails (crash, sanitizer report, broken property, timeout).
 set -euo pipefail
@@ -17,17 +21,19 @@ cd "$(dirname "$0")/.."
 seconds=30
 runs=""
 jobs=1
-while getopts "t:n:j:" opt; do
+procs=1
+while getopts "t:n:j:p:" opt; do
   case "$opt" in
     t) seconds="$OPTARG" ;;
     n) runs="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
-    *) echo "usage: $0 [-t SECONDS | -n EXECUTIONS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
+    p) procs="$OPTARG" ;;
+    *) echo "usage: $0 [-t SECONDS | -n EXECUTIONS] [-j PARALLEL] [-p PROCESSES] [TARGET...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile GimpPalette)
+[ ${#targets[@]} -gt 0 ] || targets=(IniFile ParamFile PaletteFile PreferencesFile GimpPalette ImageView)
 
 bash scripts/install-deps.sh --fuzz
 source scripts/configure.sh
@@ -42,25 +48,46 @@ source scripts/sanitizer-options.sh
 export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=0"
 
 limit=(-max_total_time="$seconds")
-[ -n "$runs" ] && limit=(-runs="$runs")
+[ -n "$runs" ] && limit=(-runs="$(( (runs + procs - 1) / procs ))")
+
+# One process of a target: its log is build-fuzz/fuzz-<target>.log (with -p, .1.log, .2.log, ...).
+run_process() {
+  local t="$1" log="$2" dict=tests/fuzz/ini.dict
+  [ -f "tests/fuzz/$t.dict" ] && dict="tests/fuzz/$t.dict"
+  "build-fuzz/tests/fuzz/fuzz_$t" -dict="$dict" -max_len=8192 -timeout=20 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t/" "${limit[@]}" \
+    "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1
+}
 
 run_target() {
   local t="$1"
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/artifacts/$t"
-  local log="build-fuzz/fuzz-$t.log"
-  local status=0
-  "build-fuzz/tests/fuzz/fuzz_$t" -dict=tests/fuzz/ini.dict -max_len=8192 -timeout=20 -rss_limit_mb=2560 \
-    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t/" "${limit[@]}" \
-    "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
-  local executed seconds_used
-  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  seconds_used=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+  local logs=() statuses=() status=0
+  if [ "$procs" -le 1 ]; then
+    logs=("build-fuzz/fuzz-$t.log")
+    run_process "$t" "${logs[0]}" || status=$?
+  else
+    local ps=() i
+    for i in $(seq 1 "$procs"); do
+      logs+=("build-fuzz/fuzz-$t.$i.log")
+      run_process "$t" "${logs[-1]}" &
+      ps+=($!)
+    done
+    for i in "${!ps[@]}"; do wait "${ps[$i]}" || status=$?; done
+  fi
+  local executed=0 seconds_used=0 log n s
+  for log in "${logs[@]}"; do
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    s=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+    executed=$((executed + ${n:-0}))
+    [ "${s:-0}" -gt "$seconds_used" ] && seconds_used="$s"
+  done
   if [ "$status" -ne 0 ]; then
-    echo "fuzz $t: FAILED (status $status) after ${executed:-?} executions; log: $log"
-    grep -E "ERROR|runtime error|property broken|SUMMARY|Test unit written" "$log" | head -20
+    echo "fuzz $t: FAILED (status $status) after $executed executions; logs: ${logs[*]}"
+    grep -hE "ERROR|runtime error|property broken|SUMMARY|Test unit written" "${logs[@]}" | head -20
     return 1
   fi
-  echo "fuzz $t: ${executed:-?} executions in ${seconds_used:-?} s, no failure; corpus $(ls "build-fuzz/corpus/$t" | wc -l) inputs"
+  echo "fuzz $t: $executed executions in $seconds_used s, no failure; corpus $(ls "build-fuzz/corpus/$t" | wc -l) inputs"
 }
 
 failed=0

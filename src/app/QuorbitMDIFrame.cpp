@@ -6,6 +6,7 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
+#include "app/Signals.h"
 #include "base/AppPaths.h"
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
@@ -66,6 +67,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -1182,6 +1184,25 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
     // And the folder the file dialogs start in.
     WriteLastFolder(PreferencesFileName());
     event->accept();
+}
+
+void TQuorbitMDIFrame::QuitOnSignal(int signal)
+{
+    QStringList unsaved;
+    for (TKestrova* doc : Documents()) {
+        if (doc->Modified())
+            unsaved << doc->Caption();
+        doc->SetModified(false);
+    }
+    if (!unsaved.isEmpty())
+        std::fprintf(stderr, "quorbit: fin demandée (%s) : documents modifiés non enregistrés : %s\n",
+                     SignalName(signal), unsaved.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    // Nothing is asked from now on: a message goes to standard error, a dialog counts as
+    // cancelled, and every event loop ends (an open dialog's with it).
+    SetMessageService(nullptr);
+    SetModalHook([](QDialog*) { return int(mrCancel); });
+    close();
+    QApplication::exit(0);
 }
 
 void TQuorbitMDIFrame::changeEvent(QEvent* event)

@@ -70,6 +70,10 @@ public:
     void LoadPreferences();
     // Writes the preferences file; when it cannot be written, says so and returns false.
     bool SavePreferences();
+    // SIGTERM or SIGHUP (app/Signals.h): closes as a quit does, without a question: the
+    // computations stopped, the preferences, window place and recent files saved as on a
+    // normal quit; modified documents are left unsaved and listed on standard error.
+    void QuitOnSignal(int signal);
     // Runs the preferences dialog; "Sauver" applies its values and writes the file, "Annuler"
     // changes nothing.
     void EditPreferences();

@@ -5,10 +5,12 @@
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "app/VideoEncoder.h"
+#include "app/Signals.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
+#include "base/SafeWrite.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
 #include "document/EscapeHistogram.h"
@@ -33,9 +35,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -200,8 +204,7 @@ bool CheckOutputKind(const QString& path, QString* error)
 }
 
 // Before computing, so that an unwritable place is known before a long computation: can the
-// output be created there? The probe leaves nothing behind (an unwritten save file is
-// discarded).
+// output be created there? The probe leaves nothing behind.
 bool CheckOutputPlace(const QString& path, QString* error)
 {
     const QFileInfo info(path);
@@ -222,40 +225,69 @@ bool CheckOutputPlace(const QString& path, QString* error)
         *error = QStringLiteral("fichier de sortie protégé en écriture : %1").arg(path);
         return false;
     }
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(path, probe.errorString());
+    // The write's own steps: the folder, the name's length, a temporary file beside the name.
+    if (const QString reason = FileAccess::ProbeWrite(path); !reason.isEmpty()) {
+        *error = QStringLiteral("impossible d'écrire %1 (%2)").arg(path, reason);
         return false;
     }
-    probe.cancelWriting();
     return true;
 }
 
-// The image file's bytes. PNG compression levels 0..9 are given to Qt's writer on its 0..100
-// scale (level = value * 9 / 91).
-bool EncodeImage(const QImage& image, const TRenderOptions& options, QByteArray* bytes, QString* error)
+// A writer of the output's format: the JPEG quality, and the PNG compression levels 0..9 given
+// on Qt's 0..100 scale (level = value * 9 / 91).
+void SetUpWriter(QImageWriter& writer, const TRenderOptions& options)
 {
-    QBuffer buffer(bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, WriterFormat(options.Format));
     if (options.Format == rfJpeg)
         writer.setQuality(options.Quality);
     if (options.Format == rfPng)
         writer.setCompression((91 * options.PngCompression + 8) / 9);
-    if (writer.write(image))
-        return true;
-    *error = QStringLiteral("impossible de coder l'image %1 au format %2")
-                 .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper());
-    return false;
 }
 
-// Writes the bytes through a temporary file in the output's directory, put in place only once
-// the whole image is written: a failure leaves no partial file. What is at the output's name
-// is checked again first: a long computation gives time for it to change. "-" writes them to
-// out.
-bool WriteImageBytes(const QByteArray& bytes, const TRenderOptions& options, std::FILE* out, QString* error)
+QString EncodeFailure(const TRenderOptions& options, bool outOfMemory)
 {
+    return QStringLiteral("impossible de coder l'image %1 au format %2%3")
+        .arg(options.OutputFile, QString::fromLatin1(WriterFormat(options.Format)).toUpper(),
+             outOfMemory ? QStringLiteral(" : ") + FileAccess::NoMemoryReason() : QString());
+}
+
+// The time since the last call (or the timer's start), and the timer restarted.
+double ElapsedMs(QElapsedTimer& timer)
+{
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    return ms;
+}
+
+// Writes the image to the output and times it: encodeMs gets the encoding, the rest is the
+// writing. A file gets the image encoded straight into a temporary file beside the name, put in
+// place only once written whole, so a failure leaves no partial file and no copy of the
+// encoded bytes is held; what is at the output's name is checked again first, since a long
+// computation gives time for it to change. "-" gets the encoded bytes on out.
+bool WriteImage(const QImage& image, const TRenderOptions& options, std::FILE* out, QString* error,
+                double* encodeMs = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The encoders report a failed allocation only through errno.
+    bool outOfMemory = false;
+    auto encode = [&](QIODevice& device) {
+        errno = 0;
+        QImageWriter writer(&device, WriterFormat(options.Format));
+        SetUpWriter(writer, options);
+        const bool encoded = writer.write(image);
+        outOfMemory = !encoded && errno == ENOMEM;
+        if (encodeMs)
+            *encodeMs = ElapsedMs(timer);
+        return encoded;
+    };
     if (options.OutputFile == StandardOutputName) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!encode(buffer)) {
+            *error = EncodeFailure(options, outOfMemory);
+            return false;
+        }
         if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size()) &&
             std::fflush(out) == 0)
             return true;
@@ -265,21 +297,37 @@ bool WriteImageBytes(const QByteArray& bytes, const TRenderOptions& options, std
     if (!CheckOutputKind(options.OutputFile, error))
         return false;
     QString reason;
-    const bool written = FileAccess::WriteWholeFile(
-        options.OutputFile, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, &reason);
-    if (written)
+    if (FileAccess::WriteWholeFile(options.OutputFile, encode, &reason))
         return true;
-    *error = QStringLiteral("impossible d'écrire l'image %1 : %2")
-                 .arg(options.OutputFile, reason.isEmpty() ? QStringLiteral("écriture incomplète") : reason);
+    if (reason.isEmpty())
+        *error = EncodeFailure(options, outOfMemory);
+    else
+        *error = QStringLiteral("impossible d'écrire l'image %1 : %2").arg(options.OutputFile, reason);
     return false;
 }
 
-// The time since the last call (or the timer's start), and the timer restarted.
-double ElapsedMs(QElapsedTimer& timer)
+// What the write needs beside the computed picture: the averaged picture when supersampling,
+// and the encoder's rows and compression state.
+std::int64_t RenderWriteBytes(int width, int height, int n)
 {
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    return ms;
+    const std::int64_t averaged = n > 1 ? std::int64_t(width) * height * 4 : 0;
+    return averaged + std::int64_t(width) * 4 * 4 + (std::int64_t(1) << 20);
+}
+
+// The largest side each format can hold: JPEG's 65500 pixels, and the PNG library's limit of
+// a million pixels it would otherwise report, in English, after the computation.
+bool CheckFormatSize(const TRenderOptions& options, QString* error)
+{
+    const int limit = options.Format == rfJpeg ? 65500 : options.Format == rfPng ? 1000000 : INT_MAX;
+    if (options.Width <= limit && options.Height <= limit)
+        return true;
+    *error =
+        QStringLiteral("image trop grande pour le format %1 : %2 x %3 pixels (%4 pixels au plus de côté)")
+            .arg(QString::fromLatin1(WriterFormat(options.Format)).toUpper())
+            .arg(options.Width)
+            .arg(options.Height)
+            .arg(limit);
+    return false;
 }
 
 bool JpegAvailable()
@@ -571,10 +619,13 @@ QString RenderHelpText()
                "\n"
                "Codes de sortie : 0 en cas de succès ; 2 pour une erreur d'utilisation (option inconnue,\n"
                "valeur manquante ou invalide, extension non reconnue) ; 1 pour tout autre échec (fichier\n"
-               "introuvable ou illisible, image trop grande, écriture impossible). En cas d'échec, un\n"
+               "introuvable ou illisible, image trop grande, écriture impossible) ; 128 + le numéro du\n"
+               "signal pour une interruption (143 pour SIGTERM, 130 pour SIGINT). En cas d'échec, un\n"
                "message est affiché sur la sortie d'erreur et aucun fichier image n'est laissé. Seuls des\n"
-               "fichiers ordinaires de 16 Mo au plus sont lus, et l'image ne remplace qu'un fichier\n"
-               "ordinaire (jamais un périphérique ni un tube nommé).\n"
+               "fichiers ordinaires de 16 Mo au plus sont lus (d'une image, seul son texte est lu, de\n"
+               "16 Mo au plus), et l'image ne remplace qu'un fichier ordinaire (jamais un périphérique\n"
+               "ni un tube nommé) ; un lien symbolique au nom de la sortie est remplacé, jamais suivi,\n"
+               "sauf un lien de l'utilisateur vers son propre fichier.\n"
                "\n"
                "Séquences de zoom :\n"
                "  quorbit --render DEPART.qbx --zoom-to ARRIVEE.qbx --frames N --output SORTIE [options]\n"
@@ -760,10 +811,10 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
                                                  : TTileRect{0, 0, options.Width, options.Height};
     if (!CheckInputFile(options.ParamFile, &error) ||
         (!options.PaletteFile.isEmpty() && !CheckInputFile(options.PaletteFile, &error)) ||
-        !CheckImageSize(tile.Width, tile.Height, &error) || !fitsInt ||
-        !CheckImageSize(tile.Width * n, tile.Height * n, &error)) {
-        if (!fitsInt)
-            error = ImageTooLargeMessage(options.Width, options.Height);
+        !CheckImageSize(tile.Width, tile.Height, &error) ||
+        !CheckImageSize(fitsInt ? tile.Width * n : INT_MAX, fitsInt ? tile.Height * n : INT_MAX, &error,
+                        RenderWriteBytes(tile.Width, tile.Height, n)) ||
+        !CheckFormatSize(options, &error)) {
         Complain(err, error);
         return RenderFailed;
     }
@@ -884,6 +935,12 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
     TRenderDocument document(job.Width, job.Height, &progress);
+    // The memory the check found may be gone since (another program, the threads' own).
+    if (document.Image().isNull()) {
+        PrefRefreshInterval = refreshInterval;
+        Complain(err, ImageTooLargeMessage(job.Width, job.Height));
+        return RenderFailed;
+    }
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     times.SetupMs = ElapsedMs(phase);
@@ -898,10 +955,29 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     progress.Finish(QStringLiteral("Terminé."));
 
     // The output: the average of each n x n block, with the view's parameters as text.
-    QImage image = AverageBlocks(document.Image(), n);
-    if (options.Format != rfBmp)
-        image.setText(ImageParamKey, ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
-                                                   params.Precise.get()));
+    // The picture is taken from the document, not shared with it, so that setting its text
+    // copies nothing; what the document holds besides (but the indices of the report) is freed
+    // before the write.
+    // The report's histogram is made from the indices before they go.
+    std::optional<TEscapeHistogram> histogram;
+    if (options.Report)
+        histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+    QImage image = n > 1 ? AverageBlocks(document.Image(), n) : std::move(document.Image());
+    document.ReleaseBuffers();
+    if (image.isNull()) {
+        Complain(err, QStringLiteral("mémoire insuffisante pour réduire l'image %1").arg(options.OutputFile));
+        return RenderFailed;
+    }
+    if (options.Format != rfBmp) {
+        const QString text = ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
+                                           params.Precise.get());
+        image.setText(ImageParamKey, text);
+        if (text.isEmpty() || image.text(ImageParamKey) != text) {
+            Complain(err, QStringLiteral("impossible de joindre les paramètres de la vue à l'image %1")
+                              .arg(options.OutputFile));
+            return RenderFailed;
+        }
+    }
     if (options.Tile.Active()) {
         const QString computed = QStringLiteral("%1 x%2").arg(ArithmeticName(arithmetic)).arg(n);
         image.setText(TileTextKey,
@@ -911,36 +987,30 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         // A frame of a sequence: the sequence encodes or writes it.
         if (!options.ImageSink(image))
             return RenderFailed;
-        image = QImage();
         times.EncodeMs = ElapsedMs(phase);
     } else {
-        QByteArray bytes;
-        if (!EncodeImage(image, options, &bytes, &error)) {
-            Complain(err, error);
-            return RenderFailed;
-        }
-        image = QImage();
-        times.EncodeMs = ElapsedMs(phase);
-        if (!WriteImageBytes(bytes, options, out, &error)) {
+        // The encoder writes straight into the file: what is not encoding is writing.
+        const bool written = WriteImage(image, options, out, &error, &times.EncodeMs);
+        times.WriteMs = std::max(0.0, ElapsedMs(phase) - times.EncodeMs);
+        if (!written) {
             Complain(err, error);
             return RenderFailed;
         }
     }
-    times.WriteMs = ElapsedMs(phase);
+    image = QImage();
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
-        const TEscapeHistogram histogram = MakeEscapeHistogram(document.Indices(), maxIter);
         if (options.JsonReport) {
             const QByteArray json = RenderReportJson(caption, arithmetic, maxIter, document.Statistics(),
                                                      times, options.Width, options.Height,
-                                                     histogram.SuggestedLimit());
+                                                     histogram->SuggestedLimit());
             std::fwrite(json.constData(), 1, std::size_t(json.size()), out);
             std::fflush(out);
         } else {
             QStringList lines =
                 RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times);
             // One line more after the report's own: the limit the image's escape counts suggest.
-            lines << RenderSuggestedLimitLine(histogram);
+            lines << RenderSuggestedLimitLine(*histogram);
             WriteText(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         }
     }
@@ -973,8 +1043,7 @@ bool CheckRenderOutput(const QString& path, QString* error)
 
 bool WriteRenderImage(const QImage& image, const TRenderOptions& options, QString* error)
 {
-    QByteArray bytes;
-    return EncodeImage(image, options, &bytes, error) && WriteImageBytes(bytes, options, stdout, error);
+    return WriteImage(image, options, stdout, error);
 }
 
 int ExecuteRenderCommand(const QStringList& args, std::FILE* out, std::FILE* err, bool errIsTerminal)
@@ -995,7 +1064,8 @@ int RunRenderCommand(int argc, char** argv)
     // Images are computed, encoded and written without a window system: a core application
     // object, no platform plugin, no display, no fonts (chosen before any other application
     // object exists). Should a part ever need the GUI's services, the offscreen platform is
-    // the one to use.
+    // the one to use. A closed progress pipe, an interruption: see app/Signals.h.
+    InstallRenderSignals();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the command's own messages only.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {

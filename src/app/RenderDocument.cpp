@@ -144,3 +144,9 @@ void TRenderDocument::DrawSquares(const TSquareRec* squares, int count, const TP
     }
     Advance(area);
 }
+
+void TRenderDocument::ReleaseBuffers()
+{
+    FImage = QImage();
+    FIndices = TIndexPlane();
+}

@@ -49,6 +49,8 @@ public:
 
     // The share of the work done as measured so far, 0..1.
     double Fraction() const;
+    // Frees the image and the colour indices once the picture has been taken.
+    void ReleaseBuffers();
 
 private:
     void Advance(double points);

@@ -1,8 +1,10 @@
 #include "app/RenderImage.h"
 
+#include "base/FileAccess.h"
+#include "base/ImageText.h"
 #include "document/ParamText.h"
 
-#include <QImageReader>
+#include <QFile>
 
 QImage AverageBlocks(const QImage& image, int n)
 {
@@ -36,17 +38,31 @@ bool IsParamImageName(const QString& fileName)
     return ext == QLatin1String(".png") || ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg");
 }
 
-bool ReadImageParams(const QString& path, TParamFileData* params, QString* error)
+bool ReadImageParams(const QString& path, TParamFileData* params, QString* error, qint64 maxTextBytes)
 {
-    QImageReader reader(path);
-    // The text is taken from the decoded image: the reader's own text of the header joins lines.
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        *error = QStringLiteral("image illisible : %1").arg(path);
+    // Only the file's structure and its text are read, never its pixels: a huge image costs
+    // nothing, and a hostile one no more than the text's limit.
+    QFile file;
+    QString reason;
+    if (!FileAccess::OpenRegularFile(path, file, &reason)) {
+        *error = QStringLiteral("fichier illisible : %1 (%2)").arg(path, reason);
         return false;
     }
-    const QString text = image.text(ImageParamKey);
-    const std::optional<TParamFileData> read = text.isEmpty() ? std::nullopt : ReadParamFileText(text);
+    const ImageText::TResult text = ImageText::Read(file, ImageParamKey, maxTextBytes);
+    switch (text.Status) {
+    case ImageText::tsUnreadable:
+        *error = QStringLiteral("image illisible : %1").arg(path);
+        return false;
+    case ImageText::tsTooLarge:
+        *error = QStringLiteral("fichier illisible : %1 (le texte \"%2\" de l'image dépasse la limite de %3)")
+                     .arg(path, ImageParamKey, FileAccess::SizeText(maxTextBytes));
+        return false;
+    case ImageText::tsAbsent:
+    case ImageText::tsFound:
+        break;
+    }
+    const std::optional<TParamFileData> read =
+        text.Status == ImageText::tsFound ? ReadParamFileText(text.Text) : std::nullopt;
     if (!read) {
         *error = QStringLiteral("l'image %1 ne contient pas de paramètres Quorbit").arg(path);
         return false;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QtGlobal>
 
 // The key of the image text that holds the parameter file's content.
 inline const QString ImageParamKey = QStringLiteral("Quorbit");
@@ -19,4 +20,6 @@ bool IsParamImageName(const QString& fileName);
 
 // The parameters carried by an image written by the render command. False with the reason
 // (in French, naming the file) when the image cannot be read or carries none.
-bool ReadImageParams(const QString& path, TParamFileData* params, QString* error);
+// maxTextBytes bounds the text (16 MiB; a smaller limit for the fuzz target).
+bool ReadImageParams(const QString& path, TParamFileData* params, QString* error,
+                     qint64 maxTextBytes = qint64(16) << 20);

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
+#include "app/Signals.h"
 #include "app/SingleInstance.h"
 #include "base/AppInfo.h"
 #include "base/AppPaths.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         return status;
     if (commandLine.Kind == ckRender)
         return RunRenderCommand(argc, argv);
+    // SIGTERM and SIGHUP end the explorer as a quit does, even during the start-up.
+    CatchQuitSignals();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorbit"));
@@ -89,6 +92,7 @@ int main(int argc, char** argv)
     // The frame comes first: its creation sets the preferences every dialog relies on.
     TQuorbitMDIFrame frame;
     shotFrame = &frame;
+    HandleQuitSignals(&frame, [&frame](int signal) { frame.QuitOnSignal(signal); });
     CreateApplicationForms(&frame);
     frame.show();
     if (instance)

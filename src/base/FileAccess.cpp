@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,49 +45,6 @@ private:
     int FFd;
 };
 
-// A device writing straight into a file descriptor, keeping the system's error of the first
-// write that failed (a QFile would only keep its text). After a failure it takes the rest
-// without writing it: the producer finishes as if nothing happened (an encoder meeting the
-// failure would print its own message, libpng does) and the failure is reported once, after.
-class TDescriptorDevice : public QIODevice {
-public:
-    explicit TDescriptorDevice(int fd) : FFd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    int Error() const { return FError; }
-    bool isSequential() const override { return false; }
-    bool seek(qint64 pos) override
-    {
-        if (FError == 0 && ::lseek(FFd, off_t(pos), SEEK_SET) != off_t(pos))
-            FError = errno;
-        return QIODevice::seek(pos);
-    }
-    qint64 size() const override
-    {
-        struct stat st {};
-        return ::fstat(FFd, &st) == 0 ? qint64(st.st_size) : 0;
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        qint64 done = 0;
-        while (done < length && FError == 0) {
-            const ssize_t n = ::write(FFd, data + done, std::size_t(length - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                FError = errno;
-            else
-                done += n;
-        }
-        return length;
-    }
-
-private:
-    int FFd;
-    int FError = 0;
-};
-
 TFileBytes Refused(const QString& reason)
 {
     TFileBytes result;
@@ -99,17 +55,19 @@ TFileBytes Refused(const QString& reason)
 
 } // namespace
 
-QString TooLargeReason(qint64 maxBytes)
+QString SizeText(qint64 bytes)
 {
     constexpr qint64 Kilo = 1024, Mega = 1024 * 1024;
-    QString limit;
-    if (maxBytes >= Mega && maxBytes % Mega == 0)
-        limit = QStringLiteral("%1 Mo").arg(maxBytes / Mega);
-    else if (maxBytes >= Kilo && maxBytes % Kilo == 0)
-        limit = QStringLiteral("%1 Ko").arg(maxBytes / Kilo);
-    else
-        limit = QStringLiteral("%1 octets").arg(maxBytes);
-    return QStringLiteral("il dépasse la limite de %1").arg(limit);
+    if (bytes >= Mega && bytes % Mega == 0)
+        return QStringLiteral("%1 Mo").arg(bytes / Mega);
+    if (bytes >= Kilo && bytes % Kilo == 0)
+        return QStringLiteral("%1 Ko").arg(bytes / Kilo);
+    return QStringLiteral("%1 octets").arg(bytes);
+}
+
+QString TooLargeReason(qint64 maxBytes)
+{
+    return QStringLiteral("il dépasse la limite de %1").arg(SizeText(maxBytes));
 }
 
 QString NoMemoryReason()
@@ -166,29 +124,6 @@ QString SystemReason(int error)
     return QStringLiteral("%1 (erreur %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
 }
 
-bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
-{
-    auto fail = [&](int error, const QString& text) {
-        if (reason)
-            *reason = error != 0 ? SystemReason(error) : text;
-        return false;
-    };
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(errno, file.errorString());
-    TDescriptorDevice device(file.handle());
-    if (!produce(device) || device.Error() != 0) {
-        const int error = device.Error();
-        file.cancelWriting();
-        return fail(error, QString());
-    }
-    errno = 0;
-    if (!file.commit())
-        return fail(errno, file.errorString());
-    return true;
-}
-
 QString RefusalReason(const QString& path, qint64 maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -202,6 +137,30 @@ QString RefusalReason(const QString& path, qint64 maxBytes)
     if (::access(name.constData(), R_OK) != 0)
         return SystemReason(errno);
     return QString();
+}
+
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, in case the name is a FIFO; what was opened is checked before any read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *reason = SystemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        *reason = known ? NotRegularReason(st.st_mode) : SystemReason(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 TFileBytes ReadFile(const QString& path, qint64 maxBytes)

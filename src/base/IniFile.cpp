@@ -4,7 +4,7 @@
 #include "base/NumberText.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 #include <algorithm>
 #include <array>
 #include <new>
@@ -177,6 +177,21 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
         FUnreadable = true;
         FReadError = FileAccess::NoMemoryReason();
     }
+}
+
+TIniFile TIniFile::FromBytes(const QByteArray& bytes)
+{
+    TIniFile ini{QString()};
+    ini.FExisted = true;
+    try {
+        ini.Parse(bytes);
+    } catch (const std::bad_alloc&) {
+        ini.FSections.clear();
+        ini.FLines.clear();
+        ini.FUnreadable = true;
+        ini.FReadError = FileAccess::NoMemoryReason();
+    }
+    return ini;
 }
 
 void TIniFile::Parse(const QByteArray& bytes)
@@ -467,6 +482,13 @@ bool TIniFile::UpdateFile()
 {
     if (FUnreadable)
         return false;
+    const QByteArray bytes = Bytes();
+    return FileAccess::WriteWholeFile(
+        FFileName, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, nullptr);
+}
+
+QByteArray TIniFile::Bytes() const
+{
     QString text;
     for (const Line& line : FLines) {
         text += line.Text;
@@ -481,13 +503,5 @@ bool TIniFile::UpdateFile()
         if (text.startsWith(QChar(0xFEFF)))
             bytes.prepend("\xEF\xBB\xBF");
     }
-
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bytes;
 }

@@ -15,10 +15,10 @@
 //  - lines are written with CR LF; CR LF, LF and CR alone are accepted.
 // Readers follow the file conventions: booleans "1"/"0"; integers in decimal or hexadecimal
 // ("$", "0x", "0X"); a missing or malformed value reads as the default.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <cstdint>
 #include <list>
 #include <unordered_map>
@@ -26,6 +26,9 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+    // A file's content held in memory (the text an image carries), read as a file's bytes
+    // are; it has no name, so UpdateFile cannot write it: Bytes() gives what it would write.
+    static TIniFile FromBytes(const QByteArray& bytes);
 
     const QString& FileName() const { return FFileName; }
 
@@ -50,6 +53,8 @@ public:
     // existed but could not be read (writing would lose its contents); the file on disk is then
     // unchanged.
     bool UpdateFile();
+    // The bytes UpdateFile writes.
+    QByteArray Bytes() const;
     // Whether the last read found the file.
     bool Existed() const { return FExisted; }
     // Why the file that is there could not be read ("c'est un dossier", "il dépasse la limite

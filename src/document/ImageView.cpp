@@ -1,9 +1,11 @@
 #include "document/ImageView.h"
 
+#include "base/FileAccess.h"
+#include "base/ImageText.h"
 #include "document/ParamText.h"
 
+#include <QFile>
 #include <QImage>
-#include <QImageReader>
 
 bool IsViewImageName(const QString& fileName)
 {
@@ -19,11 +21,12 @@ void SetImageView(QImage& image, std::uint16_t maxIter, const TPlaneWindow& wind
 
 std::optional<TParamFileData> ReadImageView(const QString& path)
 {
-    QImageReader reader(path);
-    // The text is taken from the decoded image: the reader's header text joins the lines.
-    const QImage image = reader.read();
-    if (image.isNull())
+    // The text is read from the file's chunks or comments, without decoding the pixels and
+    // bounded as every file the program reads.
+    QFile file;
+    QString reason;
+    if (!FileAccess::OpenRegularFile(path, file, &reason))
         return std::nullopt;
-    const QString text = image.text(ImageView::TextKey);
-    return text.isEmpty() ? std::nullopt : ReadParamFileText(text);
+    const ImageText::TResult text = ImageText::Read(file, ImageView::TextKey, qint64(16) << 20);
+    return text.Status == ImageText::tsFound ? ReadParamFileText(text.Text) : std::nullopt;
 }

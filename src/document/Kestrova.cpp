@@ -73,7 +73,19 @@ QSize PreferredWindowSize(QString* problem = nullptr)
 {
     constexpr int FallbackWidth = 480, FallbackHeight = 360;
     QString refusal;
-    if (CheckImageSize(PrefWindowWidth, PrefWindowHeight, &refusal))
+    // The smallest window whose picture, inside the title bar, status bar and borders, still
+    // shows something (16 x 16 pixels at least); a smaller one would open all but invisible.
+    constexpr int MinWidth = 80, MinHeight = 80;
+    if (PrefWindowWidth > 0 && PrefWindowHeight > 0 &&
+        (PrefWindowWidth < MinWidth || PrefWindowHeight < MinHeight))
+        refusal = QStringLiteral(
+                      "Taille trop petite (%1 x %2 pixels) : une fenêtre mesure au moins %3 x %4 pixels.")
+                      .arg(PrefWindowWidth)
+                      .arg(PrefWindowHeight)
+                      .arg(MinWidth)
+                      .arg(MinHeight);
+    else if (CheckImageSize(PrefWindowWidth, PrefWindowHeight, &refusal,
+                            DocumentAllocationBytes(PrefWindowWidth, PrefWindowHeight, 0)))
         return QSize(PrefWindowWidth, PrefWindowHeight);
     if (problem)
         *problem = QStringLiteral("La taille des fenêtres des préférences ne convient pas.\r%1\r"
@@ -95,6 +107,14 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
 }
 
 } // namespace
+
+std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels)
+{
+    const std::int64_t pixels = std::int64_t(std::max(width, 0)) * std::int64_t(std::max(height, 0));
+    if (pixels >= (std::int64_t(1) << 36))
+        return std::int64_t(1) << 40; // refused whatever the machine
+    return pixels * (4 + 2) + oldPixels * (4 + 2);
+}
 
 TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     : QWidget(parent), FHost(host), FColorMap(std::make_unique<TColorMap>())
@@ -390,7 +410,10 @@ void TKestrova::Compute()
     // Refuse, before anything changes, an image the machine cannot hold.
     const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
     QString sizeMessage;
-    if (!CheckImageSize(imageRect.Right, imageRect.Bottom, &sizeMessage)) {
+    if (!CheckImageSize(
+            imageRect.Right, imageRect.Bottom, &sizeMessage,
+            DocumentAllocationBytes(imageRect.Right, imageRect.Bottom,
+                                    std::int64_t(FImage->Width()) * std::int64_t(FImage->Height())))) {
         MessageDlg(sizeMessage, mtError, mbOK);
         return;
     }
@@ -453,7 +476,19 @@ void TKestrova::Compute()
     FThread = thread;
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
-    FThread->Start();
+    if (!FThread->Start()) {
+        FThreadRunning = false;
+        FComputing = false;
+        delete FThread;
+        FThread = nullptr;
+        Status(QStringLiteral("Calcul impossible"));
+        if (FHost)
+            FHost->UpdateButtons();
+        MessageDlg(QStringLiteral("Impossible de démarrer le calcul : le système ne peut pas créer de thread "
+                                  "(mémoire insuffisante)."),
+                   mtError, mbOK);
+        return;
+    }
 
     Priorit1->setEnabled(true);
     CheckPriorityItem();

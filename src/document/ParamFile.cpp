@@ -33,6 +33,11 @@ TParamFileData ReadParamFile(const QString& path, QString* readError)
     const TIniFile ini(QFileInfo(path).absoluteFilePath());
     if (readError)
         *readError = ini.ReadError();
+    return ReadParamIni(ini);
+}
+
+TParamFileData ReadParamIni(const TIniFile& ini)
+{
     TParamFileData data;
     // The writer names the section "Calcul"; any letter case is found.
     data.MaxIter = ClampIterations(ini.ReadInteger(QStringLiteral("calcul"), ParamFile::MaxIterKey, 100));
@@ -60,6 +65,13 @@ bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWind
                     const TColorBarsData& palette, const TPreciseWindow* precise)
 {
     TIniFile ini(QFileInfo(path).absoluteFilePath());
+    WriteParamIni(ini, maxIter, window, palette, precise);
+    return ini.UpdateFile();
+}
+
+void WriteParamIni(TIniFile& ini, std::uint16_t maxIter, const TPlaneWindow& window,
+                   const TColorBarsData& palette, const TPreciseWindow* precise)
+{
     // The cursors of a longer palette saved here before must not be read back with this one.
     ini.EraseSection(PaletteFile::CursorSection);
     ini.WriteInteger(ParamFile::CalcSection, ParamFile::MaxIterKey, maxIter);
@@ -78,7 +90,6 @@ bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWind
                         DeepBoundText(precise->Bottom, *precise));
     }
     WriteColorBarsKeys(ini, PaletteFile::CursorSection, palette);
-    return ini.UpdateFile();
 }
 
 bool IsUsableWindow(const TPlaneWindow& w)

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+class TIniFile;
+
 struct TParamFileData {
     std::uint16_t MaxIter = 100;
     TPlaneWindow Window = DefaultPlaneWindow;
@@ -47,6 +49,12 @@ TParamFileData ReadParamFile(const QString& path, QString* readError = nullptr);
 // form of window, and deep) writes its bounds with every decimal it needs, in the same keys.
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
                     const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
+
+// The same on a file already read, or held in memory: what ReadParamFile reads from it, and
+// the keys WriteParamFile writes into it.
+TParamFileData ReadParamIni(const TIniFile& ini);
+void WriteParamIni(TIniFile& ini, std::uint16_t maxIter, const TPlaneWindow& window,
+                   const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
 
 // Whether pixels can be mapped onto the window: finite bounds, the opposite ones different.
 bool IsUsableWindow(const TPlaneWindow& window);

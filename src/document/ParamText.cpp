@@ -2,25 +2,15 @@
 
 #include "base/IniFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
-// The parameter file code reads and writes files: the text goes through one in a private
-// temporary folder, removed at once.
+// The text is made and read in memory, exactly as a parameter file's bytes.
 QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette,
                       const TPreciseWindow* precise)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return QString();
-    const QString path = dir.filePath(QStringLiteral("vue.qbx"));
-    if (!WriteParamFile(path, maxIter, window, palette, precise))
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
+    TIniFile ini = TIniFile::FromBytes(QByteArray());
+    WriteParamIni(ini, maxIter, window, palette, precise);
+    const QByteArray bytes = ini.Bytes();
     // Written in Windows-1252 unless a character needed UTF-8; the texts of the file keys lie
     // in the range Windows-1252 shares with Latin-1.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -32,16 +22,9 @@ QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const T
 
 std::optional<TParamFileData> ReadParamFileText(const QString& text)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    const TIniFile ini = TIniFile::FromBytes(text.toUtf8());
+    if (!ini.ReadError().isEmpty() ||
+        (!ini.SectionExists(ParamFile::WindowSection) && !ini.SectionExists(ParamFile::CalcSection)))
         return std::nullopt;
-    const QString path = dir.filePath(QStringLiteral("vue.qbx"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        return std::nullopt;
-    file.close();
-    const TIniFile ini(path);
-    if (!ini.SectionExists(ParamFile::WindowSection) && !ini.SectionExists(ParamFile::CalcSection))
-        return std::nullopt;
-    return ReadParamFile(path);
+    return ReadParamIni(ini);
 }

@@ -25,9 +25,11 @@ TCalculatorThread::~TCalculatorThread()
     }
 }
 
-void TCalculatorThread::Start()
+bool TCalculatorThread::Start()
 {
     start();
+    // A thread the system could not create neither runs nor finishes.
+    return isRunning() || isFinished();
 }
 
 void TCalculatorThread::SetFreeOnTerminate(bool on)

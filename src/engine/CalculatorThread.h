@@ -45,7 +45,9 @@ public:
     ~TCalculatorThread() override;
 
     // Starts the worker at the priority level set so far (normal by default).
-    void Start();
+    // False when the system cannot start the thread (short of memory or of threads): nothing
+    // runs and nothing will be signalled.
+    bool Start();
     // When set, the object deletes itself (deleteLater) after QThread::finished.
     void SetFreeOnTerminate(bool on);
 

@@ -147,7 +147,7 @@ QString ImageTooLargeMessage(int width, int height)
     return QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.").arg(width).arg(height);
 }
 
-bool CheckImageSize(int width, int height, QString* message)
+bool CheckImageSize(int width, int height, QString* message, std::int64_t extraBytes)
 {
     auto refuse = [&](const QString& text) {
         if (message)
@@ -169,7 +169,10 @@ bool CheckImageSize(int width, int height, QString* message)
         if (probe.isNull())
             return refuse(tooLarge);
         const std::size_t ahead = std::size_t(std::min<std::int64_t>(pixels, std::int64_t(1) << 22));
-        const std::size_t extra = std::size_t(pixels) * 4 + ahead * (sizeof(TColor) + sizeof(TColorIndex));
+        if (extraBytes < 0 || extraBytes >= (std::int64_t(1) << 40)) // (and no overflow below)
+            return refuse(tooLarge);
+        const std::size_t extra = std::size_t(pixels) * 4 + ahead * (sizeof(TColor) + sizeof(TColorIndex)) +
+                                  std::size_t(extraBytes);
         std::unique_ptr<unsigned char[]> buffers(new (std::nothrow) unsigned char[extra]);
         if (!buffers)
             return refuse(tooLarge);

@@ -30,8 +30,9 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
                       const TPixelMask* computed);
 
 // False, with a French message in *message (when given), for a size that is not positive or
-// that the machine cannot hold as a 32-bit image plus the worker's buffers.
-bool CheckImageSize(int width, int height, QString* message);
+// that the machine cannot hold as a 32-bit image plus the worker's buffers, plus extraBytes the
+// caller holds at the same time (its own copies of the picture, the encoder's buffers).
+bool CheckImageSize(int width, int height, QString* message, std::int64_t extraBytes = 0);
 // "Image trop grande" for an image of that size.
 QString ImageTooLargeMessage(int width, int height);
 

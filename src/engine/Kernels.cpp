@@ -270,13 +270,15 @@ template <class Fixed, Fixed (*Convert)(Extended),
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
                const TSpanBreak& brk)
 {
-    // Short spans (blocks, border samples) use buffers on the stack, longer ones a buffer of
-    // the thread kept from call to call.
+    // Short spans (blocks, border samples) use buffers on the stack, longer ones (rows) buffers
+    // of their own, small beside the row's iterations. (Not thread_local: registering such a
+    // buffer's destructor in a new thread is a fatal error of the C library when memory is
+    // short; a failed allocation here is reported as any other.)
     constexpr int Local = 256;
     Fixed localX[Local], localY[Local];
     int localInside[Local], localResults[Local];
-    thread_local std::vector<Fixed> fx, fy;
-    thread_local std::vector<int> insideBuffer, resultBuffer;
+    std::vector<Fixed> fx, fy;
+    std::vector<int> insideBuffer, resultBuffer;
     Fixed* px = localX;
     Fixed* py = localY;
     int* inside = localInside;

@@ -1,6 +1,8 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 int DefaultThreadCount()
 {
@@ -12,8 +14,14 @@ TWorkerPool::TWorkerPool(int helpers, TMakeWorker make, TPauseGate& gate, TThrea
     : FGate(gate), FPriority(priority), FStop(stop)
 {
     FThreads.reserve(std::size_t(std::max(helpers, 0)));
-    for (int i = 0; i < helpers; ++i)
-        FThreads.emplace_back([this, make] { HelperMain(make); });
+    // A thread the system cannot start (short of memory for its stack, or of threads) is
+    // done without: the computation runs on those that started, the coordinator at least.
+    try {
+        for (int i = 0; i < helpers; ++i)
+            FThreads.emplace_back([this, make] { HelperMain(make); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 TWorkerPool::~TWorkerPool()
@@ -38,8 +46,13 @@ void TWorkerPool::HelperMain(TMakeWorker make)
 {
     if (FPriority)
         FPriority->RegisterCurrentThread();
-    std::unique_ptr<TPoolWorker> worker = make();
-    {
+    // A helper that cannot build its worker (short of memory) takes no task.
+    std::unique_ptr<TPoolWorker> worker;
+    try {
+        worker = make();
+    } catch (const std::bad_alloc&) {
+    }
+    if (worker) {
         std::unique_lock lock(FMutex);
         while (!FShutdown) {
             TPoolTask* task = FStop.load() || FAbort.load() ? nullptr : TakeLocked(false);

@@ -1,9 +1,12 @@
 #include "base/FileAccess.h"
+#include "base/SafeWrite.h"
 
 #include "common/FileSizeLimit.h"
+#include "common/OtherUser.h"
 #include "common/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
@@ -144,6 +147,83 @@ TEST_F(FileAccessTest, WriteWholeFileReplacesOnlyOnSuccess)
     EXPECT_EQ(reason, QStringLiteral("fichier trop grand pour le système"));
     EXPECT_EQ(testenv::ReadBytes(Path("out.png")), "new");
     EXPECT_EQ(QDir(FDir).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
+}
+
+// In a shared sticky folder the name given is what a write replaces: another user's link
+// planted there is replaced, never followed to its target (a root-only file, or a new file in
+// a root-only folder); only a chain of this user's own links to this user's own file is
+// followed, as before. The probe before a long computation goes the same way.
+TEST_F(FileAccessTest, WritesReplaceTheNameNotAnotherUsersLink)
+{
+    const testenv::OtherUser other;
+    if (const QString why = other.Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString shared = Path("shared"), vault = Path("vault");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(vault));
+    ASSERT_TRUE(testenv::OtherUser::MakeSticky(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(vault), 0700), 0);
+    testenv::WriteBytes(vault + "/secret", "secret");
+    testenv::WriteBytes(shared + "/mine.png", "mine");
+    ASSERT_EQ(::symlink("mine.png", QFile::encodeName(shared + "/own.png")), 0);
+    ASSERT_TRUE(other.PlantLink(vault + "/secret", shared + "/planted.png"));
+    ASSERT_TRUE(other.PlantLink(vault + "/created.png", shared + "/dangling.png"));
+    // This user's link to the other user's link to the secret.
+    ASSERT_TRUE(other.PlantLink(vault + "/secret", shared + "/relay"));
+    ASSERT_EQ(::symlink("relay", QFile::encodeName(shared + "/chain.png")), 0);
+
+    struct {
+        const char* Name;
+        const char* ReplacedFile; // what holds the new bytes afterwards
+        bool LinkStays;           // the name is still a link
+    } const cases[] = {
+        {"own.png", "mine.png", true},
+        {"planted.png", "planted.png", false},
+        {"dangling.png", "dangling.png", false},
+        {"chain.png", "chain.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = shared + "/" + c.Name;
+        EXPECT_EQ(ProbeWrite(name), QString());
+        QString reason;
+        ASSERT_TRUE(WriteWholeFile(name, [](QIODevice& d) { return d.write("image") == 5; }, &reason))
+            << reason.toStdString();
+        EXPECT_EQ(QFileInfo(name).isSymLink(), c.LinkStays);
+        EXPECT_EQ(testenv::ReadBytes(shared + "/" + c.ReplacedFile), "image");
+    }
+    EXPECT_EQ(testenv::ReadBytes(vault + "/secret"), "secret");
+    EXPECT_EQ(QDir(vault).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"secret"});
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"chain.png", "dangling.png", "mine.png", "own.png", "planted.png", "relay"}));
+}
+
+// Names that can never be written are found by the probe, with the write's own reason.
+TEST_F(FileAccessTest, ProbeFindsNamesThatCanNeverBeWritten)
+{
+    QDir().mkdir(Path("dir"));
+    struct {
+        QString Name;
+        QString Reason;
+    } const cases[] = {
+        {Path("fine.png"), QString()},
+        {FDir + "/" + QString(256, u'n') + ".png", QStringLiteral("nom de fichier trop long")},
+        {FDir + "/" + QString(130, u'é') + ".png", QStringLiteral("nom de fichier trop long")},
+        {FDir + QString(2100, u'/') + "x" + QString(2100, u'/') + "y.png", QStringLiteral("nom de fichier trop long")},
+        {Path("missing/x.png"), QStringLiteral("fichier ou dossier introuvable")},
+        {Path("dir"), QStringLiteral("c'est un dossier")},
+        {Path("dir/"), QStringLiteral("c'est un dossier")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.left(80).toStdString());
+        EXPECT_EQ(ProbeWrite(c.Name), c.Reason);
+    }
+    // A name of 255 bytes is written, though its temporary file could not carry it whole.
+    const QString longest = FDir + "/" + QString(251, u'l') + ".png";
+    EXPECT_EQ(ProbeWrite(longest), QString());
+    QString reason;
+    EXPECT_TRUE(WriteWholeFile(longest, [](QIODevice& d) { return d.write("x") == 1; }, &reason));
+    EXPECT_EQ(QDir(FDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
 
 #include "Printers.h"
+#include "common/FileSizeLimit.h"
 #include "common/TestEnvironment.h"
 
 #include <QDir>
@@ -247,15 +248,22 @@ TEST_F(IniFileTest, FailedSaveReturnsFalseAndLeavesTheOldFile)
         EXPECT_FALSE(ini.UpdateFile());
         EXPECT_FALSE(QFileInfo::exists(FDir + QStringLiteral("/missing")));
     }
-    // A name whose temporary sibling cannot be created (too long for the file system), so the
-    // atomic save must fail even with every permission.
+    // A write the system cuts short (the process may write files of 8 bytes at most), so the
+    // atomic save must fail even with every permission. The name is as long as the file system
+    // allows: its temporary sibling is named to fit (such a name saves normally).
     {
-        const QString path = Path(QString(250, QLatin1Char('n')));
+        const QString path = Path(QString(255, QLatin1Char('n')));
         WriteBytes(path, "[Calcul]\r\nMaxIter=7\r\n");
         TIniFile ini(path);
         ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 8);
-        EXPECT_FALSE(ini.UpdateFile());
+        {
+            testenv::TFileSizeLimit limit(8);
+            ASSERT_TRUE(limit.Active());
+            EXPECT_FALSE(ini.UpdateFile());
+        }
         EXPECT_EQ(ReadBytes(path), QByteArray("[Calcul]\r\nMaxIter=7\r\n"));
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(ReadBytes(path), QByteArray("[Calcul]\r\nMaxIter=8\r\n"));
     }
     // A read-only directory (meaningless for root, who may write anyway).
     if (geteuid() != 0) {

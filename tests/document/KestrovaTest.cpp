@@ -100,6 +100,26 @@ TEST_F(KestrovaTest, NewWindowTakesThePreferredSize)
     EXPECT_EQ(sub->size(), QSize(333, 222));
 }
 
+// The smallest size accepted opens without a word, its picture at least 16 x 16 pixels inside
+// the sub-window's title bar and the document's status bar.
+TEST_F(KestrovaTest, SmallestPreferredSizeStillShowsAPicture)
+{
+    testenv::Messages().Clear();
+    PrefWindowWidth = 80;
+    PrefWindowHeight = 80;
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    auto* d = new TKestrova(&host);
+    QMdiSubWindow* sub = area.addSubWindow(d);
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testenv::Messages().Messages.empty());
+    EXPECT_EQ(sub->size(), QSize(80, 80));
+    EXPECT_GE(d->PaintBox->width(), 16);
+    EXPECT_GE(d->PaintBox->height(), 16);
+}
+
 // A preferred size no image can have (a hand-edited quorbit.ini) gives way to the built-in
 // size, with a message, instead of an image of 16777215 x 16777215 pixels asked for.
 TEST_F(KestrovaTest, UnusablePreferredSizeFallsBackToTheBuiltInOne)
@@ -111,6 +131,8 @@ TEST_F(KestrovaTest, UnusablePreferredSizeFallsBackToTheBuiltInOne)
         {INT_MAX, INT_MAX, "Image trop grande (2147483647 x 2147483647 pixels) : la mémoire ne suffit pas."},
         {100000, 100000, "Image trop grande (100000 x 100000 pixels) : la mémoire ne suffit pas."},
         {0, 360, "Taille d'image incorrecte (0 x 360 pixels)."},
+        {1, 1, "Taille trop petite (1 x 1 pixels) : une fenêtre mesure au moins 80 x 80 pixels."},
+        {480, 79, "Taille trop petite (480 x 79 pixels) : une fenêtre mesure au moins 80 x 80 pixels."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Refusal);

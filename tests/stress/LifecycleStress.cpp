@@ -5,8 +5,16 @@
 // report ends the run; a cycle that does not end in time, a message shown or a document left
 // behind is a failure too.
 //
+// With --signals N it runs the explorer itself N times instead, as the desktop starts it on a
+// view that computes long, and sends it SIGTERM at a random moment of its life (its start-up,
+// its first computation, a little later): each run must end by itself in time, normally or by
+// the signal itself when it came before the explorer could catch it, and leave a readable
+// preferences file (the one it wrote, or the one it found).
+//
 //   lifecycle_stress [--cycles N] [--examples DIR]     (defaults: 1000, the examples folder)
+//   lifecycle_stress --signals N [--examples DIR]
 #include "app/QuorbitMDIFrame.h"
+#include "base/IniFile.h"
 #include "base/MessageService.h"
 #include "base/Prefs.h"
 #include "document/Kestrova.h"
@@ -18,11 +26,14 @@
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -107,6 +118,65 @@ bool AnyComputing(TQuorbitMDIFrame& frame)
     return false;
 }
 
+// The explorer started `runs` times and ended by SIGTERM at random moments.
+int SignalRuns(int runs, const QString& view, const QString& home)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORBIT_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    const QString prefs = home + QStringLiteral("/quorbit.ini");
+    int saved = 0, early = 0;
+    QElapsedTimer total;
+    total.start();
+    for (int run = 0; run < runs; ++run) {
+        QProcess explorer;
+        explorer.setProcessEnvironment(env);
+        explorer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        explorer.start(QStringLiteral(QUORBIT_BINARY), {view});
+        if (!explorer.waitForStarted(60000)) {
+            std::fprintf(stderr, "lifecycle: run %d: the explorer did not start\n", run);
+            return 1;
+        }
+        // From at once (the start-up) to a second into the computation.
+        const int delay = int(random.bounded(1200u));
+        QThread::msleep(std::uint32_t(delay));
+        ::kill(pid_t(explorer.processId()), SIGTERM);
+        if (!explorer.waitForFinished(120000)) {
+            std::fprintf(stderr, "lifecycle: run %d (SIGTERM after %d ms): the explorer did not end\n", run,
+                         delay);
+            explorer.kill();
+            explorer.waitForFinished();
+            return 1;
+        }
+        const bool normal = explorer.exitStatus() == QProcess::NormalExit && explorer.exitCode() == 0;
+        const bool killed = explorer.exitStatus() == QProcess::CrashExit && explorer.exitCode() == SIGTERM;
+        if (!normal && !killed) {
+            std::fprintf(stderr, "lifecycle: run %d (SIGTERM after %d ms): ended with status %d\n", run,
+                         delay, explorer.exitCode());
+            return 1;
+        }
+        (normal ? saved : early) += 1;
+        const TIniFile ini(prefs);
+        if (saved > 0 &&
+            (!ini.Existed() || !ini.ReadError().isEmpty() ||
+             !ini.ValueExists(QStringLiteral("Fenêtre principale"), QStringLiteral("Largeur")))) {
+            std::fprintf(stderr, "lifecycle: run %d (SIGTERM after %d ms): unreadable preferences: %s\n", run,
+                         delay, qPrintable(ini.ReadError()));
+            return 1;
+        }
+        if ((run + 1) % 50 == 0)
+            std::fprintf(stderr, "lifecycle: %d signal runs, %lld s\n", run + 1, total.elapsed() / 1000);
+    }
+    std::printf(
+        "lifecycle: %d runs ended by SIGTERM in %.1f s (seed %u): %d closed as a quit, %d ended before "
+        "the explorer caught the signal\n",
+        runs, double(total.elapsed()) / 1000.0, seed, saved, early);
+    return saved > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,15 +192,19 @@ int main(int argc, char** argv)
     qputenv("QUORBIT_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
 
-    int cycles = 1000;
+    int cycles = 1000, signalRuns = 0;
     QString examples = QStringLiteral(QUORBIT_SOURCE_DIR "/examples");
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--cycles"))
             cycles = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--signals"))
+            signalRuns = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--examples"))
             examples = args[i + 1];
     }
+    if (signalRuns > 0)
+        return SignalRuns(signalRuns, examples + QStringLiteral("/Cardioide.qbx"), home.path());
     // Slow views: the computations last long enough to be interrupted every time.
     const QStringList views = {examples + QStringLiteral("/Cardioide.qbx"), examples + QStringLiteral("/Spirale.qbx")};
 

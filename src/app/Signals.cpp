@@ -1,0 +1,97 @@
+#include "app/Signals.h"
+
+#include "base/SafeWrite.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The pipe the explorer's handler writes a caught signal's number into.
+int gQuitPipe[2] = {-1, -1};
+
+void WriteQuitSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(gQuitPipe[1], &number, 1);
+    errno = saved;
+}
+
+void Catch(int signal, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+// The render command's message for each signal, made before any signal can come.
+char gRenderMessage[3][96];
+constexpr int RenderSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+void EndRender(int signal)
+{
+    FileAccess::RemovePendingWrite();
+    for (int i = 0; i < 3; ++i) {
+        if (RenderSignals[i] == signal) {
+            [[maybe_unused]] const ssize_t written =
+                ::write(STDERR_FILENO, gRenderMessage[i], std::strlen(gRenderMessage[i]));
+        }
+    }
+    ::_exit(128 + signal);
+}
+
+} // namespace
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        break;
+    }
+    return "signal";
+}
+
+void CatchQuitSignals()
+{
+    if (gQuitPipe[0] >= 0 || ::pipe2(gQuitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    Catch(SIGTERM, WriteQuitSignal);
+    Catch(SIGHUP, WriteQuitSignal);
+}
+
+void HandleQuitSignals(QObject* context, std::function<void(int)> handler)
+{
+    if (gQuitPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(gQuitPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
+        unsigned char number = 0;
+        while (::read(gQuitPipe[0], &number, 1) == 1)
+            handler(number);
+    });
+}
+
+void InstallRenderSignals()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(gRenderMessage[i], sizeof gRenderMessage[i],
+                      "quorbit: rendu interrompu (%s) : aucune image écrite\n", SignalName(RenderSignals[i]));
+    for (const int signal : RenderSignals)
+        Catch(signal, EndRender);
+}
