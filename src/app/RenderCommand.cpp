@@ -17,6 +17,7 @@
 #include "document/DeepView.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
+#include "document/SupersampledImage.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
@@ -962,7 +963,7 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     std::optional<TEscapeHistogram> histogram;
     if (options.Report)
         histogram = MakeEscapeHistogram(document.Indices(), maxIter);
-    QImage image = n > 1 ? AverageBlocks(document.Image(), n) : std::move(document.Image());
+    QImage image = n > 1 ? AverageImageBlocks(document.Image(), n) : std::move(document.Image());
     document.ReleaseBuffers();
     if (image.isNull()) {
         Complain(err, QStringLiteral("mémoire insuffisante pour réduire l'image %1").arg(options.OutputFile));

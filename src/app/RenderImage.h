@@ -11,10 +11,6 @@
 // The key of the image text that holds the parameter file's content.
 inline const QString ImageParamKey = QStringLiteral("Quorbit");
 
-// The picture n times smaller on each axis: each pixel the average of an n x n block, each
-// channel rounded to the nearest (halves up). The size must be a multiple of n.
-QImage AverageBlocks(const QImage& image, int n);
-
 // Whether a --render input is an image (".png", ".jpg", ".jpeg" in any letter case).
 bool IsParamImageName(const QString& fileName);
 

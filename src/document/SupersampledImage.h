@@ -11,7 +11,8 @@
 class QWidget;
 
 // The picture n times smaller on each axis: each pixel the average of an n x n block, each
-// channel rounded to the nearest (halves up), as the render command averages. The size must be
+// channel rounded to the nearest (halves up); the render command's supersampling and the
+// explorer's export both average this way. The size must be
 // a multiple of n; n <= 1 gives the image itself.
 QImage AverageImageBlocks(const QImage& image, int n);
 
