@@ -347,11 +347,13 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         RenderComplain(err, error);
         return RenderFailed;
     }
-    if (!IsUsableWindow(from.Window) || (!zoom.ToFile.isEmpty() && !IsUsableWindow(to.Window))) {
+    // A deep view's 80-bit bounds may coincide: its precise window holds it.
+    const bool fromUsable = IsUsableWindow(from.Window) || from.Precise;
+    if (!fromUsable || (!zoom.ToFile.isEmpty() && !IsUsableWindow(to.Window) && !to.Precise)) {
         RenderComplain(err,
                        QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                       "des nombres différents")
-                           .arg(IsUsableWindow(from.Window) ? zoom.ToFile : options.ParamFile));
+                           .arg(fromUsable ? zoom.ToFile : options.ParamFile));
         return RenderFailed;
     }
 
@@ -375,6 +377,16 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         to.Window = end;
     } else {
         TPlaneMapping::EqualizeScales(end, gridWidth, gridHeight);
+    }
+    // A dive to or from a deep view: the frames' windows are interpolated with every digit, and
+    // each deep frame carries its precise window to the computation.
+    const bool deep = !zoom.ToCentre && (from.Precise || to.Precise);
+    TPreciseWindow preciseStart, preciseEnd;
+    if (deep) {
+        preciseStart = from.Precise ? *from.Precise : TPreciseWindow(from.Window);
+        preciseEnd = to.Precise ? *to.Precise : TPreciseWindow(to.Window);
+        preciseStart.Equalize(gridWidth, gridHeight);
+        preciseEnd.Equalize(gridWidth, gridHeight);
     }
     const int maxIterFrom = options.MaxIter > 0 ? options.MaxIter : int(from.MaxIter);
     const int maxIterTo = zoom.MaxIterTo > 0 ? zoom.MaxIterTo : zoom.ToCentre ? maxIterFrom : int(to.MaxIter);
@@ -414,6 +426,14 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         frame.Window = k == 1             ? from.Window
                        : k == zoom.Frames ? to.Window
                                           : ZoomFrameWindow(start, end, k, zoom.Frames);
+        frame.PreciseWindow = k == 1 ? from.Precise : k == zoom.Frames ? to.Precise : nullptr;
+        if (deep && k > 1 && k < zoom.Frames) {
+            TPreciseWindow w = ZoomFramePreciseWindow(preciseStart, preciseEnd, k, zoom.Frames);
+            w.FitBits(std::max(gridWidth, gridHeight));
+            frame.Window = w.Nearest();
+            if (w.IsDeep())
+                frame.PreciseWindow = std::make_shared<const TPreciseWindow>(std::move(w));
+        }
         frame.MaxIter = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
         progress.Starting(k, last - k);
         const int status = RenderOneImage(frame, out, err, false);

@@ -20,6 +20,9 @@ struct TCalcJob {
     // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
     // mapping factors are the larger image's.
     int XOrigin = 0, YOrigin = 0;
+    // The larger image's size (0: this image is the whole one); the deep arithmetic's plane
+    // places its reference at the larger image's centre.
+    int WholeWidth = 0, WholeHeight = 0;
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
     int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
     // The image's window held with every digit (views deeper than the 80-bit mapping holds),

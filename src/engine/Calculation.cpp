@@ -28,10 +28,11 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
     for (int y = 0; y <= FHeight; ++y)
         FPlaneY[std::size_t(y)] = mapping.PlaneY(y);
     if (job.Arithmetic == arPerturbation) {
+        const TImagePlace place{job.XOrigin, job.YOrigin, job.WholeWidth, job.WholeHeight};
         FPerturbation = std::make_unique<TPerturbationPlane>(
-            job.Window
-                ? PerturbationPlane(*job.Window, FWidth, FHeight)
-                : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth, FHeight));
+            job.Window ? PerturbationPlane(*job.Window, FWidth, FHeight, place)
+                       : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth,
+                                           FHeight, place));
         FPlaneX = FPerturbation->Dx;
         FPlaneY = FPerturbation->Dy;
     }

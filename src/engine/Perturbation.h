@@ -57,9 +57,19 @@ struct TPerturbationPlane {
 
 struct TPreciseWindow;
 
+// The place of a width x height image in a larger one (a tile of a poster): the larger image's
+// pixel at this one's (0, 0), and the larger image's size. The reference stays at the larger
+// image's centre and each pixel's difference is the one the larger image gives that pixel, so a
+// tile's counts are those of the same pixels in the whole image.
+struct TImagePlace {
+    int XOrigin = 0, YOrigin = 0;
+    int WholeWidth = 0, WholeHeight = 0; // 0: the image itself
+};
+
 // For a window held precisely, on a width x height image (the mapping of TPreciseWindow).
-TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height);
+TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height,
+                                     const TImagePlace& place = {});
 // For the 80-bit mapping of the other arithmetics: the pixels are the very points they compute,
 // (x - xOffset) / xScale and (y - yOffset) / yScale, the differences taken exactly.
 TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended yScale, Extended yOffset,
-                                     int width, int height);
+                                     int width, int height, const TImagePlace& place = {});
