@@ -874,6 +874,7 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         computation.Job->XOrigin = tile.X * n;
         computation.Job->YOrigin = tile.Y * n;
     }
+    computation.Job->ReferenceCache = options.ReferenceCache;
     const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the

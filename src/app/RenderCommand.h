@@ -20,6 +20,7 @@
 
 struct TParamFileData;
 struct TPreciseWindow;
+struct TReferenceCache;
 
 // Exit statuses of the command.
 constexpr int RenderOk = 0;
@@ -55,6 +56,8 @@ struct TRenderOptions {
     std::optional<TPlaneWindow> Window;
     // With Window: the frame's window with every digit when it is deep (null: Window only).
     std::shared_ptr<const TPreciseWindow> PreciseWindow;
+    // The reference orbits kept from one frame to the next (the deep arithmetic); null: none.
+    std::shared_ptr<TReferenceCache> ReferenceCache;
     std::function<bool(const QImage&)> ImageSink;
 };
 

@@ -5,6 +5,7 @@
 #include "app/ZoomPath.h"
 #include "base/NumberText.h"
 #include "document/ParamFile.h"
+#include "engine/Perturbation.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -400,6 +401,15 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     TRenderOptions frame = options;
     frame.Zoom = TZoomOptions{};
     frame.Quiet = true;
+    // The frames of a dive about one point (both views share their centre, which is then the
+    // still point and every frame's reference point) reuse one reference orbit for each
+    // precision the frames take (a 64-bit step of precision holds about 19 decades of zoom),
+    // computed to the sequence's largest limit. QUORBIT_REFERENCE_REUSE=0 turns it off (for
+    // measuring): the counts are the same either way.
+    if (deep && qEnvironmentVariable("QUORBIT_REFERENCE_REUSE") != QLatin1String("0")) {
+        frame.ReferenceCache = std::make_shared<TReferenceCache>();
+        frame.ReferenceCache->LimitHint = std::max(maxIterFrom, maxIterTo);
+    }
     if (video) {
         if (!CheckRenderOutput(options.OutputFile, &error) ||
             !encoder.Open(options.OutputFile, options.Width, options.Height, zoom.Fps, options.Quality,
@@ -453,6 +463,10 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     QString text = QStringLiteral("Terminé : %1 image(s) calculée(s)").arg(rendered);
     if (kept > 0)
         text += QStringLiteral(", %1 déjà présente(s) gardée(s)").arg(kept);
+    if (frame.ReferenceCache && frame.ReferenceCache->Computed + frame.ReferenceCache->Reused > 0)
+        text += QStringLiteral(", %1 orbite(s) de référence calculée(s), %2 reprise(s)")
+                    .arg(frame.ReferenceCache->Computed)
+                    .arg(frame.ReferenceCache->Reused);
     if (video)
         text += QStringLiteral(", vidéo %1 à %2 images par seconde")
                     .arg(encoder.CodecName(), NumberText::FormatGeneral15(zoom.Fps));

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct TReferenceCache;
+
 struct TCalcJob {
     int Width = 0, Height = 0; // image size in pixels
     int MaxIter = 100;         // 1..65535
@@ -28,6 +30,9 @@ struct TCalcJob {
     // The image's window held with every digit (views deeper than the 80-bit mapping holds),
     // read by the Perturbation arithmetic only; null: the 80-bit mapping above.
     std::shared_ptr<const TPreciseWindow> Window;
+    // Reference orbits kept from the computations before this one (frames computed one after
+    // another); null: the reference is computed for this computation alone.
+    std::shared_ptr<TReferenceCache> ReferenceCache;
 
     // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
     TPixelJob PixelJob(int maxIter, const TColor* colorMap) const

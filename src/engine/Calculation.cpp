@@ -142,8 +142,12 @@ void TCalculation::Calculate()
 
     if (FPerturbation) {
         FReference = std::make_unique<TReferenceOrbit>();
-        FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
-                            FStop, FL.Gate);
+        if (FJob.ReferenceCache)
+            FJob.ReferenceCache->Fetch(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits,
+                                       FMaxIter, FReference.get(), FStop, FL.Gate);
+        else
+            FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
+                                FStop, FL.Gate);
     }
 
     FLowestBorderCount = BorderMinimum();

@@ -208,6 +208,35 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     }
 }
 
+void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+                            TReferenceOrbit* orbit, const std::atomic<bool>* stop, TPauseGate* gate)
+{
+    // The kept orbit reaches maxIter when it went that far or escaped before its own limit.
+    const bool reaches = FMaxIter >= maxIter || FOrbit.Last() < FMaxIter;
+    if (FBits == bits && FBits > 0 && reaches && FX.Bits() == cx.Bits() && FY.Bits() == cy.Bits() &&
+        FX == cx && FY == cy) {
+        const std::size_t n = std::min(FOrbit.X.size(), std::size_t(maxIter) + 1);
+        orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
+        orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
+        orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+        ++Reused;
+        return;
+    }
+    const int limit = std::max(maxIter, LimitHint);
+    FOrbit.Compute(cx, cy, bits, limit, stop, gate);
+    ++Computed;
+    // A stopped orbit is shorter than its limit says: it is not kept.
+    const bool whole = !(stop && stop->load());
+    FBits = whole ? bits : 0;
+    FMaxIter = limit;
+    FX = cx;
+    FY = cy;
+    const std::size_t n = std::min(FOrbit.X.size(), std::size_t(maxIter) + 1);
+    orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
+    orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
+    orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+}
+
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
                          int count, int maxIter, int* counts, const TSpanBreak& brk)
 {

@@ -38,6 +38,27 @@ public:
                  const std::atomic<bool>* stop = nullptr, TPauseGate* gate = nullptr);
 };
 
+// The last reference orbit computed, kept between computations that run one after another (the
+// frames of a zoom about one point, whose centre is every frame's reference point). An orbit is
+// the same numbers for every limit up to its own: cut to a smaller limit, it is exactly the
+// orbit computed to that limit. So a kept orbit serves a later computation of the same point at
+// the same precision whose limit it reaches, and the counts are those of a fresh computation.
+struct TReferenceCache {
+    // An orbit computed here goes at least this far (the deepest limit to come).
+    int LimitHint = 0;
+    int Computed = 0, Reused = 0; // orbits computed and orbits served from the kept one
+
+    // *orbit := the orbit of (cx, cy) at bits, up to maxIter.
+    void Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+               TReferenceOrbit* orbit, const std::atomic<bool>* stop = nullptr, TPauseGate* gate = nullptr);
+
+private:
+    TPreciseReal FX, FY;
+    mpfr_prec_t FBits = 0;
+    int FMaxIter = 0;
+    TReferenceOrbit FOrbit;
+};
+
 // Count for the pixel C + (dcx, dcy) (the differences in 80-bit numbers, whose exponent range
 // reaches to 1e-4900).
 int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter);

@@ -211,6 +211,41 @@ TEST_F(RenderSequenceTest, ADiveToADeepViewEndsOnItsRenderWithEveryDigit)
     EXPECT_NE(Difference(Path("out/d-3.png"), Path("out/d-4.png")), "");
 }
 
+TEST_F(RenderSequenceTest, ADiveAboutOnePointReusesItsReferenceAndKeepsEveryFramesCounts)
+{
+    // From a view centred on c = i down to one 8e-41 wide about the same point, the limit growing
+    // from 300 to 3000: the orbit of i never escapes, so a kept orbit is cut to each limit.
+    ASSERT_TRUE(WriteParamFile(Path("wide.qbx"), 300, {-0.5L, 1.5L, 0.5L, 0.5L}, FixturePalette(300)));
+    const QString zeros(40, QLatin1Char('0'));
+    const std::optional<TPreciseWindow> w = ParseDeepWindow(
+        "-0." + zeros + "4", "1." + zeros + "6", "0." + zeros + "4", "0." + QString(40, '9') + "4");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WriteParamFile(Path("deep.qbx"), 3000, w->Nearest(), FixturePalette(3000), &*w));
+    const QStringList dive = {"--render", "wide.qbx", "--zoom-to", "deep.qbx",  "--frames",
+                              "8",        "--size",   "40x30",     "--palette", "p.pal"};
+    const TRun reused = Run(dive + QStringList{"--output", "out/r-%d.png"});
+    ASSERT_EQ(reused.Status, 0) << reused.Err.toStdString();
+    EXPECT_TRUE(reused.Err.contains("reprise(s)") && !reused.Err.contains(", 0 reprise(s)"))
+        << reused.Err.toStdString();
+
+    qputenv("QUORBIT_REFERENCE_REUSE", "0");
+    const TRun fresh = Run(dive + QStringList{"--quiet", "--output", "out/f-%d.png"});
+    qunsetenv("QUORBIT_REFERENCE_REUSE");
+    ASSERT_EQ(fresh.Status, 0) << fresh.Err.toStdString();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(testenv::ReadBytes(Path(QStringLiteral("out/r-%1.png").arg(k))),
+                  testenv::ReadBytes(Path(QStringLiteral("out/f-%1.png").arg(k))))
+            << "frame " << k;
+    // A frame alone (nothing to reuse) is the same file too, and the last is the deep view's render.
+    ASSERT_EQ(Run(dive + QStringList{"--quiet", "--frames", "6-6", "--output", "alone-%d.png"}).Status, 0);
+    EXPECT_EQ(testenv::ReadBytes(Path("alone-6.png")), testenv::ReadBytes(Path("out/r-6.png")));
+    ASSERT_EQ(Run({"--render", "deep.qbx", "--size", "40x30", "--palette", "p.pal", "--quiet", "--output",
+                   "deep.png"})
+                  .Status,
+              0);
+    EXPECT_EQ(Difference(Path("out/r-8.png"), Path("deep.png")), "");
+}
+
 TEST_F(RenderSequenceTest, RangesAndResumeWriteTheFilesOfTheWholeSequence)
 {
     ASSERT_EQ(Run(Sequence(6, "out/z-%02d.png")).Status, 0);
