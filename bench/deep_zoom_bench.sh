@@ -17,7 +17,7 @@ cd "$work"
 # The parameter files (Latin-1 keys), with Spirale's colours.
 colours="$(sed -n '/^\[Couleurs\]/,$p' "$src/examples/Spirale.qbx")"
 view() { # file limit left top right bottom
-  { printf '[Calcul]\nMaxIter=%s\n\n[Fen\351tre]\n' "$2"
+  { printf '[Calcul]\nMaxIter=%s\n\n[Fen\352tre]\n' "$2"
     printf 'Bord Gauche=%s\nBord Sup\351rieur=%s\nBord Droit=%s\nBord inf\351rieur=%s\n\n' "$3" "$4" "$5" "$6"
     printf '%s\n' "$colours"; } > "$1"
 }

@@ -440,6 +440,19 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         if (deep && k > 1 && k < zoom.Frames) {
             TPreciseWindow w = ZoomFramePreciseWindow(preciseStart, preciseEnd, k, zoom.Frames);
             w.FitBits(std::max(gridWidth, gridHeight));
+            if (frame.ReferenceCache) {
+                // An orbit computed now goes as far as the last limit of the frames that follow
+                // at this precision.
+                int limit = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
+                for (int j = k + 1; j < zoom.Frames; ++j) {
+                    TPreciseWindow next = ZoomFramePreciseWindow(preciseStart, preciseEnd, j, zoom.Frames);
+                    next.FitBits(std::max(gridWidth, gridHeight));
+                    if (next.Bits() != w.Bits())
+                        break;
+                    limit = std::max(limit, ZoomFrameMaxIter(maxIterFrom, maxIterTo, j, zoom.Frames));
+                }
+                frame.ReferenceCache->LimitHint = limit;
+            }
             frame.Window = w.Nearest();
             if (w.IsDeep())
                 frame.PreciseWindow = std::make_shared<const TPreciseWindow>(std::move(w));

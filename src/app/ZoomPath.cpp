@@ -66,6 +66,12 @@ TPreciseWindow ZoomFramePreciseWindow(const TPreciseWindow& start, const TPrecis
         mpfr_div_2ui(c0.Get(), c0.Get(), 1, MPFR_RNDN);
         mpfr_add(c1.Get(), low1.Get(), high1.Get(), MPFR_RNDN);
         mpfr_div_2ui(c1.Get(), c1.Get(), 1, MPFR_RNDN);
+        // Centres closer than 2^-64 of the end's width are one point (the rounding of the two
+        // views' bounds): every frame then takes the end's centre exactly.
+        mpfr_sub(a.Get(), c0.Get(), c1.Get(), MPFR_RNDN);
+        mpfr_mul_2si(b.Get(), w1.Get(), -64, MPFR_RNDN);
+        if (mpfr_cmpabs(a.Get(), b.Get()) <= 0)
+            mpfr_set(c0.Get(), c1.Get(), MPFR_RNDN);
         // l = ln r, from the widths' logarithms (r itself may lie beyond a double's range).
         mpfr_log(a.Get(), w1.Get(), MPFR_RNDN);
         mpfr_log(b.Get(), w0.Get(), MPFR_RNDN);
@@ -79,8 +85,17 @@ TPreciseWindow ZoomFramePreciseWindow(const TPreciseWindow& start, const TPrecis
         mpfr_mul(c0.Get(), c0.Get(), TPreciseReal(q, bits).Get(), MPFR_RNDN);
         mpfr_add(c0.Get(), c0.Get(), c1.Get(), MPFR_RNDN);
         mpfr_div_2ui(w0.Get(), w0.Get(), 1, MPFR_RNDN);
-        mpfr_sub(low.Get(), c0.Get(), w0.Get(), MPFR_RNDN);
-        mpfr_add(high.Get(), c0.Get(), w0.Get(), MPFR_RNDN);
+        // The bound farther from 0 first, then the other one as far from the centre on the
+        // other side: both differences are exact, so the window's centre (low + high) / 2 is
+        // c(k) itself, the same point in every frame of a dive about one point.
+        TPreciseReal& outer = mpfr_sgn(c0.Get()) >= 0 ? high : low;
+        TPreciseReal& inner = mpfr_sgn(c0.Get()) >= 0 ? low : high;
+        if (mpfr_sgn(c0.Get()) >= 0)
+            mpfr_add(outer.Get(), c0.Get(), w0.Get(), MPFR_RNDN);
+        else
+            mpfr_sub(outer.Get(), c0.Get(), w0.Get(), MPFR_RNDN);
+        mpfr_sub(w0.Get(), outer.Get(), c0.Get(), MPFR_RNDN);
+        mpfr_sub(inner.Get(), c0.Get(), w0.Get(), MPFR_RNDN);
     };
     axis(start.Left, start.Right, end.Left, end.Right, w.Left, w.Right);
     axis(start.Bottom, start.Top, end.Bottom, end.Top, w.Bottom, w.Top);

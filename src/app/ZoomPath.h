@@ -20,7 +20,9 @@ TPlaneWindow ZoomFrameWindow(const TPlaneWindow& start, const TPlaneWindow& end,
 // The same rule for windows held with every digit (a dive past what 80-bit bounds hold): the
 // widths' ratio and the shares are 80-bit numbers, the bounds are computed at the larger of the
 // two ends' precisions, and the centre is taken from the end view's, c(k) = cEnd + (cStart -
-// cEnd) * (r^t - r) / (1 - r), so that its error stays far below the frame's own width.
+// cEnd) * (r^t - r) / (1 - r), so that its error stays far below the frame's own width. Two
+// centres closer than 2^-64 of the end's width are taken as one (every frame's centre is then
+// the end's, exactly, and each bound lies exactly as far from it as the other).
 TPreciseWindow ZoomFramePreciseWindow(const TPreciseWindow& start, const TPreciseWindow& end, int k,
                                       int frames);
 
