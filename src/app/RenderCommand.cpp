@@ -656,6 +656,11 @@ QString RenderHelpText()
                "  La première et la dernière image sont exactement les vues de départ et d'arrivée ; toutes\n"
                "  prennent la palette de la vue de départ (ou --palette), adaptée à leur nombre "
                "d'itérations.\n"
+               "  Quand l'une des vues est profonde (plus fine que l'arithmétique 80 bits), les fenêtres\n"
+               "  sont calculées avec tous leurs chiffres (MPFR), et le choix automatique prend\n"
+               "  Perturbation pour les images profondes ; une plongée autour d'un seul point reprend\n"
+               "  l'orbite de référence d'une image à la suivante quand le centre calculé est le même\n"
+               "  (mêmes comptes qu'un calcul de l'image seule).\n"
                "  La progression donne l'image en cours sur N et le temps restant estimé.\n"
                "  quorbit --encode IMAGES --frames N [--fps F] [--quality Q] --output VIDEO\n"
                "                         code en vidéo les images 1 à N déjà calculées sous le nom\n"
@@ -853,9 +858,9 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
     if (options.Window) {
-        // A frame of a sequence: its own window, in the 80-bit form.
+        // A frame of a sequence: its own window, with every digit when it is deep.
         params.Window = *options.Window;
-        params.Precise.reset();
+        params.Precise = options.PreciseWindow;
     }
     if (params.Precise && BeyondDepthLimit(*params.Precise)) {
         Complain(err, QStringLiteral("%1 : %2").arg(options.ParamFile, DepthLimitMessage()));
@@ -916,17 +921,14 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     computation.SetArithmetic(arithmetic);
     // A tile: its part of the whole image's grid, mapped as the whole image maps it.
     if (options.Tile.Active()) {
-        // The deep arithmetic maps its pixels from the whole window by its own plane: it has no
-        // place for a part of a larger image yet.
-        if (arithmetic == arPerturbation) {
-            Complain(err, QStringLiteral("une tuile (--tile) ne se calcule pas en arithmétique Perturbation"));
-            return RenderFailed;
-        }
+        computation.Job->WholeWidth = computation.Job->Width;
+        computation.Job->WholeHeight = computation.Job->Height;
         computation.Job->Width = tile.Width * n;
         computation.Job->Height = tile.Height * n;
         computation.Job->XOrigin = tile.X * n;
         computation.Job->YOrigin = tile.Y * n;
     }
+    computation.Job->ReferenceCache = options.ReferenceCache;
     const TCalcJob& job = *computation.Job;
 
     // The work runs on this thread: the document's synchronised calls run at once, and the

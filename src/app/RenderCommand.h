@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct TParamFileData;
+struct TPreciseWindow;
+struct TReferenceCache;
 
 // Exit statuses of the command.
 constexpr int RenderOk = 0;
@@ -51,6 +54,10 @@ struct TRenderOptions {
     // Set for each frame of a sequence: the view's window in place of the file's, and where
     // the image goes instead of OutputFile (false: it could not take it).
     std::optional<TPlaneWindow> Window;
+    // With Window: the frame's window with every digit when it is deep (null: Window only).
+    std::shared_ptr<const TPreciseWindow> PreciseWindow;
+    // The reference orbits kept from one frame to the next (the deep arithmetic); null: none.
+    std::shared_ptr<TReferenceCache> ReferenceCache;
     std::function<bool(const QImage&)> ImageSink;
 };
 

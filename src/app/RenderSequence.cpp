@@ -5,6 +5,7 @@
 #include "app/ZoomPath.h"
 #include "base/NumberText.h"
 #include "document/ParamFile.h"
+#include "engine/Perturbation.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -347,11 +348,13 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         RenderComplain(err, error);
         return RenderFailed;
     }
-    if (!IsUsableWindow(from.Window) || (!zoom.ToFile.isEmpty() && !IsUsableWindow(to.Window))) {
+    // A deep view's 80-bit bounds may coincide: its precise window holds it.
+    const bool fromUsable = IsUsableWindow(from.Window) || from.Precise;
+    if (!fromUsable || (!zoom.ToFile.isEmpty() && !IsUsableWindow(to.Window) && !to.Precise)) {
         RenderComplain(err,
                        QStringLiteral("fenêtre du plan invalide dans %1 : les bords opposés doivent être "
                                       "des nombres différents")
-                           .arg(IsUsableWindow(from.Window) ? zoom.ToFile : options.ParamFile));
+                           .arg(fromUsable ? zoom.ToFile : options.ParamFile));
         return RenderFailed;
     }
 
@@ -376,6 +379,16 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     } else {
         TPlaneMapping::EqualizeScales(end, gridWidth, gridHeight);
     }
+    // A dive to or from a deep view: the frames' windows are interpolated with every digit, and
+    // each deep frame carries its precise window to the computation.
+    const bool deep = !zoom.ToCentre && (from.Precise || to.Precise);
+    TPreciseWindow preciseStart, preciseEnd;
+    if (deep) {
+        preciseStart = from.Precise ? *from.Precise : TPreciseWindow(from.Window);
+        preciseEnd = to.Precise ? *to.Precise : TPreciseWindow(to.Window);
+        preciseStart.Equalize(gridWidth, gridHeight);
+        preciseEnd.Equalize(gridWidth, gridHeight);
+    }
     const int maxIterFrom = options.MaxIter > 0 ? options.MaxIter : int(from.MaxIter);
     const int maxIterTo = zoom.MaxIterTo > 0 ? zoom.MaxIterTo : zoom.ToCentre ? maxIterFrom : int(to.MaxIter);
 
@@ -388,6 +401,15 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     TRenderOptions frame = options;
     frame.Zoom = TZoomOptions{};
     frame.Quiet = true;
+    // The frames of a dive about one point (both views share their centre, which is then the
+    // still point and every frame's reference point) reuse one reference orbit for each
+    // precision the frames take (a 64-bit step of precision holds about 19 decades of zoom),
+    // computed to the sequence's largest limit. QUORBIT_REFERENCE_REUSE=0 turns it off (for
+    // measuring): the counts are the same either way.
+    if (deep && qEnvironmentVariable("QUORBIT_REFERENCE_REUSE") != QLatin1String("0")) {
+        frame.ReferenceCache = std::make_shared<TReferenceCache>();
+        frame.ReferenceCache->LimitHint = std::max(maxIterFrom, maxIterTo);
+    }
     if (video) {
         if (!CheckRenderOutput(options.OutputFile, &error) ||
             !encoder.Open(options.OutputFile, options.Width, options.Height, zoom.Fps, options.Quality,
@@ -414,6 +436,27 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         frame.Window = k == 1             ? from.Window
                        : k == zoom.Frames ? to.Window
                                           : ZoomFrameWindow(start, end, k, zoom.Frames);
+        frame.PreciseWindow = k == 1 ? from.Precise : k == zoom.Frames ? to.Precise : nullptr;
+        if (deep && k > 1 && k < zoom.Frames) {
+            TPreciseWindow w = ZoomFramePreciseWindow(preciseStart, preciseEnd, k, zoom.Frames);
+            w.FitBits(std::max(gridWidth, gridHeight));
+            if (frame.ReferenceCache) {
+                // An orbit computed now goes as far as the last limit of the frames that follow
+                // at this precision.
+                int limit = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
+                for (int j = k + 1; j < zoom.Frames; ++j) {
+                    TPreciseWindow next = ZoomFramePreciseWindow(preciseStart, preciseEnd, j, zoom.Frames);
+                    next.FitBits(std::max(gridWidth, gridHeight));
+                    if (next.Bits() != w.Bits())
+                        break;
+                    limit = std::max(limit, ZoomFrameMaxIter(maxIterFrom, maxIterTo, j, zoom.Frames));
+                }
+                frame.ReferenceCache->LimitHint = limit;
+            }
+            frame.Window = w.Nearest();
+            if (w.IsDeep())
+                frame.PreciseWindow = std::make_shared<const TPreciseWindow>(std::move(w));
+        }
         frame.MaxIter = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
         progress.Starting(k, last - k);
         const int status = RenderOneImage(frame, out, err, false);
@@ -433,6 +476,10 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     QString text = QStringLiteral("Terminé : %1 image(s) calculée(s)").arg(rendered);
     if (kept > 0)
         text += QStringLiteral(", %1 déjà présente(s) gardée(s)").arg(kept);
+    if (frame.ReferenceCache && frame.ReferenceCache->Computed + frame.ReferenceCache->Reused > 0)
+        text += QStringLiteral(", %1 orbite(s) de référence calculée(s), %2 reprise(s)")
+                    .arg(frame.ReferenceCache->Computed)
+                    .arg(frame.ReferenceCache->Reused);
     if (video)
         text += QStringLiteral(", vidéo %1 à %2 images par seconde")
                     .arg(encoder.CodecName(), NumberText::FormatGeneral15(zoom.Fps));

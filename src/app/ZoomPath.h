@@ -11,10 +11,20 @@
 // M(k) = MStart * (MEnd / MStart)^t, rounded. Frame 1 is the start view and frame N the end
 // view as they are given, bound for bound.
 #include "engine/PlaneMapping.h"
+#include "engine/PreciseWindow.h"
 
 // The window of frame k (1..frames) between two windows normalised as the mapping's
 // equalising leaves them (Left <= Right, Top >= Bottom).
 TPlaneWindow ZoomFrameWindow(const TPlaneWindow& start, const TPlaneWindow& end, int k, int frames);
+
+// The same rule for windows held with every digit (a dive past what 80-bit bounds hold): the
+// widths' ratio and the shares are 80-bit numbers, the bounds are computed at the larger of the
+// two ends' precisions, and the centre is taken from the end view's, c(k) = cEnd + (cStart -
+// cEnd) * (r^t - r) / (1 - r), so that its error stays far below the frame's own width. Two
+// centres closer than 2^-64 of the end's width are taken as one (every frame's centre is then
+// the end's, exactly, and each bound lies exactly as far from it as the other).
+TPreciseWindow ZoomFramePreciseWindow(const TPreciseWindow& start, const TPreciseWindow& end, int k,
+                                      int frames);
 
 // The iteration limit of frame k, 1..65535.
 int ZoomFrameMaxIter(int start, int end, int k, int frames);

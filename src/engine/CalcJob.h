@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct TReferenceCache;
+
 struct TCalcJob {
     int Width = 0, Height = 0; // image size in pixels
     int MaxIter = 100;         // 1..65535
@@ -20,11 +22,17 @@ struct TCalcJob {
     // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
     // mapping factors are the larger image's.
     int XOrigin = 0, YOrigin = 0;
+    // The larger image's size (0: this image is the whole one); the deep arithmetic's plane
+    // places its reference at the larger image's centre.
+    int WholeWidth = 0, WholeHeight = 0;
     int ColorShiftLimit = 0; // the document's colour shift: upper bound of the shift used
     int Threads = 0;         // threads computing it; 0: one per core (DefaultThreadCount())
     // The image's window held with every digit (views deeper than the 80-bit mapping holds),
     // read by the Perturbation arithmetic only; null: the 80-bit mapping above.
     std::shared_ptr<const TPreciseWindow> Window;
+    // Reference orbits kept from the computations before this one (frames computed one after
+    // another); null: the reference is computed for this computation alone.
+    std::shared_ptr<TReferenceCache> ReferenceCache;
 
     // What the per-pixel evaluation needs of the job, with the limit and colour map in use.
     TPixelJob PixelJob(int maxIter, const TColor* colorMap) const

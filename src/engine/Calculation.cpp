@@ -28,10 +28,11 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
     for (int y = 0; y <= FHeight; ++y)
         FPlaneY[std::size_t(y)] = mapping.PlaneY(y);
     if (job.Arithmetic == arPerturbation) {
+        const TImagePlace place{job.XOrigin, job.YOrigin, job.WholeWidth, job.WholeHeight};
         FPerturbation = std::make_unique<TPerturbationPlane>(
-            job.Window
-                ? PerturbationPlane(*job.Window, FWidth, FHeight)
-                : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth, FHeight));
+            job.Window ? PerturbationPlane(*job.Window, FWidth, FHeight, place)
+                       : PerturbationPlane(job.FXScale, job.FXOffset, job.FYScale, job.FYOffset, FWidth,
+                                           FHeight, place));
         FPlaneX = FPerturbation->Dx;
         FPlaneY = FPerturbation->Dy;
     }
@@ -141,8 +142,12 @@ void TCalculation::Calculate()
 
     if (FPerturbation) {
         FReference = std::make_unique<TReferenceOrbit>();
-        FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
-                            FStop, FL.Gate);
+        if (FJob.ReferenceCache)
+            FJob.ReferenceCache->Fetch(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits,
+                                       FMaxIter, FReference.get(), FStop, FL.Gate);
+        else
+            FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
+                                FStop, FL.Gate);
     }
 
     FLowestBorderCount = BorderMinimum();

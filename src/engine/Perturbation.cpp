@@ -208,6 +208,35 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     }
 }
 
+void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+                            TReferenceOrbit* orbit, const std::atomic<bool>* stop, TPauseGate* gate)
+{
+    // The kept orbit reaches maxIter when it went that far or escaped before its own limit.
+    const bool reaches = FMaxIter >= maxIter || FOrbit.Last() < FMaxIter;
+    if (FBits == bits && FBits > 0 && reaches && FX.Bits() == cx.Bits() && FY.Bits() == cy.Bits() &&
+        FX == cx && FY == cy) {
+        const std::size_t n = std::min(FOrbit.X.size(), std::size_t(maxIter) + 1);
+        orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
+        orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
+        orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+        ++Reused;
+        return;
+    }
+    const int limit = std::max(maxIter, LimitHint);
+    FOrbit.Compute(cx, cy, bits, limit, stop, gate);
+    ++Computed;
+    // A stopped orbit is shorter than its limit says: it is not kept.
+    const bool whole = !(stop && stop->load());
+    FBits = whole ? bits : 0;
+    FMaxIter = limit;
+    FX = cx;
+    FY = cy;
+    const std::size_t n = std::min(FOrbit.X.size(), std::size_t(maxIter) + 1);
+    orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
+    orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
+    orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+}
+
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
                          int count, int maxIter, int* counts, const TSpanBreak& brk)
 {
@@ -221,9 +250,12 @@ int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, 
 
 // ---- The image's differences ----------------------------------------------------------------
 
-TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height)
+TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height,
+                                     const TImagePlace& place)
 {
     TPerturbationPlane p;
+    const int wholeWidth = place.WholeWidth > 0 ? place.WholeWidth : width;
+    const int wholeHeight = place.WholeHeight > 0 ? place.WholeHeight : height;
     p.Bits = window.Bits();
     p.CenterX = TPreciseReal(p.Bits);
     p.CenterY = TPreciseReal(p.Bits);
@@ -232,37 +264,40 @@ TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, in
     mpfr_add(p.CenterY.Get(), window.Top.Get(), window.Bottom.Get(), MPFR_RNDN);
     mpfr_div_2ui(p.CenterY.Get(), p.CenterY.Get(), 1, MPFR_RNDN);
     // Column x lies (x - (Width - 1) / 2) spacings from the centre.
-    const Extended hx = window.SpacingX(width), hy = window.SpacingY(height);
-    const Extended mx = (Extended(width) - 1) / 2, my = (Extended(height) - 1) / 2;
+    const Extended hx = window.SpacingX(wholeWidth), hy = window.SpacingY(wholeHeight);
+    const Extended mx = (Extended(wholeWidth) - 1) / 2, my = (Extended(wholeHeight) - 1) / 2;
     p.Dx.resize(std::size_t(std::max(width, 0)) + 1);
     p.Dy.resize(std::size_t(std::max(height, 0)) + 1);
     for (std::size_t x = 0; x < p.Dx.size(); ++x)
-        p.Dx[x] = (Extended(x) - mx) * hx;
+        p.Dx[x] = (Extended(x + std::size_t(place.XOrigin)) - mx) * hx;
     for (std::size_t y = 0; y < p.Dy.size(); ++y)
-        p.Dy[y] = (Extended(y) - my) * hy;
+        p.Dy[y] = (Extended(y + std::size_t(place.YOrigin)) - my) * hy;
     return p;
 }
 
 TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended yScale, Extended yOffset,
-                                     int width, int height)
+                                     int width, int height, const TImagePlace& place)
 {
     TPerturbationPlane p;
     p.Bits = 128;
+    const int wholeWidth = place.WholeWidth > 0 ? place.WholeWidth : width;
+    const int wholeHeight = place.WholeHeight > 0 ? place.WholeHeight : height;
+    // The larger image's pixel x' = x + origin, as the other arithmetics map it.
     auto planeX = [&](int x) { return (x - xOffset) / xScale; };
     auto planeY = [&](int y) { return (y - yOffset) / yScale; };
-    p.CenterX = TPreciseReal(planeX(width / 2), p.Bits);
-    p.CenterY = TPreciseReal(planeY(height / 2), p.Bits);
+    p.CenterX = TPreciseReal(planeX(wholeWidth / 2), p.Bits);
+    p.CenterY = TPreciseReal(planeY(wholeHeight / 2), p.Bits);
     p.Dx.resize(std::size_t(std::max(width, 0)) + 1);
     p.Dy.resize(std::size_t(std::max(height, 0)) + 1);
     // Two 64-bit numbers differ exactly in 128 bits unless their exponents lie far apart.
     TPreciseReal d(256);
     for (std::size_t x = 0; x < p.Dx.size(); ++x) {
-        const TPreciseReal v(planeX(int(x)), 256);
+        const TPreciseReal v(planeX(int(x) + place.XOrigin), 256);
         mpfr_sub(d.Get(), v.Get(), p.CenterX.Get(), MPFR_RNDN);
         p.Dx[x] = d.ToExtended();
     }
     for (std::size_t y = 0; y < p.Dy.size(); ++y) {
-        const TPreciseReal v(planeY(int(y)), 256);
+        const TPreciseReal v(planeY(int(y) + place.YOrigin), 256);
         mpfr_sub(d.Get(), v.Get(), p.CenterY.Get(), MPFR_RNDN);
         p.Dy[y] = d.ToExtended();
     }

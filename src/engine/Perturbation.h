@@ -38,6 +38,27 @@ public:
                  const std::atomic<bool>* stop = nullptr, TPauseGate* gate = nullptr);
 };
 
+// The last reference orbit computed, kept between computations that run one after another (the
+// frames of a zoom about one point, whose centre is every frame's reference point). An orbit is
+// the same numbers for every limit up to its own: cut to a smaller limit, it is exactly the
+// orbit computed to that limit. So a kept orbit serves a later computation of the same point at
+// the same precision whose limit it reaches, and the counts are those of a fresh computation.
+struct TReferenceCache {
+    // An orbit computed here goes at least this far (the deepest limit to come).
+    int LimitHint = 0;
+    int Computed = 0, Reused = 0; // orbits computed and orbits served from the kept one
+
+    // *orbit := the orbit of (cx, cy) at bits, up to maxIter.
+    void Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
+               TReferenceOrbit* orbit, const std::atomic<bool>* stop = nullptr, TPauseGate* gate = nullptr);
+
+private:
+    TPreciseReal FX, FY;
+    mpfr_prec_t FBits = 0;
+    int FMaxIter = 0;
+    TReferenceOrbit FOrbit;
+};
+
 // Count for the pixel C + (dcx, dcy) (the differences in 80-bit numbers, whose exponent range
 // reaches to 1e-4900).
 int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter);
@@ -57,9 +78,19 @@ struct TPerturbationPlane {
 
 struct TPreciseWindow;
 
+// The place of a width x height image in a larger one (a tile of a poster): the larger image's
+// pixel at this one's (0, 0), and the larger image's size. The reference stays at the larger
+// image's centre and each pixel's difference is the one the larger image gives that pixel, so a
+// tile's counts are those of the same pixels in the whole image.
+struct TImagePlace {
+    int XOrigin = 0, YOrigin = 0;
+    int WholeWidth = 0, WholeHeight = 0; // 0: the image itself
+};
+
 // For a window held precisely, on a width x height image (the mapping of TPreciseWindow).
-TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height);
+TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, int height,
+                                     const TImagePlace& place = {});
 // For the 80-bit mapping of the other arithmetics: the pixels are the very points they compute,
 // (x - xOffset) / xScale and (y - yOffset) / yScale, the differences taken exactly.
 TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended yScale, Extended yOffset,
-                                     int width, int height);
+                                     int width, int height, const TImagePlace& place = {});

@@ -3,6 +3,7 @@
 #include "app/TileMerge.h"
 #include "app/ZoomPath.h"
 #include "common/TestEnvironment.h"
+#include "document/DeepView.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "palette/ColorBars.h"
@@ -66,6 +67,17 @@ TColorBarsData FixturePalette(int maxIter)
     data.Bars[3] = {maxIter, RGBColor(255, 0, 0)};
     data.MaxIter = maxIter;
     return data;
+}
+
+// A view about 8e-(d+1) wide beside c = i: its 80-bit bounds are all 0 and 1 once d > 19.
+void WriteDeepView(const QString& path, int d, int maxIter)
+{
+    const QString zeros(d, QLatin1Char('0'));
+    const std::optional<TPreciseWindow> w = ParseDeepWindow("0." + zeros + "1", "1." + zeros + "6",
+                                                            "0." + zeros + "9", "0." + QString(d, '9') + "4");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->IsDeep());
+    ASSERT_TRUE(WriteParamFile(path, std::uint16_t(maxIter), w->Nearest(), FixturePalette(maxIter), &*w));
 }
 
 class RenderSequenceTest : public ::testing::Test {
@@ -173,6 +185,65 @@ TEST_F(RenderSequenceTest, FirstAndLastFramesAreTheRendersOfBothViews)
     ASSERT_EQ(Run(QStringList{"--render", "out/z-003.png", "--output", "again.png"} + common).Status, 0);
     EXPECT_EQ(Difference(Path("out/z-003.png"), Path("again.png")), "");
     EXPECT_NE(Difference(Path("out/z-003.png"), Path("from.png")), "");
+}
+
+TEST_F(RenderSequenceTest, ADiveToADeepViewEndsOnItsRenderWithEveryDigit)
+{
+    // From the whole set to a view 1e-40 wide: the frames between are interpolated with every
+    // digit, the deep ones computed in Perturbation by the automatic choice.
+    WriteDeepView(Path("deep.qbx"), 40, 300);
+    const QStringList common = {"--size", "40x30", "--palette", "p.pal", "--quiet"};
+    const TRun run = Run(QStringList{"--render", "from.qbx", "--zoom-to", "deep.qbx", "--frames", "4",
+                                     "--output", "out/d-%d.png"} +
+                         common);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    ASSERT_EQ(
+        Run(QStringList{"--render", "deep.qbx", "--maxiter", "300", "--output", "deep.png"} + common).Status,
+        0);
+    EXPECT_EQ(Difference(Path("out/d-4.png"), Path("deep.png")), "");
+    // Frame 3 (about 1e-27 wide) is deep too: its image carries its own deep view, which renders
+    // back to the same picture, and it is no flat field of one colour.
+    const QImage third(Path("out/d-3.png"));
+    ASSERT_FALSE(third.isNull());
+    ASSERT_EQ(Run(QStringList{"--render", "out/d-3.png", "--output", "again.png"} + common).Status, 0);
+    EXPECT_EQ(Difference(Path("out/d-3.png"), Path("again.png")), "");
+    EXPECT_NE(third.pixel(0, 0), third.pixel(20, 15));
+    EXPECT_NE(Difference(Path("out/d-3.png"), Path("out/d-4.png")), "");
+}
+
+TEST_F(RenderSequenceTest, ADiveAboutOnePointReusesItsReferenceAndKeepsEveryFramesCounts)
+{
+    // From a view centred on c = i down to one 8e-41 wide about the same point, the limit growing
+    // from 300 to 3000: the orbit of i never escapes, so a kept orbit is cut to each limit.
+    ASSERT_TRUE(WriteParamFile(Path("wide.qbx"), 300, {-0.5L, 1.5L, 0.5L, 0.5L}, FixturePalette(300)));
+    const QString zeros(40, QLatin1Char('0'));
+    const std::optional<TPreciseWindow> w = ParseDeepWindow(
+        "-0." + zeros + "4", "1." + zeros + "6", "0." + zeros + "4", "0." + QString(40, '9') + "4");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WriteParamFile(Path("deep.qbx"), 3000, w->Nearest(), FixturePalette(3000), &*w));
+    const QStringList dive = {"--render", "wide.qbx", "--zoom-to", "deep.qbx",  "--frames",
+                              "8",        "--size",   "40x30",     "--palette", "p.pal"};
+    const TRun reused = Run(dive + QStringList{"--output", "out/r-%d.png"});
+    ASSERT_EQ(reused.Status, 0) << reused.Err.toStdString();
+    EXPECT_TRUE(reused.Err.contains("reprise(s)") && !reused.Err.contains(", 0 reprise(s)"))
+        << reused.Err.toStdString();
+
+    qputenv("QUORBIT_REFERENCE_REUSE", "0");
+    const TRun fresh = Run(dive + QStringList{"--quiet", "--output", "out/f-%d.png"});
+    qunsetenv("QUORBIT_REFERENCE_REUSE");
+    ASSERT_EQ(fresh.Status, 0) << fresh.Err.toStdString();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(testenv::ReadBytes(Path(QStringLiteral("out/r-%1.png").arg(k))),
+                  testenv::ReadBytes(Path(QStringLiteral("out/f-%1.png").arg(k))))
+            << "frame " << k;
+    // A frame alone (nothing to reuse) is the same file too, and the last is the deep view's render.
+    ASSERT_EQ(Run(dive + QStringList{"--quiet", "--frames", "6-6", "--output", "alone-%d.png"}).Status, 0);
+    EXPECT_EQ(testenv::ReadBytes(Path("alone-6.png")), testenv::ReadBytes(Path("out/r-6.png")));
+    ASSERT_EQ(Run({"--render", "deep.qbx", "--size", "40x30", "--palette", "p.pal", "--quiet", "--output",
+                   "deep.png"})
+                  .Status,
+              0);
+    EXPECT_EQ(Difference(Path("out/r-8.png"), Path("deep.png")), "");
 }
 
 TEST_F(RenderSequenceTest, RangesAndResumeWriteTheFilesOfTheWholeSequence)
@@ -382,6 +453,45 @@ TEST_F(RenderSequenceTest, MergedTilesAreTheWholeRenderPixelForPixel)
         // The poster carries the view, as the whole render does.
         EXPECT_EQ(QImage(Path("poster.png")).text(QStringLiteral("Quorbit")),
                   QImage(Path("whole.png")).text(QStringLiteral("Quorbit")));
+        for (const QString& t : tiles)
+            QFile::remove(Path(t));
+    }
+}
+
+TEST_F(RenderSequenceTest, MergedTilesOfDeepViewsAreTheWholeRenderPixelForPixel)
+{
+    // The deep arithmetic places its reference at the whole image's centre: each tile's pixels
+    // are the whole image's, from the precise window (a file 1e-30 wide) and from the 80-bit
+    // mapping (an ordinary view in Perturbation).
+    WriteDeepView(Path("deep.qbx"), 30, 300);
+    struct TCase {
+        const char* Name;
+        QStringList View;
+        QStringList Parts;
+    };
+    const TCase cases[] = {
+        {"deep bands", {"deep.qbx"}, {"2/3", "3/3", "1/3"}},
+        {"deep grid", {"deep.qbx", "--supersample", "2"}, {"4/2x2", "1/2x2", "3/2x2", "2/2x2"}},
+        {"ordinary view in perturbation",
+         {"to.qbx", "--arithmetic", "perturbation"},
+         {"1/2x3", "2/2x3", "3/2x3", "4/2x3", "5/2x3", "6/2x3"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QStringList view = QStringList{"--render"} + c.View + QStringList{"--size", "41x29", "--quiet"};
+        ASSERT_EQ(Run(view + QStringList{"--output", "whole.png"}).Status, 0);
+        QStringList tiles;
+        for (const QString& part : c.Parts) {
+            const QString name = "out/t" + QString(part).replace('/', '-') + ".png";
+            const TRun run = Run(view + QStringList{"--tile", part, "--output", name});
+            ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+            EXPECT_TRUE(QImage(Path(name)).text(TileTextKey).contains("Perturbation"))
+                << QImage(Path(name)).text(TileTextKey).toStdString();
+            tiles << name;
+        }
+        const TRun merged = Run(QStringList{"--merge"} + tiles + QStringList{"--output", "poster.png"});
+        ASSERT_EQ(merged.Status, 0) << merged.Err.toStdString();
+        EXPECT_EQ(Difference(Path("poster.png"), Path("whole.png")), "");
         for (const QString& t : tiles)
             QFile::remove(Path(t));
     }
