@@ -883,7 +883,7 @@ void TQuorbitMDIFrame::EditPreferences()
     form->CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
     form->ScanModeCombo->setCurrentIndex(FDefaultScanMode);
     form->CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? form->CalcModeCombo->count() - 1
-                                                            : int(FDefaultArithmetic));
+                                                            : CalcModeItem(FDefaultArithmetic));
     const long long ms =
         NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
     form->DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
@@ -914,8 +914,8 @@ void TQuorbitMDIFrame::EditPreferences()
         PrefAutoArithmetic = true;
     } else {
         PrefAutoArithmetic = false;
-        if (mode >= arFloat80 && mode <= arFixed16)
-            FDefaultArithmetic = static_cast<TArithmetic>(mode);
+        if (const std::optional<TArithmetic> arithmetic = CalcModeArithmetic(mode))
+            FDefaultArithmetic = *arithmetic;
     }
     PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
                                               (1.0L / 86400000.0L));
