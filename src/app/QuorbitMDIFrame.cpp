@@ -12,9 +12,9 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
-#include "document/ImageView.h"
 #include "document/DefaultView.h"
 #include "document/HistoryView.h"
+#include "document/ImageView.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
@@ -31,6 +31,7 @@
 #include "ui/HelpKey.h"
 #include "ui/ModalGuard.h"
 #include "ui/ModalRunner.h"
+#include "ui/MouseReadout.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
 
@@ -552,8 +553,14 @@ void TQuorbitMDIFrame::UpdateHistoryButtons()
 
 void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 2)
+    if (panel == 0) {
+        // A deep view's readout is abbreviated to the panel; its tip holds every digit.
+        const QString shown = MouseReadout::Abbreviated(text);
+        StatusPanels[0]->setText(shown);
+        StatusPanels[0]->setToolTip(shown == text ? QString() : text);
+    } else if (panel == 1) {
         StatusPanels[panel]->setText(text);
+    }
 }
 
 TKestrova* TQuorbitMDIFrame::ActiveDocument() const
