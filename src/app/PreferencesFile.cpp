@@ -60,7 +60,7 @@ void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* 
         ini.ReadBool(Calcul, QStringLiteral("Choix automatique du mode de calcul"), PrefAutoArithmetic);
     if (!PrefAutoArithmetic) {
         const std::int32_t mode = ini.ReadInteger(Calcul, QStringLiteral("Mode de calcul"), 0);
-        if (mode >= arFloat80 && mode <= arFixed16)
+        if ((mode >= arFloat80 && mode <= arFixed16) || mode == arPerturbation)
             frame.DefaultArithmetic = static_cast<TArithmetic>(mode);
     }
 

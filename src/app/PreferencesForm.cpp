@@ -46,6 +46,20 @@ QSpinBox* UnboundedSpin(QWidget* parent, const char* name, int helpContext = 0)
 }
 } // namespace
 
+std::optional<TArithmetic> CalcModeArithmetic(int item)
+{
+    if (item >= arFloat80 && item <= arFixed16)
+        return static_cast<TArithmetic>(item);
+    if (item == TPreferencesForm::PerturbationItem)
+        return arPerturbation;
+    return std::nullopt;
+}
+
+int CalcModeItem(TArithmetic arithmetic)
+{
+    return arithmetic == arPerturbation ? TPreferencesForm::PerturbationItem : int(arithmetic);
+}
+
 TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreferencesForm"));
@@ -72,10 +86,11 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
     endLayout->addWidget(BeepCheckBox);
     endLayout->addWidget(ShowStatsCheckBox);
     endLayout->addStretch();
-    CalcModeCombo = DropDownList(calc, "CalcModeCombo",
-                                 {QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"),
-                                  QStringLiteral("Réels 32 bits"), QStringLiteral("Entiers 32 bits"),
-                                  QStringLiteral("Entiers 16 bits"), QStringLiteral("(Automatique)")});
+    CalcModeCombo = DropDownList(
+        calc, "CalcModeCombo",
+        {QStringLiteral("Réels 80 bits"), QStringLiteral("Réels 64 bits"), QStringLiteral("Réels 32 bits"),
+         QStringLiteral("Entiers 32 bits"), QStringLiteral("Entiers 16 bits"),
+         QStringLiteral("Perturbation (grande profondeur)"), QStringLiteral("(Automatique)")});
     DefaultsFileEdit = Named(new QLineEdit(calc), "DefaultsFileEdit", hcPrefDefaultsFile);
     DefaultsFileEdit->setMinimumWidth(220);
     Button1 = Named(new QPushButton(QStringLiteral("parcourir..."), calc), "Button1", hcPrefBrowse);

@@ -3,10 +3,12 @@
 // them, "Sauver en quittant", "Sauver" and "Annuler". It only holds the controls: the frame
 // fills them from the preference variables before showing it and applies them afterwards.
 // Created once at start-up and reused, so it keeps its last state between showings.
+#include "engine/EngineTypes.h"
 #include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +18,11 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+
+// The arithmetic of an item of CalcModeCombo other than "(Automatique)" (nothing for another
+// index), and the item of an arithmetic a document may hold.
+std::optional<TArithmetic> CalcModeArithmetic(int item);
+int CalcModeItem(TArithmetic arithmetic);
 
 class TPreferencesForm : public QDialog {
     Q_OBJECT
@@ -32,7 +39,10 @@ public:
     QGroupBox* EndOfCalcGroup; // "En fin de calcul"
     QCheckBox* BeepCheckBox;
     QCheckBox* ShowStatsCheckBox;
-    QComboBox* CalcModeCombo; // the five arithmetics, then "(Automatique)"
+    // The five arithmetics in the order of their values, "Perturbation (grande profondeur)"
+    // (PerturbationItem), then "(Automatique)" (the last item).
+    QComboBox* CalcModeCombo;
+    static constexpr int PerturbationItem = 5;
     QLineEdit* DefaultsFileEdit;
     QPushButton* Button1; // "parcourir..."
     // "Images/Couleurs"

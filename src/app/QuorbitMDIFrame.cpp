@@ -13,9 +13,9 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
-#include "document/ImageView.h"
 #include "document/DefaultView.h"
 #include "document/HistoryView.h"
+#include "document/ImageView.h"
 #include "document/JPEGQualityDialog.h"
 #include "document/Kestrova.h"
 #include "document/PageSetupForm.h"
@@ -32,6 +32,7 @@
 #include "ui/HelpKey.h"
 #include "ui/ModalGuard.h"
 #include "ui/ModalRunner.h"
+#include "ui/MouseReadout.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
 
@@ -554,8 +555,14 @@ void TQuorbitMDIFrame::UpdateHistoryButtons()
 
 void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 2)
+    if (panel == 0) {
+        // A deep view's readout is abbreviated to the panel; its tip holds every digit.
+        const QString shown = MouseReadout::Abbreviated(text);
+        StatusPanels[0]->setText(shown);
+        StatusPanels[0]->setToolTip(shown == text ? QString() : text);
+    } else if (panel == 1) {
         StatusPanels[panel]->setText(text);
+    }
 }
 
 TKestrova* TQuorbitMDIFrame::ActiveDocument() const
@@ -885,7 +892,7 @@ void TQuorbitMDIFrame::EditPreferences()
     form->CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
     form->ScanModeCombo->setCurrentIndex(FDefaultScanMode);
     form->CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? form->CalcModeCombo->count() - 1
-                                                            : int(FDefaultArithmetic));
+                                                            : CalcModeItem(FDefaultArithmetic));
     const long long ms =
         NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
     form->DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
@@ -916,8 +923,8 @@ void TQuorbitMDIFrame::EditPreferences()
         PrefAutoArithmetic = true;
     } else {
         PrefAutoArithmetic = false;
-        if (mode >= arFloat80 && mode <= arFixed16)
-            FDefaultArithmetic = static_cast<TArithmetic>(mode);
+        if (const std::optional<TArithmetic> arithmetic = CalcModeArithmetic(mode))
+            FDefaultArithmetic = *arithmetic;
     }
     PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
                                               (1.0L / 86400000.0L));

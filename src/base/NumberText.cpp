@@ -1,5 +1,6 @@
 #include "base/NumberText.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -212,6 +213,22 @@ QString FormatParamBound(Extended value)
     } else {
         text = FixedText(ToDecimal(value, 18), 20);
     }
+    return QString::fromLatin1(text).rightJustified(Width);
+}
+
+QString FormatExactBound(Extended value)
+{
+    value = WithoutNegativeZero(value);
+    constexpr int Width = 24;
+    if (!std::isfinite(value))
+        return NonFinite(value).rightJustified(Width);
+    const Extended magnitude = std::fabs(value);
+    const Decimal d = ToDecimal(value, 21);
+    std::string text;
+    if (magnitude >= 1e36L || (magnitude != 0 && magnitude < 1e-20L))
+        text = MantissaText(d) + ExponentText(d.Exponent, 2, true);
+    else
+        text = FixedText(d, value == 0 ? 20 : std::max(20, 20 - d.Exponent));
     return QString::fromLatin1(text).rightJustified(Width);
 }
 

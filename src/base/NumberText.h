@@ -17,6 +17,10 @@ using Extended = long double;
 // digit (magnitudes below 10 rounded to 17 decimals, k integer digits -> 18 - k decimals), the
 // remaining decimals written as 0; "." always; scientific from 10^36 on.
 QString FormatParamBound(Extended value);
+// A bound with every digit of its 80-bit value (21 significant digits, which read back as the
+// same number): fixed point with at least 20 decimals, right-aligned to 24 characters as
+// FormatParamBound; scientific below 10^-20 (but for 0) and from 10^36 on.
+QString FormatExactBound(Extended value);
 
 // Mouse readout: fixed point, 18 significant digits, 18 digits after the separator (one
 // rounding, at whichever of the two limits comes first); scientific from 10^18 on, where the

@@ -59,6 +59,27 @@ QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
     return s;
 }
 
+QString ExactDeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
+{
+    int decimals = DeepBoundDecimals(window);
+    if (!bound.IsZero()) {
+        // The last bit of the bound sits at 2^(exponent - bits).
+        const long lastBit = long(mpfr_get_exp(bound.Get())) - long(bound.Bits());
+        if (lastBit < 0)
+            decimals = std::max(decimals, int(std::ceil(double(-lastBit) * 0.30102999566398120)) + 1);
+    }
+    QString s = bound.Fixed(decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
 int DeepBoundDigits(const TPreciseWindow& window)
 {
     Extended magnitude = 0;

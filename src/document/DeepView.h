@@ -42,6 +42,9 @@ int DeepBoundDecimals(const TPreciseWindow& window);
 // A bound in fixed notation with DeepBoundDecimals(window) decimals, its trailing zeros dropped
 // ("." always, whatever the locale).
 QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window);
+// A bound with every binary digit it holds (read back at its precision or more, the same
+// number): fixed notation, at least DeepBoundDecimals(window) decimals, trailing zeros dropped.
+QString ExactDeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window);
 // Significant digits that show a deep window's bound to 1e-6 of its smaller extent (at least 16).
 int DeepBoundDigits(const TPreciseWindow& window);
 

@@ -14,9 +14,9 @@ bool IsViewImageName(const QString& fileName)
 }
 
 void SetImageView(QImage& image, std::uint16_t maxIter, const TPlaneWindow& window,
-                  const TColorBarsData& palette)
+                  const TColorBarsData& palette, const TPreciseWindow* precise)
 {
-    image.setText(ImageView::TextKey, ParamFileText(maxIter, window, palette));
+    image.setText(ImageView::TextKey, ParamFileText(maxIter, window, palette, precise));
 }
 
 std::optional<TParamFileData> ReadImageView(const QString& path)

@@ -18,9 +18,10 @@ inline const QString OpenFilter = QStringLiteral("Images avec leur vue (*.png *.
 // letter case).
 bool IsViewImageName(const QString& fileName);
 
-// Puts the view into the image's text.
+// Puts the view into the image's text, with every digit of its bounds (those of `precise` when
+// it is the window's deep form).
 void SetImageView(QImage& image, std::uint16_t maxIter, const TPlaneWindow& window,
-                  const TColorBarsData& palette);
+                  const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
 
 // The view the image file at path carries; nothing when it cannot be read as an image or
 // carries no view.

@@ -158,7 +158,7 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
         picture = *computedPicture;
     }
     if (format == efPng || format == efJpeg)
-        SetImageView(picture, limit, window, palette);
+        SetImageView(picture, limit, window, palette, (computed ? FComputedView.Precise : FPrecise).get());
     if (!WriteImageFile(picture, fileName, format, quality, &error)) {
         MessageDlg(error, mtError, mbOK);
         return false;

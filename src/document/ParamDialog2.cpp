@@ -334,6 +334,10 @@ void TParamDialog2::MagnRadioClick()
         WindowRadio->setChecked(true);
         return;
     }
+    // Deep bounds typed here: the centre is shown from every digit of theirs.
+    if (ShowsWindowPanel())
+        if (std::shared_ptr<const TPreciseWindow> typed = TypedPrecise())
+            FPrecise = std::move(typed);
     CheckViewType();
 }
 

@@ -94,7 +94,8 @@ public:
     bool ShowsMagnPanel() const;
 
     // A deep view (ParamDialogDeep.cpp). FPrecise: the document's window with every digit while
-    // the dialog edits it (null: an ordinary view). ShowPreciseTexts writes its digits into the
+    // the dialog edits it (null: an ordinary view), or the deep bounds typed in "Fenêtre" once
+    // the dialog has turned to "Centre/grossissement". ShowPreciseTexts writes its digits into the
     // boxes of the view showing; TypedPrecise is the deep window the boxes hold, every digit
     // typed (FPrecise itself while its texts are untouched), or null when they hold an ordinary
     // window or no window.

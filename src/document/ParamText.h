@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-// The text of the parameter file WriteParamFile writes for these parameters (empty when it
-// cannot be made).
+// The text of the parameter file WriteParamFile writes for these parameters, but with every
+// digit of the 80-bit bounds (empty when it cannot be made).
 QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette,
                       const TPreciseWindow* precise = nullptr);
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -35,13 +36,8 @@ TRun Render(const QStringList& args, const QString& dir)
     return run;
 }
 
-// A view 1e-40 wide just beside c = i (its 80-bit bounds are all 0 and 1).
-void WriteDeepView(const QString& path)
+TColorBarsData TestPalette()
 {
-    std::optional<TPreciseWindow> w = ParseDeepWindow(
-        "0.00000000000000000000000000000000000000001", "1.00000000000000000000000000000000000000006",
-        "0.00000000000000000000000000000000000000009", "0.99999999999999999999999999999999999999994");
-    ASSERT_TRUE(w);
     TColorBarsData palette;
     ResetColorBarsData(palette);
     palette.Bars[0] = {0, RGBColor(0, 0, 60)};
@@ -49,7 +45,17 @@ void WriteDeepView(const QString& path)
     palette.Bars[2] = {120, RGBColor(255, 255, 255)};
     palette.Bars[3] = {400, RGBColor(255, 120, 0)};
     palette.MaxIter = 400;
-    ASSERT_TRUE(WriteParamFile(path, 400, w->Nearest(), palette, &*w));
+    return palette;
+}
+
+// A view 1e-40 wide just beside c = i (its 80-bit bounds are all 0 and 1).
+void WriteDeepView(const QString& path)
+{
+    std::optional<TPreciseWindow> w = ParseDeepWindow(
+        "0.00000000000000000000000000000000000000001", "1.00000000000000000000000000000000000000006",
+        "0.00000000000000000000000000000000000000009", "0.99999999999999999999999999999999999999994");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WriteParamFile(path, 400, w->Nearest(), TestPalette(), &*w));
 }
 
 int DistinctColors(const QImage& image)
@@ -101,6 +107,41 @@ TEST(DeepRender, DeepViewsAreComputedWithEveryDigitAndTheirImagesRenderBack)
     EXPECT_TRUE(float80.Err.contains("Vous avez atteint les limites de l'arithmétique 80 bits"))
         << float80.Err.toStdString();
     EXPECT_EQ(DistinctColors(QImage(dir + "/flat.png")), 1);
+}
+
+TEST(DeepRender, AnOrdinaryViewRendersBackFromItsImageWithEveryDigit)
+{
+    // An ordinary (not deep) view 1e-11 wide with 5000 iterations, where a bound's 18th
+    // decimal changes counts: the image must carry every digit.
+    const QString dir = testenv::NewTempDir();
+    // Bounds with 18 decimals, one more than the parameter file writer keeps below 10.
+    TColorBarsData palette = TestPalette();
+    palette.Repeat = true; // every count its colour, up to the limit
+    ASSERT_TRUE(WriteParamFile(dir + "/vue.qbx", 5000, DefaultPlaneWindow, palette));
+    {
+        TIniFile ini(dir + "/vue.qbx");
+        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, "-0.743643887037158704");
+        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey, "-0.743643887027158704");
+        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, "0.131825904205311970");
+        ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey, "0.131825904199311970");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    for (const char* arithmetic : {"float80", "float64"}) {
+        SCOPED_TRACE(arithmetic);
+        const QStringList common{"--size", "161x101", "--arithmetic", arithmetic, "--quiet"};
+        const TRun first = Render(QStringList{"vue.qbx", "--output", "a.png"} + common, dir);
+        ASSERT_EQ(first.Status, 0) << first.Err.toStdString();
+        const TRun second = Render(QStringList{"a.png", "--output", "b.png"} + common, dir);
+        ASSERT_EQ(second.Status, 0) << second.Err.toStdString();
+        const QImage a(dir + "/a.png"), b(dir + "/b.png");
+        ASSERT_FALSE(a.isNull());
+        EXPECT_GT(DistinctColors(a), 20);
+        EXPECT_TRUE(a == b);
+        EXPECT_EQ(a.text("Quorbit"), b.text("Quorbit"));
+        // The 21-digit bounds are in the same keys; the limit and the rest as in the file.
+        EXPECT_TRUE(a.text("Quorbit").contains(QRegularExpression("Gauche=\\s*-0\\.\\d{21}\\s")))
+            << a.text("Quorbit").toStdString();
+    }
 }
 
 TEST(DeepRender, AViewBeyondTheDepthLimitIsRefused)

@@ -6,6 +6,7 @@
 #include "common/EventLoop.h"
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
+#include "document/DeepView.h"
 #include "document/ImageView.h"
 #include "document/Kestrova.h"
 #include "document/ParamFile.h"
@@ -109,6 +110,52 @@ TEST_F(ExplorerImageTest, PngCarriesTheViewOpensAsItAndSupersamplesAsTheRenderCo
     SetModalHook(nullptr);
     ASSERT_TRUE(ReadImageView(Path("vue.jpg")));
     EXPECT_EQ(ReadImageView(Path("vue.jpg"))->Palette, doc->Palette());
+}
+
+TEST_F(ExplorerImageTest, TheExportedViewIsTheDocumentsToTheLastDigit)
+{
+    // An 18-digit view (equalised on the window, its bounds gain digits) and a deep one.
+    const TColorBarsData palette =
+        testenv::Palette({{0, RGBColor(0, 0, 80)}, {500, RGBColor(255, 255, 255)}}, 500);
+    ASSERT_TRUE(WriteParamFile(
+        Path("vue.qbx"), 500,
+        {-0.743643887037158704L, 0.131825904205311970L, -0.743643886037158704L, 0.131825903605311970L},
+        palette));
+    const std::optional<TPreciseWindow> deep =
+        ParseDeepWindow("-1.7499999999999999999999999999998", "0.0000000000000000000000000000001",
+                        "-1.7499999999999999999999999999994", "-0.0000000000000000000000000000001");
+    ASSERT_TRUE(deep);
+    ASSERT_TRUE(WriteParamFile(Path("deep.qbx"), 500, deep->Nearest(), palette, &*deep));
+
+    for (const char* name : {"vue", "deep"}) {
+        SCOPED_TRACE(name);
+        TKestrova* doc = frame->OpenParamFile(Path(QString::fromLatin1(name) + ".qbx"));
+        ASSERT_TRUE(doc);
+        doc->Compute();
+        ASSERT_TRUE(testenv::WaitFor([&] { return !doc->Computing() && doc->HasResult(); }));
+        const TViewParams shown = doc->ComputedView();
+        ASSERT_EQ(bool(shown.Precise), std::string(name) == "deep");
+        const QString png = Path(QString::fromLatin1(name) + ".png");
+        ASSERT_TRUE(doc->SaveImageAs(png));
+        const std::optional<TParamFileData> view = ReadImageView(png);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->Window, shown.Window);
+        ASSERT_EQ(bool(view->Precise), bool(shown.Precise));
+        if (shown.Precise) {
+            EXPECT_TRUE(*view->Precise == *shown.Precise);
+        }
+
+        // Reopened: the same view, computed to the same image (the document equalises the
+        // window again on its paint box, as it does at every computation: the bounds of the
+        // axis that keeps its scale may move by a unit of their last bit, never a pixel).
+        const QImage image = doc->Image().Image();
+        TKestrova* again = frame->OpenParamFile(png);
+        ASSERT_TRUE(again);
+        ASSERT_EQ(bool(again->PreciseWindow()), bool(shown.Precise));
+        again->Compute();
+        ASSERT_TRUE(testenv::WaitFor([&] { return !again->Computing() && again->HasResult(); }));
+        EXPECT_EQ(again->Image().Image(), image);
+    }
 }
 
 TEST_F(ExplorerImageTest, ImagesOpenFromTheCommandLineAndADropAndOnesWithoutAViewAreRefused)

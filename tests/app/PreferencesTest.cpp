@@ -296,6 +296,17 @@ TEST_F(PreferencesFileTest, ScanModeAndArithmeticChangeOnlyWhenInRange)
          false,
          smDefault,
          arFloat64},
+        {"Choix automatique du mode de calcul=0\r\nMode de calcul=6\r\n",
+         {},
+         false,
+         smDefault,
+         arPerturbation},
+        // 5 is the automatic choice's place in the list, no arithmetic of a document.
+        {"Choix automatique du mode de calcul=0\r\nMode de calcul=5\r\n",
+         {smDefault, arFloat64},
+         false,
+         smDefault,
+         arFloat64},
         // A missing key reads as 0, which is in range.
         {"Choix automatique du mode de calcul=0\r\n", {smSkipLines, arFixed16}, false, smDefault, arFloat80},
         {"Balayage=7\r\n", {smSkipLines, arFloat80}, true, smSkipLines, arFloat80},
@@ -427,6 +438,25 @@ TEST_F(PreferencesDialogTest, AutomaticChoiceKeepsTheStoredArithmetic)
     });
     EXPECT_FALSE(PrefAutoArithmetic);
     EXPECT_EQ(frame->FDefaultArithmetic, arFloat64);
+
+    // Perturbation: stored as its arithmetic's value, shown again, given to a new document.
+    Edit([](TPreferencesForm* f) {
+        f->CalcModeCombo->setCurrentText(QStringLiteral("Perturbation (grande profondeur)"));
+        return int(mrOk);
+    });
+    EXPECT_FALSE(PrefAutoArithmetic);
+    EXPECT_EQ(frame->FDefaultArithmetic, arPerturbation);
+    EXPECT_EQ(Ini().ReadString("Calcul", "Mode de calcul", ""), QStringLiteral("6"));
+    Edit([](TPreferencesForm* f) {
+        EXPECT_EQ(f->CalcModeCombo->currentText(), QStringLiteral("Perturbation (grande profondeur)"));
+        return int(mrCancel);
+    });
+    const QString file = testenv::NewTempDir() + QStringLiteral("/vue.qbx");
+    ASSERT_TRUE(
+        WriteParamFile(file, 100, DefaultPlaneWindow, testenv::Palette({{0, RGBColor(0, 0, 0)}}, 100)));
+    TKestrova* doc = frame->OpenParamFile(file);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(int(doc->Arithmetic()), int(arPerturbation));
 }
 
 TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
@@ -774,7 +804,7 @@ TEST(PreferencesForm, HoldsTheTabsControlsAndCaptions)
         {form.CalcModeCombo,
          "Arithmétique par défaut:",
          {"Réels 80 bits", "Réels 64 bits", "Réels 32 bits", "Entiers 32 bits", "Entiers 16 bits",
-          "(Automatique)"}},
+          "Perturbation (grande profondeur)", "(Automatique)"}},
     };
     // The caption of the label that names a control.
     auto labelOf = [&](QWidget* w) {

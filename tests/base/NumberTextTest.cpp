@@ -63,6 +63,34 @@ TEST(NumberText, ParamBoundReadsBackAndAcceptsOtherSpellings)
     EXPECT_FALSE(ParseFileReal(L("")).has_value());
 }
 
+TEST(NumberText, ExactBoundKeepsEvery80BitDigit)
+{
+    const struct {
+        Extended Value;
+        const char* Text;
+    } cases[] = {
+        {-2, " -2.00000000000000000000"},
+        {0, "  0.00000000000000000000"},
+        {-1.25L, " -1.25000000000000000000"},
+        {0.00123456789012345678901L, "0.00123456789012345678900"},
+        {12345.678901234567890123L, "12345.67890123456789020000"},
+        {0x1p-90L, "8.07793566946316088742E-28"},
+        {-2.5e40L, "-2.49999999999999999992E+40"}, // the 80-bit number nearest to -2.5e40
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(FormatExactBound(c.Value), L(c.Text));
+    }
+    // Neighbouring 80-bit numbers, which 18 digits cannot tell apart, read back each as itself.
+    for (Extended v : {-0.7436438870371587L, 1.0L / 3, -1.75L, 0.1L, 1e-19L, 3.5e-4000L, 12345.678L, 3e40L}) {
+        for (Extended w :
+             {std::nextafter(v, Extended(-INFINITY)), v, std::nextafter(v, Extended(INFINITY))}) {
+            SCOPED_TRACE(FormatExactBound(w).toStdString());
+            EXPECT_EQ(ParseFileReal(FormatExactBound(w).trimmed()), w);
+        }
+    }
+}
+
 TEST(NumberText, MouseReadoutHas18SignificantDigitsAnd18Decimals)
 {
     const struct {

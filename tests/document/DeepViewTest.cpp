@@ -299,3 +299,42 @@ TEST_F(DeepOptions, DeepWindowsAreTypedAndShownWithEveryDigit)
     EXPECT_TRUE(*d.PreciseWindow() == *typed);
     PrefAutoArithmetic = false;
 }
+
+// Deep bounds typed in "Fenêtre" keep every digit through "Centre/grossissement" (its centre
+// shown from them), whether OK is pressed there or after going back.
+TEST_F(DeepOptions, TypedDeepBoundsKeepTheirDigitsThroughTheCentreView)
+{
+    const char* bounds[] = {
+        "-1.749999999999999999999999999998123456789", "0.000000000000000000000000000001123456789",
+        "-1.749999999999999999999999999995123456789", "-0.000000000000000000000000000000876543211"};
+    std::optional<TPreciseWindow> expected = ParseDeepWindow(bounds[0], bounds[1], bounds[2], bounds[3]);
+    ASSERT_TRUE(expected);
+    expected->FitBits(1 << 16);
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "OK in Fenêtre" : "OK in Centre/grossissement");
+        TKestrova& d = MakeDocument();
+        d.SetArithmetic(arPerturbation);
+        Run(d, [&](TParamDialog2* p) {
+            p->WindowRadio->click();
+            TDoubleEdit* edits[] = {p->LeftEdit, p->TopEdit, p->RightEdit, p->BottomEdit};
+            for (int i = 0; i < 4; ++i)
+                edits[i]->setText(QString::fromLatin1(bounds[i]));
+            p->MagnRadio->click();
+            EXPECT_FALSE(p->MagnPanel->isHidden());
+            EXPECT_TRUE(p->CenterXEdit->text().contains("-1.74999999999999999999999999999662345"))
+                << p->CenterXEdit->text().toStdString();
+            EXPECT_TRUE(p->CenterYEdit->text().startsWith("1.234567890000") &&
+                        p->CenterYEdit->text().endsWith("e-31"))
+                << p->CenterYEdit->text().toStdString();
+            if (back) {
+                p->WindowRadio->click();
+                EXPECT_TRUE(p->LeftEdit->text().startsWith("-1.749999999999999999999999999998123456789"))
+                    << p->LeftEdit->text().toStdString();
+            }
+            return PressOk(p);
+        });
+        ASSERT_NE(d.PreciseWindow(), nullptr);
+        EXPECT_TRUE(*d.PreciseWindow() == *expected);
+        doc.reset();
+    }
+}
