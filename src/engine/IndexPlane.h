@@ -4,6 +4,7 @@
 // the computation's shifted colour map at that index, so an image can be coloured again from
 // its indices with another map without computing anything.
 #include "base/Color.h"
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 
 #include <QImage>
@@ -31,13 +32,31 @@ public:
     TColorIndex* Row(int y) { return FIndices.data() + std::size_t(y) * std::size_t(FWidth); }
     const TColorIndex* Row(int y) const { return FIndices.data() + std::size_t(y) * std::size_t(FWidth); }
 
+    // Continuous colouring: beside each index, its fraction (engine/ContinuousColor.h). A plane
+    // of bands has none; Reset and Scaled keep the plane's kind.
+    bool HasFractions() const { return FHasFractions; }
+    // The plane's kind: with fractions, all := ColorFractionZero; without, none kept.
+    void SetFractions(bool on);
+    TColorFraction FractionAt(int x, int y) const
+    {
+        return FFractions[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)];
+    }
+    TColorFraction* FractionRow(int y) { return FFractions.data() + std::size_t(y) * std::size_t(FWidth); }
+    const TColorFraction* FractionRow(int y) const
+    {
+        return FFractions.data() + std::size_t(y) * std::size_t(FWidth);
+    }
+
     bool operator==(const TIndexPlane&) const = default;
 
 private:
     int FWidth = 0, FHeight = 0;
     std::vector<TColorIndex> FIndices;
+    bool FHasFractions = false;
+    std::vector<TColorFraction> FFractions;
 };
 
 // The image the indices give through a colour map (65536 entries): pixel (x, y) :=
-// map[index]. Format_RGB32, the size of the plane.
-QImage RecolorImage(const TIndexPlane& plane, const TColor* map);
+// map[index], or with fractions BlendedColor(map, index, fraction, maxIter - 1). Format_RGB32,
+// the size of the plane.
+QImage RecolorImage(const TIndexPlane& plane, const TColor* map, int maxIter = ColorMapSize);

@@ -1,0 +1,63 @@
+#pragma once
+// Continuous colouring: the fractional escape count of an escaped point and its colour between
+// two entries of the colour map, so that the picture shows no bands.
+//
+// A point that escapes at count n (|z_n| >= 2 > |z_n-1|) gets the normalised count
+// nu = n + k - log2(log2 |z_n+k|), from k more iterations that leave n as it is; nu moves on
+// continuously from one count to the next and lies within about one count of n. The index
+// plane keeps n (the colour index, unchanged) and n - nu in 1/64 steps: the colour is the map
+// read at nu, between two neighbouring entries, so an image can be coloured again without
+// computing.
+#include "base/Color.h"
+#include "engine/EngineTypes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// n - nu as 128 + 64 (n - nu), held to 0..255 (n - nu in [-2, 2)); 128 is the count itself.
+using TColorFraction = std::uint8_t;
+constexpr int ColorFractionSteps = 64;
+constexpr TColorFraction ColorFractionZero = 128;
+
+// How a document colours its escaped points.
+enum TColouring : std::uint8_t { coBands = 0, coContinuous = 1 };
+
+// The iterations past the escape that make the fraction stable.
+constexpr int ContinuationIterations = 4;
+
+// The fraction of a point c that escaped with the iterate (x, y), continued in 80-bit floating
+// point; ColorFractionZero when the iterate is not a number or infinite, or has not escaped
+// (the caller's arithmetic and this one disagree).
+TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy);
+
+// The count and the last iterate of a point computed in 80-bit floating point from z = 0, with
+// the loop of the 80-bit arithmetic (the same count as IterateExtended).
+struct TEscapePoint {
+    int Count = 0;
+    Extended X = 0, Y = 0;
+};
+TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter);
+
+// The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
+// its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to
+// 1..top, the entries of escaped counts (top: the limit - 1). Index 0 (inside) takes entry 0.
+inline TColor BlendedColor(const TColor* map, TColorIndex index, TColorFraction fraction, int top)
+{
+    if (index == 0 || fraction == ColorFractionZero)
+        return map[index];
+    const int at = std::clamp(int(index) * ColorFractionSteps - (int(fraction) - ColorFractionZero),
+                              ColorFractionSteps, std::max(top, 1) * ColorFractionSteps);
+    const int i = at / ColorFractionSteps, t = at % ColorFractionSteps;
+    const TColor a = map[i];
+    if (t == 0)
+        return a;
+    const TColor b = map[i + 1];
+    TColor c = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
+        c |= ((ca * std::uint32_t(ColorFractionSteps - t) + cb * std::uint32_t(t) + ColorFractionSteps / 2) /
+              ColorFractionSteps)
+             << shift;
+    }
+    return c;
+}
