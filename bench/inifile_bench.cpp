@@ -31,9 +31,10 @@ QByteArray UnknownKeys(const QByteArray& key, const QByteArray& value)
 // before its own keys, so that each look-up of a reader that scans its section meets them all.
 QByteArray ParameterFile(const QByteArray& unknown)
 {
-    QByteArray text = "[Calcul]\r\nMaxIter=5000\r\n\r\n[Fen\xEAtre]\r\nBord Gauche= -0.74364388703715112000\r\n"
-                      "Bord Sup\xE9rieur=  0.13182590420533001000\r\nBord Droit= -0.74364388703714001000\r\n"
-                      "Bord inf\xE9rieur=  0.13182590420532001000\r\n\r\n[Couleurs]\r\n";
+    QByteArray text =
+        "[Calcul]\r\nMaxIter=5000\r\n\r\n[Fen\xEAtre]\r\nBord Gauche= -0.74364388703715112000\r\n"
+        "Bord Sup\xE9rieur=  0.13182590420533001000\r\nBord Droit= -0.74364388703714001000\r\n"
+        "Bord inf\xE9rieur=  0.13182590420532001000\r\n\r\n[Couleurs]\r\n";
     text += unknown;
     for (int n = 0; n < 100; ++n)
         text += "Couleur " + QByteArray::number(n) + " Couleur=" + QByteArray::number(0x02000000 + n * 4099) +
@@ -46,7 +47,8 @@ QByteArray LargePreferencesFile()
     return "[Calcul]\r\n" + UnknownKeys("Ancienne clef ", "/home/moi/images/anciennes/vue.qbx") +
            "Calcul Auto=1\r\nMontrer pourcentage=1\r\nBalayage=2\r\nMode de calcul=1\r\n"
            "Choix automatique du mode de calcul=0\r\nRafraichissement=2.31481481481481E-5\r\nBeep=0\r\n"
-           "Defaut=/home/moi/vue.qbx\r\n\r\n[Images/Couleurs]\r\nLargeur barres-couleur=12\r\nTaille Historique=40\r\n"
+           "Defaut=/home/moi/vue.qbx\r\n\r\n[Images/Couleurs]\r\nLargeur barres-couleur=12\r\nTaille "
+           "Historique=40\r\n"
            "\r\n[Application]\r\nLargeur=640\r\nHauteur=480\r\n\r\n[Recent]\r\nFile1=/home/moi/vue.qbx\r\n";
 }
 

@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int size : ProgramIconSizes) {
         const QImage image = ProgramIconImage(size);
-        for (const QString& kind : {QStringLiteral("apps/quorbit"), QStringLiteral("mimetypes/application-x-quorbit-qbx")}) {
+        for (const QString& kind :
+             {QStringLiteral("apps/quorbit"), QStringLiteral("mimetypes/application-x-quorbit-qbx")}) {
             const QString path = QStringLiteral("%1/%2x%2/%3.png").arg(root).arg(size).arg(kind);
             ok = QDir().mkpath(QFileInfo(path).path()) && image.save(path, "PNG") && ok;
         }

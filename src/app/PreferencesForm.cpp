@@ -276,7 +276,8 @@ int TPreferencesForm::F1HelpContext() const
 void TPreferencesForm::Button1Click()
 {
     if (!FOpenDialog) {
-        FOpenDialog = new QFileDialog(this, QStringLiteral("Spécifier le fichier par défaut"), QDir::currentPath());
+        FOpenDialog =
+            new QFileDialog(this, QStringLiteral("Spécifier le fichier par défaut"), QDir::currentPath());
         FOpenDialog->setObjectName(QStringLiteral("OpenDialog"));
         FOpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
         FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);

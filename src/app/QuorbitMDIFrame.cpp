@@ -171,7 +171,8 @@ TQuorbitMDIFrame::TQuorbitMDIFrame(QWidget* parent) : TDragNDropForm(parent)
 
     // Our file dialogs start in the current folder, not in the last one Qt remembers for the
     // user (which may be a folder whose listing cannot be read, such as /proc).
-    OpenDialogParam = new QFileDialog(this, QStringLiteral("Charger des paramètres existants"), QDir::currentPath());
+    OpenDialogParam =
+        new QFileDialog(this, QStringLiteral("Charger des paramètres existants"), QDir::currentPath());
     OpenDialogParam->setObjectName(QStringLiteral("OpenDialogParam"));
     OpenDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
     OpenDialogParam->setAcceptMode(QFileDialog::AcceptOpen);
@@ -449,7 +450,8 @@ void TQuorbitMDIFrame::CreateToolbars()
             shown->setChecked(on);
         });
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{Docks1, Docks2, Docks3, XToolBar1, XToolBar3, XToolBar2}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Docks1, Docks2, Docks3, XToolBar1, XToolBar3, XToolBar2}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, barsMenu,
                 [barsMenu, w](const QPoint& p) { barsMenu->popup(w->mapToGlobal(p)); });
@@ -732,8 +734,8 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
     if (viewImage) {
         refusal = FileAccess::RefusalReason(fileName);
         if (!refusal.isEmpty()) {
-            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
-                       mbCancel);
+            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName),
+                       mtError, mbCancel);
             return nullptr;
         }
         const std::optional<TParamFileData> imageView = ReadImageView(fileName);
@@ -749,8 +751,8 @@ TKestrova* TQuorbitMDIFrame::OpenParamFile(const QString& fileName)
             refusal = FileAccess::NoMemoryReason();
         }
         if (!refusal.isEmpty()) {
-            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName), mtError,
-                       mbCancel);
+            MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(refusal, fileName),
+                       mtError, mbCancel);
             return nullptr;
         }
     }
@@ -1183,8 +1185,9 @@ void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
         SavePreferences();
     // The recent-files list, whatever PrefSaveOnExit says.
     if (MDIRecentFiles && !MDIRecentFiles->SaveToIni())
-        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
-                   mtError, mbOK);
+        MessageDlg(
+            QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
+            mtError, mbOK);
     // So is the frame's place, for the next run (a file that cannot be written keeps the
     // previous one: nothing of the user's work depends on it).
     WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});

@@ -4,8 +4,8 @@
 #include "app/KernelWarning.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
-#include "app/VideoEncoder.h"
 #include "app/Signals.h"
+#include "app/VideoEncoder.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"
 #include "base/NumberText.h"
@@ -13,8 +13,8 @@
 #include "base/SafeWrite.h"
 #include "document/Computation.h"
 #include "document/ComputationReport.h"
-#include "document/EscapeHistogram.h"
 #include "document/DeepView.h"
+#include "document/EscapeHistogram.h"
 #include "document/ParamFile.h"
 #include "document/ParamText.h"
 #include "document/SupersampledImage.h"
@@ -36,14 +36,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <algorithm>
 #include <cmath>
-#include <optional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -86,9 +86,8 @@ struct TNamedValue {
 };
 
 constexpr TNamedValue ArithmeticNames[] = {
-    {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},
-    {"fixed32", arFixed32}, {"fixed16", arFixed16}, {"auto", arAutomatic},
-    {"perturbation", arPerturbation},
+    {"float80", arFloat80}, {"float64", arFloat64}, {"float32", arFloat32},           {"fixed32", arFixed32},
+    {"fixed16", arFixed16}, {"auto", arAutomatic},  {"perturbation", arPerturbation},
 };
 constexpr TNamedValue ScanNames[] = {
     {"default", smDefault},
@@ -494,7 +493,8 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                     QStringLiteral("qualité invalide : %1 (attendu un entier de 1 à 100)").arg(value));
         } else if (name == QLatin1String("--supersample")) {
             if (!ParseIntInRange(value, 2, 4, &options.Supersample))
-                return usage(QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
+                return usage(
+                    QStringLiteral("suréchantillonnage invalide : %1 (attendu 2, 3 ou 4)").arg(value));
         } else if (name == QLatin1String("--threads")) {
             if (!ParseIntInRange(value, 1, MaxRenderThreads, &options.Threads))
                 return usage(QStringLiteral("nombre de threads invalide : %1 (attendu un entier de 1 à %2)")
@@ -710,8 +710,8 @@ const char* ArithmeticKey(TArithmetic arithmetic)
 QStringList RenderReportLines(const QString& caption, TArithmetic arithmetic, int maxIter,
                               const TCalcStatistics& statistics, const TRenderTimes& times)
 {
-    const TComputationReport report =
-        MakeComputationReport(caption, arithmetic, maxIter, statistics, statistics.StartTime, statistics.EndTime);
+    const TComputationReport report = MakeComputationReport(caption, arithmetic, maxIter, statistics,
+                                                            statistics.StartTime, statistics.EndTime);
     const TComputationFigures figures =
         MakeComputationFigures(statistics, statistics.StartTime, statistics.EndTime);
     constexpr int CaptionWidth = 34;
@@ -972,8 +972,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
     if (options.Format != rfBmp) {
-        const QString text = ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
-                                           params.Precise.get());
+        const QString text =
+            ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette, params.Precise.get());
         image.setText(ImageParamKey, text);
         if (text.isEmpty() || image.text(ImageParamKey) != text) {
             Complain(err, QStringLiteral("impossible de joindre les paramètres de la vue à l'image %1")
@@ -1004,14 +1004,13 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     if (options.Report) {
         const QString caption = QFileInfo(options.ParamFile).fileName();
         if (options.JsonReport) {
-            const QByteArray json = RenderReportJson(caption, arithmetic, maxIter, document.Statistics(),
-                                                     times, options.Width, options.Height,
-                                                     histogram->SuggestedLimit());
+            const QByteArray json =
+                RenderReportJson(caption, arithmetic, maxIter, document.Statistics(), times, options.Width,
+                                 options.Height, histogram->SuggestedLimit());
             std::fwrite(json.constData(), 1, std::size_t(json.size()), out);
             std::fflush(out);
         } else {
-            QStringList lines =
-                RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times);
+            QStringList lines = RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times);
             // One line more after the report's own: the limit the image's escape counts suggest.
             lines << RenderSuggestedLimitLine(*histogram);
             WriteText(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));

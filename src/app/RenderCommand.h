@@ -40,8 +40,8 @@ struct TRenderOptions {
     int Width = 480, Height = 360;
     TArithmetic Arithmetic = arAutomatic;
     TScanMode ScanMode = smDefault;
-    int MaxIter = 0;  // --maxiter; 0: the parameter file's limit
-    int Quality = 80; // JPEG quality 1..100
+    int MaxIter = 0;     // --maxiter; 0: the parameter file's limit
+    int Quality = 80;    // JPEG quality 1..100
     int Supersample = 1; // --supersample: n x n points per output pixel, 2..4
     int Threads = 0;     // --threads: the computation's threads; 0: one per core
     bool Report = false;

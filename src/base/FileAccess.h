@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-
 #include <cstdint>
 #include <functional>
 

@@ -467,7 +467,8 @@ QStringList TIniFile::ReadSection(const QString& section) const
     const Section* s = FindSection(section);
     if (!s)
         return keys;
-    for (auto i = std::next(LineList::const_iterator(s->Header)); i != FLines.end() && i->Kind != lkSection; ++i) {
+    for (auto i = std::next(LineList::const_iterator(s->Header)); i != FLines.end() && i->Kind != lkSection;
+         ++i) {
         if (i->Kind != lkEntry)
             continue;
         // A key is listed at its first entry only.

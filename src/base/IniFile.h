@@ -65,8 +65,8 @@ private:
     // One line of the file, or a run of lines that are neither section headers nor entries
     // (blank lines, comments, text without "="), kept as they were read.
     struct Line {
-        QString Text;  // the raw text (a run: its lines joined with CR LF)
-        int Kind = 0;  // 0 other, 1 section header, 2 key=value
+        QString Text; // the raw text (a run: its lines joined with CR LF)
+        int Kind = 0; // 0 other, 1 section header, 2 key=value
         // The trimmed name (section or key) and, for entries, the trimmed value, in Text.
         int NameFrom = 0, NameLength = 0, ValueFrom = 0, ValueLength = 0;
         QStringView Name() const { return QStringView(Text).mid(NameFrom, NameLength); }
@@ -90,8 +90,8 @@ private:
     // The first section of a name: the only one reads and writes see.
     struct Section {
         LineRef Header;
-        LineRef LastEntry;      // its last entry line, or Header when it has none
-        NameMap<Line*> Keys;    // the first entry of each key in the section
+        LineRef LastEntry;   // its last entry line, or Header when it has none
+        NameMap<Line*> Keys; // the first entry of each key in the section
     };
 
     void Parse(const QByteArray& bytes);

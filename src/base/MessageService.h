@@ -12,11 +12,11 @@ enum TMsgDlgBtn : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 struct TMessage {
-    QString Text;      // "\r" stands for a line break
+    QString Text; // "\r" stands for a line break
     TMsgDlgType Type = mtInformation;
     int Buttons = mbOK;
     int HelpContext = 0;
-    QString Title;     // empty: the kind's usual title
+    QString Title; // empty: the kind's usual title
 };
 
 class TMessageService {

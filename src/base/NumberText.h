@@ -3,7 +3,6 @@
 // long double; "round" is to nearest with halves to even.
 #include <QChar>
 #include <QString>
-
 #include <cstdint>
 #include <limits>
 #include <optional>

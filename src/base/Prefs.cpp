@@ -68,7 +68,10 @@ QString gAppDir;
 QString gPaletteDir;
 } // namespace
 
-QString AppDir() { return gAppDir; }
+QString AppDir()
+{
+    return gAppDir;
+}
 
 QString PaletteDir()
 {

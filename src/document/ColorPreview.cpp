@@ -4,7 +4,8 @@
 
 #include <memory>
 
-QImage ColorPreviewImage(const TIndexPlane& indices, const TColorMap& map, int shiftLimit, const TColorSource& source)
+QImage ColorPreviewImage(const TIndexPlane& indices, const TColorMap& map, int shiftLimit,
+                         const TColorSource& source)
 {
     auto shifted = std::make_unique<TColorMap>(map);
     ShiftColorMap(*shifted, ColorShiftOf(source.LowestBorderCount, shiftLimit), source.MaxIter);

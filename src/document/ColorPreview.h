@@ -11,11 +11,12 @@
 
 // What a document keeps of its last computation for that.
 struct TColorSource {
-    bool Valid = false;         // a computation has drawn the image and its indices
-    int MaxIter = 0;            // its iteration limit
-    int LowestBorderCount = 0;  // the lowest count on its border (the shift before its limit)
+    bool Valid = false;        // a computation has drawn the image and its indices
+    int MaxIter = 0;           // its iteration limit
+    int LowestBorderCount = 0; // the lowest count on its border (the shift before its limit)
 };
 
 // The image of the indices with map, shifted for a computation at source.MaxIter whose colour
 // shift limit is shiftLimit.
-QImage ColorPreviewImage(const TIndexPlane& indices, const TColorMap& map, int shiftLimit, const TColorSource& source);
+QImage ColorPreviewImage(const TIndexPlane& indices, const TColorMap& map, int shiftLimit,
+                         const TColorSource& source);

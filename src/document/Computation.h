@@ -38,7 +38,7 @@ struct TComputationRequest {
 };
 
 struct TComputation {
-    TPlaneWindow Window{};         // the view's window, equalised on the view's grid
+    TPlaneWindow Window{}; // the view's window, equalised on the view's grid
     // For a deep view: its precise window equalised (Window is its nearest 80-bit form); the
     // job's Window too. Null for an ordinary view.
     std::shared_ptr<const TPreciseWindow> Precise;

@@ -40,7 +40,8 @@ namespace {
 // The preview: paints through the dialog.
 class TPreviewBox : public QWidget {
 public:
-    TPreviewBox(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), FPaint(std::move(paint))
+    TPreviewBox(QWidget* parent, std::function<void(QPainter&)> paint)
+        : QWidget(parent), FPaint(std::move(paint))
     {
     }
 
@@ -60,7 +61,8 @@ TDoubleEdit* BoundEdit(QWidget* parent, const char* name)
     auto* edit = new TDoubleEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setText(QStringLiteral("0.0000000000000000"));
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000E+0000")) + 16);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000E+0000")) +
+                          16);
     return edit;
 }
 

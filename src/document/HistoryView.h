@@ -27,11 +27,11 @@ public:
     // The preview's size, which is also the size of every thumbnail.
     static constexpr int PreviewWidth = 231, PreviewHeight = 151;
 
-    QLabel* Label1;     // "Vue n°"
+    QLabel* Label1; // "Vue n°"
     QLabel* NumberLabel;
     QLabel* TimeLabel;
     QFrame* Panel1;
-    QWidget* PaintBox;  // the preview
+    QWidget* PaintBox; // the preview
     TSpinButton* SpinButton1;
     TDoubleEdit* TopEdit;
     TDoubleEdit* LeftEdit;

@@ -56,9 +56,9 @@
 
 namespace {
 
-const QString AbsolutePriorityWarning = QStringLiteral(
-    "Si vous donnez la priorité absolue,\rle calcul passera avant tous les autres programmes, "
-    "qui pourront répondre lentement jusqu'à sa fin.\r\rVoulez vous continuer ?");
+const QString AbsolutePriorityWarning =
+    QStringLiteral("Si vous donnez la priorité absolue,\rle calcul passera avant tous les autres programmes, "
+                   "qui pourront répondre lentement jusqu'à sa fin.\r\rVoulez vous continuer ?");
 
 // Where an image rectangle with exclusive right and bottom edges lands in Qt's terms.
 QRect ToQRect(const TIntRect& r)
@@ -596,8 +596,8 @@ void TKestrova::SetPriorityItem(int level)
 {
     if (!FThreadRunning)
         return;
-    const bool asked = level != tpTimeCritical ||
-                       MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk;
+    const bool asked =
+        level != tpTimeCritical || MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk;
     QString refusal;
     // A level the system refuses leaves the worker at the one it has; the menu shows that one.
     if (asked && !FThread->SetPriorityLevel(TThreadPriority(level), &refusal)) {
@@ -776,7 +776,8 @@ void TKestrova::ResizeWindow(int dw, int dh)
 void TKestrova::zoom11Click()
 {
     ShowNormalLaidOut(this);
-    const TSizeDelta d = OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
+    const TSizeDelta d =
+        OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
 
@@ -926,7 +927,8 @@ bool TKestrova::ReadParam(const QString& fileName)
         reason = FileAccess::NoMemoryReason();
     }
     if (!reason.isEmpty()) {
-        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError, mbOK);
+        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError,
+                   mbOK);
         return false;
     }
     if (data.Precise && BeyondDepthLimit(*data.Precise)) {
@@ -953,7 +955,8 @@ void TKestrova::SetParams(const TParamFileData& data)
 bool TKestrova::Enregistrerlesparamtressous1Click()
 {
     if (!SaveDialogParam) {
-        SaveDialogParam = new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"), QDir::currentPath());
+        SaveDialogParam =
+            new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"), QDir::currentPath());
         SaveDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
         SaveDialogParam->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialogParam->setFileMode(QFileDialog::AnyFile);

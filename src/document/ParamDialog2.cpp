@@ -11,14 +11,14 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QLineEdit>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -35,7 +35,8 @@ TDoubleEdit* RealEdit(QWidget* parent, const char* name, const QString& hint, in
 {
     auto* edit = Named(new TDoubleEdit(parent), name, helpContext);
     edit->setToolTip(hint);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000000000")) + 12);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000000000")) +
+                          12);
     return edit;
 }
 
@@ -437,8 +438,8 @@ TPlaneWindow TParamDialog2::EdgeWindow() const
     auto bound = [](const TDoubleEdit* edit, Extended written) {
         return edit->text() == NumberText::FormatEdit16(written) ? written : edit->Value();
     };
-    return {bound(LeftEdit, FEdgeWindow.Left), bound(TopEdit, FEdgeWindow.Top), bound(RightEdit, FEdgeWindow.Right),
-            bound(BottomEdit, FEdgeWindow.Bottom)};
+    return {bound(LeftEdit, FEdgeWindow.Left), bound(TopEdit, FEdgeWindow.Top),
+            bound(RightEdit, FEdgeWindow.Right), bound(BottomEdit, FEdgeWindow.Bottom)};
 }
 
 void TParamDialog2::WindowToMagn()

@@ -55,7 +55,7 @@ public:
     TDoubleEdit* CenterXEdit;
     TDoubleEdit* CenterYEdit;
     TDoubleEdit* MagnXEdit;
-    TDoubleEdit* MagnYEdit; // follows MagnXEdit, not editable
+    TDoubleEdit* MagnYEdit;              // follows MagnXEdit, not editable
     QRadioButton* NormalResolutionRadio; // "Résolution de la fenêtre"
     QRadioButton* UserResolutionRadio;   // "Toujours utiliser :"
     TIntegerEdit* WidthEdit;

@@ -15,16 +15,21 @@ QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const T
     // The text keeps every digit of the window: of the 80-bit bounds (the file's 18 digits would
     // make another view of them), of a deep view's precise ones.
     if (precise && precise->Nearest() == window && precise->IsDeep()) {
-        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, ExactDeepBoundText(precise->Left, *precise));
-        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, ExactDeepBoundText(precise->Top, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey,
+                        ExactDeepBoundText(precise->Left, *precise));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey,
+                        ExactDeepBoundText(precise->Top, *precise));
         ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,
                         ExactDeepBoundText(precise->Right, *precise));
         ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
                         ExactDeepBoundText(precise->Bottom, *precise));
     } else {
-        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, NumberText::FormatExactBound(window.Left));
-        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, NumberText::FormatExactBound(window.Top));
-        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey, NumberText::FormatExactBound(window.Right));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey,
+                        NumberText::FormatExactBound(window.Left));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey,
+                        NumberText::FormatExactBound(window.Top));
+        ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,
+                        NumberText::FormatExactBound(window.Right));
         ini.WriteString(ParamFile::WindowSection, ParamFile::BottomKey,
                         NumberText::FormatExactBound(window.Bottom));
     }

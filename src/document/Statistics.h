@@ -29,8 +29,8 @@ public:
     void FillHistogram(const TEscapeHistogram& histogram);
 
     QTabWidget* PageControl1;
-    QWidget* TabSheet1; // "General"
-    QWidget* TabSheet3; // "Remplissage récursif"
+    QWidget* TabSheet1;        // "General"
+    QWidget* TabSheet3;        // "Remplissage récursif"
     THistogramPage* TabSheet4; // "Histogramme" (document/HistogramPage.h)
     QLabel* TitleLabel;
     QGroupBox* GroupBox2; // "calcul"

@@ -72,7 +72,8 @@ TCenterMagnification WindowToCenterMagnification(const TPlaneMapping& mapping)
     return {(w.Left + w.Right) * 0.5L, (w.Top + w.Bottom) * 0.5L, mapping.FXScale, mapping.FYScale};
 }
 
-std::optional<TPlaneWindow> CenterMagnificationToWindow(const TCenterMagnification& view, int width, int height)
+std::optional<TPlaneWindow> CenterMagnificationToWindow(const TCenterMagnification& view, int width,
+                                                        int height)
 {
     if (view.MagnX == 0 || view.MagnY == 0)
         return std::nullopt;

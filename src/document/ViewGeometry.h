@@ -60,7 +60,7 @@ TCenterMagnification WindowToCenterMagnification(const TPlaneMapping& mapping);
 // height / (MagnY x 2) (the whole width and height in pixels); nullopt for a magnification
 // of 0 or a result that is not a usable window.
 std::optional<TPlaneWindow> CenterMagnificationToWindow(const TCenterMagnification& view, int width,
-                                                         int height);
+                                                        int height);
 
 // The message that refuses a window without extent.
 QString WindowWithoutExtentMessage();

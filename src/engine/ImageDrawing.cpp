@@ -144,7 +144,9 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
 
 QString ImageTooLargeMessage(int width, int height)
 {
-    return QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.").arg(width).arg(height);
+    return QString::fromUtf8("Image trop grande (%1 x %2 pixels) : la mémoire ne suffit pas.")
+        .arg(width)
+        .arg(height);
 }
 
 bool CheckImageSize(int width, int height, QString* message, std::int64_t extraBytes)

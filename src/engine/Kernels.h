@@ -20,7 +20,10 @@ int IterateFixed16(Extended cx, Extended cy, int maxIter);
 // The kernel that an arithmetic selects (arAutomatic is treated as arFloat80).
 int Iterate(TArithmetic arithmetic, Extended cx, Extended cy, int maxIter);
 
-inline TPointStatus StatusOf(int count, int maxIter) { return count == maxIter ? psInside : psEscaped; }
+inline TPointStatus StatusOf(int count, int maxIter)
+{
+    return count == maxIter ? psInside : psEscaped;
+}
 
 // Puts the x87 unit into 64-bit mantissa precision, round to nearest, all exceptions masked.
 void ResetFpu();

@@ -6,7 +6,7 @@
 
 struct TPixelJob {
     TArithmetic Arithmetic = arFixed32;
-    int MaxIter = 100;                // 1..65535
+    int MaxIter = 100; // 1..65535
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0;
     // The pixel of a larger image that this image's pixel (0, 0) is (a band or tile of a
     // poster): its pixels are mapped as that image maps them.

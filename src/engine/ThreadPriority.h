@@ -11,7 +11,6 @@
 // it (a lower nice value, or leaving the idle class) needs privileges the system may refuse.
 // A refused level leaves the thread as it was.
 #include <QString>
-
 #include <cstdint>
 #include <mutex>
 #include <sys/types.h>

@@ -139,9 +139,11 @@ void FitColorBarsData(TColorBarsData& data, int maxIter, bool adapt)
     // product would be exactly 2.5 and round to 2.
     double factor = 1.0;
     if (highest >= 1 && data.MaxIter > 0)
-        factor = static_cast<double>(static_cast<long double>(maxIter) / static_cast<long double>(data.MaxIter));
+        factor =
+            static_cast<double>(static_cast<long double>(maxIter) / static_cast<long double>(data.MaxIter));
     for (int i = 0; i < count; ++i) {
-        const long double product = static_cast<long double>(data.Bars[i].Position) * static_cast<long double>(factor);
+        const long double product =
+            static_cast<long double>(data.Bars[i].Position) * static_cast<long double>(factor);
         data.Bars[i].Position = SaturateToInt32(std::nearbyint(product));
     }
 }

@@ -20,8 +20,8 @@ void TStoredPatterns::ReadFolders(const QStringList& folders)
         for (const QString& path : ListPaletteFiles(folder)) {
             const QFileInfo info(path);
             // A file's canonical path names it once whatever the road to it.
-            const QString key = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath()
-                                                                  : info.canonicalFilePath();
+            const QString key =
+                info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -66,17 +66,21 @@ bool CheckPatternName(const QString& name, QString* message)
         return refuse(QStringLiteral("Entrez un nom pour la palette."));
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return refuse(QStringLiteral("Le nom « %1 » ne peut pas servir de nom de fichier : il contient le "
-                                         "caractère « %2 ».\rEntrez un nom sans « / » ni « \\ ».")
-                              .arg(name, c));
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return refuse(QStringLiteral("Le nom de la palette ne peut pas servir de nom de fichier : il contient "
-                                         "un caractère de contrôle (saut de ligne, tabulation...)."));
+            return refuse(
+                QStringLiteral("Le nom « %1 » ne peut pas servir de nom de fichier : il contient le "
+                               "caractère « %2 ».\rEntrez un nom sans « / » ni « \\ ».")
+                    .arg(name, c));
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return refuse(
+                QStringLiteral("Le nom de la palette ne peut pas servir de nom de fichier : il contient "
+                               "un caractère de contrôle (saut de ligne, tabulation...)."));
     }
     if (QFile::encodeName(name + PaletteFile::Extension).size() > MaxFileNameBytes)
-        return refuse(QStringLiteral("Le nom de la palette est trop long pour un nom de fichier (%1 caractères).\r"
-                                     "Entrez un nom plus court.")
-                          .arg(name.size()));
+        return refuse(
+            QStringLiteral("Le nom de la palette est trop long pour un nom de fichier (%1 caractères).\r"
+                           "Entrez un nom plus court.")
+                .arg(name.size()));
     return true;
 }
 

@@ -56,15 +56,16 @@ void CreatePatternForms(QWidget* owner)
 namespace {
 
 // Sizes of the strip's parts, in pixels.
-constexpr int StripPanelHeight = 73; // Panel4
-constexpr int MapPanelHeight = 32;   // Panel9 (the map strip inside its bevel)
+constexpr int StripPanelHeight = 73;  // Panel4
+constexpr int MapPanelHeight = 32;    // Panel9 (the map strip inside its bevel)
 constexpr int CursorStripHeight = 17; // Panel8
-constexpr int IndexPanelHeight = 16; // Panel5
+constexpr int IndexPanelHeight = 16;  // Panel5
 // The scale spin's range: the strip stays between a few dozen pixels and a width a bitmap can
 // hold comfortably.
 constexpr int MinScale = -15, MaxScale = 35;
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, TPatternGlyph glyph, const QString& hint)
+QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, TPatternGlyph glyph,
+                         const QString& hint)
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setGeometry(x, y, 24, 24);
@@ -127,8 +128,8 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     ColorsRanged->setCursor(Qt::CrossCursor);
     SelectedColorPanel = ColorPanel(Panel1, "SelectedColorPanel", QRect(0, 73, 105, 24),
                                     QString::fromUtf8("Couleur selectionnée"));
-    CurrentColorPanel =
-        ColorPanel(Panel1, "CurrentColorPanel", QRect(105, 73, 87, 24), QStringLiteral("Couleur sous le curseur"));
+    CurrentColorPanel = ColorPanel(Panel1, "CurrentColorPanel", QRect(105, 73, 87, 24),
+                                   QStringLiteral("Couleur sous le curseur"));
     ShowPanelColor(SelectedColorPanel, FSelectedColor);
     ShowPanelColor(CurrentColorPanel, 0x00FF0000); // pure blue
 
@@ -156,7 +157,8 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
 
     Button1 = Button(GroupBox2, "Button1", QStringLiteral("0"), QRect(216, 62, 25, 25), hcPaletteScaleZero);
     Button1->setToolTip(QStringLiteral("Bande à la largeur de la fenêtre"));
-    Scale1Button = Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QRect(240, 62, 25, 25), hcPaletteScaleOne);
+    Scale1Button =
+        Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QRect(240, 62, 25, 25), hcPaletteScaleOne);
     Scale1Button->setToolTip(QStringLiteral("Un pixel par itération"));
     ScaleSpin = Named(new QSpinBox(GroupBox2), "ScaleSpin", hcPaletteScaleSpin);
     ScaleSpin->setGeometry(272, 61, 62, 26);
@@ -644,7 +646,8 @@ void TPatternForm::ColorBarShiftMouseUp(TColorBar* bar, QMouseEvent*)
 
 void TPatternForm::PlaceShiftCursor()
 {
-    const int left = std::clamp(PixelOfCount(ColorBarShift->Position), 0, std::max(0, MapRanged->width() - 1));
+    const int left =
+        std::clamp(PixelOfCount(ColorBarShift->Position), 0, std::max(0, MapRanged->width() - 1));
     ColorBarShift->move(left, 0);
 }
 

@@ -13,8 +13,8 @@
 #include "base/Color.h"
 #include "palette/ColorBars.h"
 #include "palette/StoredPatterns.h"
-#include "ui/HelpContexts.h"
 #include "paletteeditor/PatternLogic.h"
+#include "ui/HelpContexts.h"
 
 #include <QDialog>
 #include <QImage>

@@ -87,8 +87,8 @@ void DrawSurprise(QPainter& p)
     p.setBrush(QColor(250, 250, 240));
     p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
     p.setPen(Qt::NoPen);
-    const QColor dots[] = {QColor(200, 40, 40), QColor(40, 150, 40), QColor(40, 70, 200), QColor(230, 160, 20),
-                           QColor(150, 40, 170)};
+    const QColor dots[] = {QColor(200, 40, 40), QColor(40, 150, 40), QColor(40, 70, 200),
+                           QColor(230, 160, 20), QColor(150, 40, 170)};
     const QPointF at[] = {{5, 5}, {11, 5}, {8, 8}, {5, 11}, {11, 11}};
     for (int i = 0; i < 5; ++i) {
         p.setBrush(dots[i]);
@@ -121,13 +121,27 @@ QIcon MakePatternGlyph(TPatternGlyph glyph)
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         switch (glyph) {
-        case TPatternGlyph::Undo: DrawUndo(p); break;
-        case TPatternGlyph::Eraser: DrawEraser(p); break;
-        case TPatternGlyph::ColorShift: DrawColorShift(p); break;
-        case TPatternGlyph::Normal: DrawNormal(p); break;
-        case TPatternGlyph::ClearAll: DrawClearAll(p); break;
-        case TPatternGlyph::Surprise: DrawSurprise(p); break;
-        case TPatternGlyph::Store: DrawStore(p); break;
+        case TPatternGlyph::Undo:
+            DrawUndo(p);
+            break;
+        case TPatternGlyph::Eraser:
+            DrawEraser(p);
+            break;
+        case TPatternGlyph::ColorShift:
+            DrawColorShift(p);
+            break;
+        case TPatternGlyph::Normal:
+            DrawNormal(p);
+            break;
+        case TPatternGlyph::ClearAll:
+            DrawClearAll(p);
+            break;
+        case TPatternGlyph::Surprise:
+            DrawSurprise(p);
+            break;
+        case TPatternGlyph::Store:
+            DrawStore(p);
+            break;
         }
     }
     return QIcon(pixmap);

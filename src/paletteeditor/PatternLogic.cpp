@@ -26,9 +26,9 @@ struct TNamedColor {
 };
 
 const TNamedColor NamedColors[] = {
-    {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
-    {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
+    {"clBlack", 0x000000},  {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000},   {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
     {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
 };
 
@@ -63,7 +63,8 @@ int OneToOneScale(int maxIter, int boxWidth)
 {
     if (maxIter < 1 || boxWidth < 1)
         return 0;
-    return RoundToInt(std::log(static_cast<Extended>(maxIter) / static_cast<Extended>(boxWidth)) / std::log(1.2L));
+    return RoundToInt(std::log(static_cast<Extended>(maxIter) / static_cast<Extended>(boxWidth)) /
+                      std::log(1.2L));
 }
 
 // ---- Cursors -----------------------------------------------------------------------------------
@@ -89,8 +90,9 @@ std::vector<int> InterpolateCursors(const std::vector<TColorBarRec>& cursors, TC
 {
     std::vector<int> order(cursors.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return cursors[std::size_t(a)].Position < cursors[std::size_t(b)].Position; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return cursors[std::size_t(a)].Position < cursors[std::size_t(b)].Position;
+    });
     map.fill(0);
     for (std::size_t k = 0; k + 1 < order.size(); ++k)
         FillColorMapPair(cursors[std::size_t(order[k])], cursors[std::size_t(order[k + 1])], map);
@@ -167,12 +169,24 @@ QImage MakeColorChart(int width, int height)
         const double f = h - std::floor(h);
         double r = 0, g = 0, b = 0;
         switch (sector) {
-        case 0: r = 1, g = f, b = 0; break;
-        case 1: r = 1 - f, g = 1, b = 0; break;
-        case 2: r = 0, g = 1, b = f; break;
-        case 3: r = 0, g = 1 - f, b = 1; break;
-        case 4: r = f, g = 0, b = 1; break;
-        default: r = 1, g = 0, b = 1 - f; break;
+        case 0:
+            r = 1, g = f, b = 0;
+            break;
+        case 1:
+            r = 1 - f, g = 1, b = 0;
+            break;
+        case 2:
+            r = 0, g = 1, b = f;
+            break;
+        case 3:
+            r = 0, g = 1 - f, b = 1;
+            break;
+        case 4:
+            r = f, g = 0, b = 1;
+            break;
+        default:
+            r = 1, g = 0, b = 1 - f;
+            break;
         }
         const int middle = (height - 1) / 2;
         for (int y = 0; y < height; ++y) {
@@ -186,7 +200,9 @@ QImage MakeColorChart(int width, int height)
                 const double t = double(y - middle) / (height - 1 - middle);
                 cr = r * (1 - t), cg = g * (1 - t), cb = b * (1 - t);
             }
-            chart.setPixel(x, y, qRgb(int(std::lround(cr * 255)), int(std::lround(cg * 255)), int(std::lround(cb * 255))));
+            chart.setPixel(
+                x, y,
+                qRgb(int(std::lround(cr * 255)), int(std::lround(cg * 255)), int(std::lround(cb * 255))));
         }
     }
     return chart;

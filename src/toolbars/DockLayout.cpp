@@ -124,7 +124,8 @@ int LayoutForWidth(const std::vector<QSize>& sizes, int w)
 TFloatEdge FloatEdgeAt(QSize window, QPoint p)
 {
     const int w = window.width(), h = window.height();
-    const bool onFrame = p.x() < FloatFrame || p.x() >= w - FloatFrame || p.y() < FloatFrame || p.y() >= h - FloatFrame;
+    const bool onFrame =
+        p.x() < FloatFrame || p.x() >= w - FloatFrame || p.y() < FloatFrame || p.y() >= h - FloatFrame;
     if (!onFrame)
         return feNone;
     constexpr int reach = 5;
@@ -137,7 +138,8 @@ TFloatEdge FloatEdgeAt(QSize window, QPoint p)
     return feBottom;
 }
 
-TDragOutline DragOutlineFor(TDropKind kind, QSize floatSize, int horzLength, int vertLength, const TDockMetrics& m)
+TDragOutline DragOutlineFor(TDropKind kind, QSize floatSize, int horzLength, int vertLength,
+                            const TDockMetrics& m)
 {
     switch (kind) {
     case dkHorizontal:
@@ -152,7 +154,10 @@ TDragOutline DragOutlineFor(TDropKind kind, QSize floatSize, int horzLength, int
 
 // ---- A dock's rows -------------------------------------------------------------------------------
 
-TDockLayout::TDockLayout(TDockPos position, const TDockMetrics* metrics) : FPosition(position), FMetrics(metrics) {}
+TDockLayout::TDockLayout(TDockPos position, const TDockMetrics* metrics)
+    : FPosition(position), FMetrics(metrics)
+{
+}
 
 void TDockLayout::SetBoundLines(bool top, bool bottom, bool left, bool right)
 {
@@ -337,7 +342,8 @@ std::vector<QLine> TDockLayout::EtchLines(QSize client) const
     // A line across the dock at a given position, or a segment along the dock's depth.
     auto between = [&](int pos) { return vertical ? QLine(pos, 0, pos, h - 1) : QLine(0, pos, w - 1, pos); };
     auto mark = [&](int pos, int rowPos) {
-        return vertical ? QLine(rowPos - 1, pos, rowPos + depth, pos) : QLine(pos, rowPos - 1, pos, rowPos + depth);
+        return vertical ? QLine(rowPos - 1, pos, rowPos + depth, pos)
+                        : QLine(pos, rowPos - 1, pos, rowPos + depth);
     };
     for (int r = 0; r < int(FRows.size()); ++r) {
         const int rowPos = across + r * (depth + 2);

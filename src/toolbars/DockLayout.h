@@ -89,7 +89,8 @@ struct TDragOutline {
     QPoint Grab; // where the mouse holds the outline, from its top-left corner
 };
 enum TDropKind { dkFloating, dkHorizontal, dkVertical };
-TDragOutline DragOutlineFor(TDropKind kind, QSize floatSize, int horzLength, int vertLength, const TDockMetrics& m);
+TDragOutline DragOutlineFor(TDropKind kind, QSize floatSize, int horzLength, int vertLength,
+                            const TDockMetrics& m);
 
 // ---- A dock's rows -------------------------------------------------------------------------------
 

@@ -8,8 +8,8 @@
 #include <QRegion>
 #include <QToolButton>
 #include <QWindow>
-#include <qdrawutil.h>
 #include <algorithm>
+#include <qdrawutil.h>
 #include <stdexcept>
 
 // The outline that follows the mouse while a toolbar is dragged or its floating window is
@@ -392,10 +392,12 @@ void TDocks::paintEvent(QPaintEvent*)
 
 // ---- Toolbars --------------------------------------------------------------------------------
 
-TXToolBar::TXToolBar(const QString& caption, QWidget* form) : TDockControl(nullptr), FForm(form), FFloatParent(nullptr)
+TXToolBar::TXToolBar(const QString& caption, QWidget* form)
+    : TDockControl(nullptr), FForm(form), FFloatParent(nullptr)
 {
     if (!form || !form->isWindow())
-        throw std::invalid_argument((objectName() + QStringLiteral(" XXToolBar must be owned by a form")).toStdString());
+        throw std::invalid_argument(
+            (objectName() + QStringLiteral(" XXToolBar must be owned by a form")).toStdString());
     FFloatParent = TFloatBarParent::Of(form);
     // Placed nowhere yet: a hidden child of the float parent.
     setParent(FFloatParent);
@@ -422,8 +424,8 @@ void TXToolBar::SetCaption(const QString& caption)
     update();
 }
 
-QToolButton* TXToolBar::AddButton(const QString& objectName, const QString& hint, const QIcon& icon, int width,
-                                  int height, bool newGroup)
+QToolButton* TXToolBar::AddButton(const QString& objectName, const QString& hint, const QIcon& icon,
+                                  int width, int height, bool newGroup)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(objectName);
@@ -519,8 +521,8 @@ void TXToolBar::SetDockedTo(TDocks* dock)
     const bool floatChange = wasPlaced && ((old == nullptr) != (dock == nullptr));
     if (!dock && !FFloatRectSet) {
         // First time afloat: where the bar stands, or near the top-left of its window.
-        const QPoint here = (wasPlaced && isVisible()) ? mapToGlobal(QPoint(0, 0))
-                                                       : FForm->mapToGlobal(QPoint(40, 40));
+        const QPoint here =
+            (wasPlaced && isVisible()) ? mapToGlobal(QPoint(0, 0)) : FForm->mapToGlobal(QPoint(40, 40));
         FFloatRect.moveTopLeft(here);
         FFloatRectSet = true;
     }
@@ -528,7 +530,8 @@ void TXToolBar::SetDockedTo(TDocks* dock)
     FDocking = true;
     if (old) {
         // Where it stood there: a double-click that takes it back puts it at that place again.
-        FPlaceInDock[old] = old->Vertical() ? QPoint(pos().x(), FPlace.DockOffset) : QPoint(FPlace.DockOffset, pos().y());
+        FPlaceInDock[old] =
+            old->Vertical() ? QPoint(pos().x(), FPlace.DockOffset) : QPoint(FPlace.DockOffset, pos().y());
         old->RemoveFromRows(this);
     }
     FDockedTo = dock;
@@ -764,8 +767,8 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
     TDocks* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
     if (target != FNewDock) {
         const TDropKind kind = !target ? dkFloating : target->Vertical() ? dkVertical : dkHorizontal;
-        const TDragOutline o =
-            DragOutlineFor(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength, SharedDockMetrics());
+        const TDragOutline o = DragOutlineFor(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength,
+                                              SharedDockMetrics());
         FOutlineSize = o.Size;
         FAnchor = o.Grab;
         FNewDock = target;
@@ -858,7 +861,8 @@ void TXToolBar::paintEvent(QPaintEvent*)
     qDrawWinPanel(&p, rect(), pal, false);
     const QRect caption(FloatFrame, FloatFrame, width() - 2 * FloatFrame, FloatCaption - FloatFrame);
     const bool active = Active();
-    p.fillRect(caption, active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Dark));
+    p.fillRect(caption,
+               active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Dark));
     QFont font = p.font();
     font.setBold(true);
     font.setPixelSize(11);
@@ -866,7 +870,8 @@ void TXToolBar::paintEvent(QPaintEvent*)
     p.setPen(active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light));
     const QRect close = CloseButtonRect();
     const QRect text = caption.adjusted(3, 0, -(caption.right() - close.left() + 4), 0);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(FCaption, Qt::ElideRight, text.width()));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(FCaption, Qt::ElideRight, text.width()));
     qDrawWinButton(&p, close, pal, FClosePressed);
     p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
     p.setRenderHint(QPainter::Antialiasing);

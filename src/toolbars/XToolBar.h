@@ -246,15 +246,15 @@ private:
     QHash<const TDocks*, QPoint> FPlaceInDock;
     bool FPlaced = false;
     bool FVisible = true;
-    bool FDocking = false;   // a re-parenting is in progress
+    bool FDocking = false;    // a re-parenting is in progress
     bool FSystemShow = false; // the float parent shows or hides the window
     // Dragging and sizing.
     bool FMouseDown = false, FDragging = false;
     TFloatEdge FSizingEdge = feNone;
     bool FClosePressed = false;
-    QPoint FAnchor;       // where the outline is held, from its top-left corner
-    QSize FOutlineSize;   // the outline's size while dragging
-    QRect FSizeOutline;   // the outline while sizing, window coordinates
+    QPoint FAnchor;     // where the outline is held, from its top-left corner
+    QSize FOutlineSize; // the outline's size while dragging
+    QRect FSizeOutline; // the outline while sizing, window coordinates
     int FSizeChoice = 0;
     std::unique_ptr<TDragOutlineWindow> FOutline;
 };

@@ -2,10 +2,9 @@
 
 #include "base/MessageService.h"
 #include "base/Prefs.h"
-#include "ui/ModalRunner.h"
-
 #include "ui/Help.h"
 #include "ui/HelpKey.h"
+#include "ui/ModalRunner.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -183,9 +183,8 @@ TEST_F(FrameTest, ToolbarsStandSideBySideWithTheirButtonsAndHints)
     // Panel 0 is at least 320 wide and holds a whole mouse readout.
     QLabel* readout = frame->StatusPanels[0];
     EXPECT_GE(readout->width(), 320);
-    EXPECT_GE(readout->contentsRect().width(),
-              readout->fontMetrics().horizontalAdvance(
-                  QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000")));
+    EXPECT_GE(readout->contentsRect().width(), readout->fontMetrics().horizontalAdvance(QStringLiteral(
+                                                   "x=-0.000000000000000000  y=-0.000000000000000000")));
     EXPECT_GE(frame->StatusPanels[1]->width(), 50);
 }
 
@@ -538,7 +537,8 @@ TEST_F(FrameTest, CloseAllAsksFromTheLastDocumentAndStopsAtARefusal)
     testenv::Messages().Answer(mrNo);
     frame->Fermertoutes1->trigger();
     Settle();
-    EXPECT_EQ(testenv::Messages().Texts(), QStringList{"Voulez vous enregistrer les paramètres de Sans titre2 ?"});
+    EXPECT_EQ(testenv::Messages().Texts(),
+              QStringList{"Voulez vous enregistrer les paramètres de Sans titre2 ?"});
     EXPECT_TRUE(frame->Documents().isEmpty());
 }
 

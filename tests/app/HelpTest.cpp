@@ -1,20 +1,21 @@
 // The help: every context number of the program's windows and controls has a topic of its
 // own, the pages' links lead somewhere, unknown numbers fall back to the contents, and F1
 // opens the topic of the focused control (then of its dialog, then of the frame).
+#include "ui/Help.h"
+
 #include "app/QuorbitMDIFrame.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
-#include "ui/Help.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,28 +38,38 @@ namespace {
 // Every help context number that a window, a dialog or a control of the program carries,
 // page by page (the page a control's number opens is the page of its window).
 const std::map<int, const char*> Contexts = {
-    {1, "index.html"},
-    {1000, "fractale.html"},
-    {2, "preferences.html"},     {2003, "preferences.html"}, {2004, "preferences.html"}, {2012, "preferences.html"},
-    {2013, "preferences.html"},  {2014, "preferences.html"}, {2015, "preferences.html"}, {2016, "preferences.html"},
-    {2017, "preferences.html"},  {2018, "preferences.html"}, {2019, "preferences.html"}, {2020, "preferences.html"},
+    {1, "index.html"},           {1000, "fractale.html"},
+    {2, "preferences.html"},     {2003, "preferences.html"},
+    {2004, "preferences.html"},  {2012, "preferences.html"},
+    {2013, "preferences.html"},  {2014, "preferences.html"},
+    {2015, "preferences.html"},  {2016, "preferences.html"},
+    {2017, "preferences.html"},  {2018, "preferences.html"},
+    {2019, "preferences.html"},  {2020, "preferences.html"},
     {2022, "preferences.html"},  {2023, "preferences.html"},
-    {3, "palette.html"},         {3001, "palette.html"},     {3003, "palette.html"},     {3004, "palette.html"},
-    {3005, "palette.html"},      {3006, "palette.html"},     {3008, "palette.html"},
-    {4, "curseur.html"},         {4001, "curseur.html"},     {4002, "curseur.html"},     {4003, "curseur.html"},
-    {24, "curseur.html"},
-    {5, "historique.html"},      {5001, "historique.html"},  {5002, "historique.html"},
-    {6, "jpeg.html"},
-    {7, "miseenpage.html"},      {7001, "miseenpage.html"},  {7002, "miseenpage.html"},  {7003, "miseenpage.html"},
+    {3, "palette.html"},         {3001, "palette.html"},
+    {3003, "palette.html"},      {3004, "palette.html"},
+    {3005, "palette.html"},      {3006, "palette.html"},
+    {3008, "palette.html"},      {4, "curseur.html"},
+    {4001, "curseur.html"},      {4002, "curseur.html"},
+    {4003, "curseur.html"},      {24, "curseur.html"},
+    {5, "historique.html"},      {5001, "historique.html"},
+    {5002, "historique.html"},   {6, "jpeg.html"},
+    {7, "miseenpage.html"},      {7001, "miseenpage.html"},
+    {7002, "miseenpage.html"},   {7003, "miseenpage.html"},
     {7004, "miseenpage.html"},   {7005, "miseenpage.html"},
-    {8, "aleatoire.html"},
-    {9, "statistiques.html"},    {9001, "statistiques.html"}, {9002, "statistiques.html"}, {9003, "statistiques.html"},
-    {9004, "statistiques.html"}, {9005, "statistiques.html"}, {9006, "statistiques.html"}, {9007, "statistiques.html"},
-    {9008, "statistiques.html"}, {9014, "statistiques.html"}, {9015, "statistiques.html"}, {9016, "statistiques.html"},
-    {9017, "statistiques.html"},
-    {11, "ouvrir.html"},         {12, "enregistrer.html"},   {13, "image.html"},         {14, "barres.html"},
-    {16, "parametres.html"},     {1002, "parametres.html"},  {1004, "parametres.html"},  {1005, "parametres.html"},
-    {1006, "parametres.html"},   {1007, "parametres.html"},  {1008, "parametres.html"},  {1009, "parametres.html"},
+    {8, "aleatoire.html"},       {9, "statistiques.html"},
+    {9001, "statistiques.html"}, {9002, "statistiques.html"},
+    {9003, "statistiques.html"}, {9004, "statistiques.html"},
+    {9005, "statistiques.html"}, {9006, "statistiques.html"},
+    {9007, "statistiques.html"}, {9008, "statistiques.html"},
+    {9014, "statistiques.html"}, {9015, "statistiques.html"},
+    {9016, "statistiques.html"}, {9017, "statistiques.html"},
+    {11, "ouvrir.html"},         {12, "enregistrer.html"},
+    {13, "image.html"},          {14, "barres.html"},
+    {16, "parametres.html"},     {1002, "parametres.html"},
+    {1004, "parametres.html"},   {1005, "parametres.html"},
+    {1006, "parametres.html"},   {1007, "parametres.html"},
+    {1008, "parametres.html"},   {1009, "parametres.html"},
     {10001, "zoom.html"},        {10002, "memoriser.html"},
     {30, "rendu.html"},
 };
@@ -98,7 +109,8 @@ TEST_F(HelpTest, EveryContextNumberHasATopicOfItsOwn)
         if (url.hasFragment()) {
             EXPECT_TRUE(HasAnchor(page, url.fragment())) << url.toString().toStdString();
         }
-        EXPECT_FALSE(topics.contains(url.toString())) << "shared with another number: " << url.toString().toStdString();
+        EXPECT_FALSE(topics.contains(url.toString()))
+            << "shared with another number: " << url.toString().toStdString();
         topics.insert(url.toString());
     }
     // The program's table has no number this list lacks.

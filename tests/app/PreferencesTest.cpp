@@ -620,7 +620,8 @@ TEST_F(PreferencesDialogTest, UnreadableFileIsReportedAtStartAndKept)
                                   .arg(c.Reason, QDir::toNativeSeparators(PreferencesFileName()))});
         EXPECT_EQ(PrefWindowWidth, 480);
         EXPECT_FALSE(frame->SavePreferences());
-        EXPECT_FALSE(QFileInfo(PreferencesFileName()).isFile() && QFileInfo(PreferencesFileName()).size() < 1000);
+        EXPECT_FALSE(QFileInfo(PreferencesFileName()).isFile() &&
+                     QFileInfo(PreferencesFileName()).size() < 1000);
     }
 }
 

@@ -1,10 +1,11 @@
 // Recent files: the list (order, limit, re-adding, the INI section), the entries of the frame's
 // and the documents' "&Fichier" menus, and the frame using them across two runs; files dropped
 // on the frame.
+#include "app/RecentFiles.h"
+
 #include "app/DragNDropForm.h"
 #include "app/PreferencesFile.h"
 #include "app/QuorbitMDIFrame.h"
-#include "app/RecentFiles.h"
 #include "base/IniFile.h"
 #include "base/Prefs.h"
 #include "common/EventLoop.h"
@@ -78,8 +79,9 @@ TEST(RecentFileList, KeepsTheLastFourOldestFirst)
 TEST(RecentFileList, IniSectionRoundTrip)
 {
     const QString path = testenv::NewTempDir() + QStringLiteral("/quorbit.ini");
-    testenv::WriteBytes(path, "[Calcul]\r\nBeep=1\r\n[Recent]\r\n0=/old/one.qbx\r\n1=****\r\n3=/old/three.qbx\r\n"
-                              "4=/old/beyond.qbx\r\n2=\r\n[Application]\r\nLargeur=480\r\n");
+    testenv::WriteBytes(path,
+                        "[Calcul]\r\nBeep=1\r\n[Recent]\r\n0=/old/one.qbx\r\n1=****\r\n3=/old/three.qbx\r\n"
+                        "4=/old/beyond.qbx\r\n2=\r\n[Application]\r\nLargeur=480\r\n");
     TRecentFileList list(4);
     TIniFile ini(path);
     // Key 1 is the empty mark, key 2 names nothing, key 4 is beyond the limit.
@@ -177,7 +179,8 @@ protected:
     QString View(const QString& name)
     {
         const QString path = dir + QLatin1Char('/') + name;
-        EXPECT_TRUE(WriteParamFile(path, 50, DefaultPlaneWindow, testenv::Palette({{0, 0}, {50, 0xFFFFFF}}, 50)));
+        EXPECT_TRUE(
+            WriteParamFile(path, 50, DefaultPlaneWindow, testenv::Palette({{0, 0}, {50, 0xFFFFFF}}, 50)));
         return path;
     }
     QStringList Captions() const
@@ -212,7 +215,8 @@ TEST_F(RecentFrameTest, OpenedFilesComeBackAtTheNextStart)
     frame->MDIRecentFiles->Entries()[1]->trigger();
     Settle();
     EXPECT_EQ(Captions(), QStringList{"un.qbx"});
-    EXPECT_EQ(EntriesAfterLastSeparator(frame->Documents()[0]->Fichier), (QStringList{"&1 un.qbx", "&2 deux.qbx"}));
+    EXPECT_EQ(EntriesAfterLastSeparator(frame->Documents()[0]->Fichier),
+              (QStringList{"&1 un.qbx", "&2 deux.qbx"}));
     EXPECT_TRUE(testenv::Messages().Messages.empty());
 }
 
@@ -261,7 +265,8 @@ TEST(DroppedFiles, OnlyLocalFilesInTheirOrder)
 {
     const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.qbx")),
                            QUrl(QStringLiteral("https://example.org/vue.qbx")),
-                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.pal")), QUrl(QStringLiteral("sftp://h/x.qbx"))};
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.pal")),
+                           QUrl(QStringLiteral("sftp://h/x.qbx"))};
     EXPECT_EQ(DroppedFileNames(urls), (QStringList{"/tmp/a b.qbx", "/tmp/c.pal"}));
     EXPECT_TRUE(DroppedFileNames({QUrl(QStringLiteral("https://example.org/vue.qbx"))}).isEmpty());
 }
@@ -294,11 +299,13 @@ TEST_F(RecentFrameTest, DroppedFilesOpenAsParameterFiles)
     // still opens; each opened file joins the recent files.
     const QString pal = dir + QStringLiteral("/feu.pal");
     testenv::WriteBytes(pal, "[Info]\r\n");
-    ASSERT_TRUE(DropOn(frame.get(), {QUrl::fromLocalFile(pal), QUrl::fromLocalFile(b), QUrl::fromLocalFile(dir),
-                                     QUrl(QStringLiteral("https://example.org/c.qbx")), QUrl::fromLocalFile(a)}));
+    ASSERT_TRUE(
+        DropOn(frame.get(), {QUrl::fromLocalFile(pal), QUrl::fromLocalFile(b), QUrl::fromLocalFile(dir),
+                             QUrl(QStringLiteral("https://example.org/c.qbx")), QUrl::fromLocalFile(a)}));
     EXPECT_EQ(Captions(), (QStringList{"a.qbx", "b.qbx", "a.qbx"}));
-    EXPECT_EQ(testenv::Messages().Texts(), (QStringList{QStringLiteral("Format de fichier non reconnu.\r") + pal,
-                                                        QStringLiteral("Format de fichier non reconnu.\r") + dir}));
+    EXPECT_EQ(testenv::Messages().Texts(),
+              (QStringList{QStringLiteral("Format de fichier non reconnu.\r") + pal,
+                           QStringLiteral("Format de fichier non reconnu.\r") + dir}));
     EXPECT_EQ(frame->MDIRecentFiles->Files(), (QStringList{b, a}));
 
     // Only remote addresses: the drag is refused, nothing happens.

@@ -36,7 +36,7 @@ struct TRun {
 };
 
 TRun RunQuorbit(const QStringList& args, const QString& workDir, int timeoutMs = 120000,
-               const QString& program = QStringLiteral(QUORBIT_BINARY))
+                const QString& program = QStringLiteral(QUORBIT_BINARY))
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
@@ -455,7 +455,9 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
 // on); an output name that holds anything but a regular file is refused and left as it was.
 TEST_F(RenderCommandTest, HostileInputsAndOutputsAreRefusedAndLeftAlone)
 {
-    auto fifo = [&](const char* name) { return ::mkfifo(QFile::encodeName(Path(name)).constData(), 0600) == 0; };
+    auto fifo = [&](const char* name) {
+        return ::mkfifo(QFile::encodeName(Path(name)).constData(), 0600) == 0;
+    };
     ASSERT_TRUE(fifo("pipe.qbx"));
     ASSERT_TRUE(fifo("pipe.pal"));
     ASSERT_TRUE(fifo("pipe.png"));
@@ -502,10 +504,10 @@ TEST_F(RenderCommandTest, HostileInputsAndOutputsAreRefusedAndLeftAlone)
         const TRun run = RunQuorbit(c.Args, FDir, 30000);
         EXPECT_EQ(run.Status, c.Status);
         EXPECT_EQ(run.Err, QStringLiteral("quorbit: ") + c.Message + QLatin1Char('\n'));
-        const QStringList expected = root ? QStringList{"device.png", "link.jpg", "pipe.png"}
-                                          : QStringList{"link.jpg", "pipe.png"};
-        EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                              QDir::NoDotAndDotDot),
+        const QStringList expected =
+            root ? QStringList{"device.png", "link.jpg", "pipe.png"} : QStringList{"link.jpg", "pipe.png"};
+        EXPECT_EQ(QDir(Path("out"))
+                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                   expected);
     }
     struct stat st {};
@@ -544,9 +546,10 @@ TEST_F(RenderCommandTest, FailedImageWriteSaysWhatFailed)
                                      "view.qbx", "--output", output, "--size", "400x300", "--quiet"},
                                     FDir, 120000, QStringLiteral("/bin/bash"));
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, QStringLiteral("quorbit: impossible d'écrire l'image %1 : fichier trop grand pour le "
-                                          "système\n")
-                               .arg(QLatin1String(output)));
+        EXPECT_EQ(run.Err,
+                  QStringLiteral("quorbit: impossible d'écrire l'image %1 : fichier trop grand pour le "
+                                 "système\n")
+                      .arg(QLatin1String(output)));
         EXPECT_TRUE(OutEntries().isEmpty());
     }
 }
@@ -610,13 +613,15 @@ TEST_F(RenderCommandTest, SupersampledRenderIsTheAverageOfTheRenderNTimesLarger)
         for (const char* scan : {"default", "recursive"}) {
             SCOPED_TRACE(std::to_string(n) + " " + scan);
             const QString tag = QString::number(n) + QLatin1String(scan);
-            const TRun big = Run({"--render", "view.qbx", "--output", "out/big" + tag + ".png", "--size",
-                                  QStringLiteral("%1x%2").arg(40 * n).arg(30 * n), "--scan", scan, "--quiet"});
+            const TRun big =
+                Run({"--render", "view.qbx", "--output", "out/big" + tag + ".png", "--size",
+                     QStringLiteral("%1x%2").arg(40 * n).arg(30 * n), "--scan", scan, "--quiet"});
             ASSERT_EQ(big.Status, 0) << big.Err.toStdString();
             const TRun super = Run({"--render", "view.qbx", "--output", "out/super" + tag + ".png", "--size",
                                     "40x30", "--supersample", QString::number(n), "--scan", scan, "--quiet"});
             ASSERT_EQ(super.Status, 0) << super.Err.toStdString();
-            const QImage bigImage = QImage(Path("out/big") + tag + ".png").convertToFormat(QImage::Format_RGB32);
+            const QImage bigImage =
+                QImage(Path("out/big") + tag + ".png").convertToFormat(QImage::Format_RGB32);
             const QImage written(Path("out/super") + tag + ".png");
             EXPECT_EQ(written.size(), QSize(40, 30));
             EXPECT_EQ(ImageDifference(written, Averaged(bigImage, n)), "");

@@ -21,7 +21,8 @@ TEST(Screenshot, IsTakenOverAModalMessageAtStartUpAndTheProgramEnds)
         QByteArray Preferences; // empty: quorbit.ini is a FIFO
     } cases[] = {
         // The document opened from the command line cannot have that size: a message.
-        {"message at the document's creation", "[Application]\r\nLargeur=2147483647\r\nHauteur=2147483647\r\n"},
+        {"message at the document's creation",
+         "[Application]\r\nLargeur=2147483647\r\nHauteur=2147483647\r\n"},
         // The preferences cannot be read: a message while the frame is being created.
         {"message at the frame's creation", {}},
     };

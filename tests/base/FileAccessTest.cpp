@@ -1,13 +1,13 @@
 #include "base/FileAccess.h"
-#include "base/SafeWrite.h"
 
+#include "base/SafeWrite.h"
 #include "common/FileSizeLimit.h"
 #include "common/OtherUser.h"
 #include "common/TestEnvironment.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <cerrno>
@@ -186,7 +186,8 @@ TEST_F(FileAccessTest, WritesReplaceTheNameNotAnotherUsersLink)
         const QString name = shared + "/" + c.Name;
         EXPECT_EQ(ProbeWrite(name), QString());
         QString reason;
-        ASSERT_TRUE(WriteWholeFile(name, [](QIODevice& d) { return d.write("image") == 5; }, &reason))
+        ASSERT_TRUE(WriteWholeFile(
+            name, [](QIODevice& d) { return d.write("image") == 5; }, &reason))
             << reason.toStdString();
         EXPECT_EQ(QFileInfo(name).isSymLink(), c.LinkStays);
         EXPECT_EQ(testenv::ReadBytes(shared + "/" + c.ReplacedFile), "image");
@@ -209,7 +210,8 @@ TEST_F(FileAccessTest, ProbeFindsNamesThatCanNeverBeWritten)
         {Path("fine.png"), QString()},
         {FDir + "/" + QString(256, u'n') + ".png", QStringLiteral("nom de fichier trop long")},
         {FDir + "/" + QString(130, u'é') + ".png", QStringLiteral("nom de fichier trop long")},
-        {FDir + QString(2100, u'/') + "x" + QString(2100, u'/') + "y.png", QStringLiteral("nom de fichier trop long")},
+        {FDir + QString(2100, u'/') + "x" + QString(2100, u'/') + "y.png",
+         QStringLiteral("nom de fichier trop long")},
         {Path("missing/x.png"), QStringLiteral("fichier ou dossier introuvable")},
         {Path("dir"), QStringLiteral("c'est un dossier")},
         {Path("dir/"), QStringLiteral("c'est un dossier")},
@@ -222,7 +224,8 @@ TEST_F(FileAccessTest, ProbeFindsNamesThatCanNeverBeWritten)
     const QString longest = FDir + "/" + QString(251, u'l') + ".png";
     EXPECT_EQ(ProbeWrite(longest), QString());
     QString reason;
-    EXPECT_TRUE(WriteWholeFile(longest, [](QIODevice& d) { return d.write("x") == 1; }, &reason));
+    EXPECT_TRUE(WriteWholeFile(
+        longest, [](QIODevice& d) { return d.write("x") == 1; }, &reason));
     EXPECT_EQ(QDir(FDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

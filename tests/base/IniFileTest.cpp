@@ -340,7 +340,8 @@ TEST_F(IniFileTest, MemoryRunningOutWhileReadingIsReported)
             std::fclose(statm);
         }
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(megabytes) << 20);
+        limit.rlim_cur = limit.rlim_max =
+            rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(megabytes) << 20);
         if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
         const TIniFile ini(path);
@@ -362,8 +363,8 @@ TEST_F(IniFileTest, MemoryRunningOutWhileReadingIsReported)
 // CR LF, LF and CR alone all end a line, in any mixture; a rewrite uses CR LF.
 TEST_F(IniFileTest, LinesEndWithCrLfLfOrCrAlone)
 {
-    const QByteArray lines[] = {"[Calcul]", "MaxIter=500", "", "; note", "[Fen\xEAtre]", "Bord Gauche=-2.5",
-                                "Bord Droit = 1 "};
+    const QByteArray lines[] = {"[Calcul]",         "MaxIter=500",    "", "; note", "[Fen\xEAtre]",
+                                "Bord Gauche=-2.5", "Bord Droit = 1 "};
     const struct {
         const char* Name;
         QByteArray Separator;
@@ -377,7 +378,8 @@ TEST_F(IniFileTest, LinesEndWithCrLfLfOrCrAlone)
         TIniFile ini(Path());
         EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Calcul"), U("Fenêtre")}));
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 100), 500);
-        EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Bord Gauche"), QString()), QStringLiteral("-2.5"));
+        EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Bord Gauche"), QString()),
+                  QStringLiteral("-2.5"));
         EXPECT_EQ(ini.ReadString(U("Fenêtre"), QStringLiteral("Bord Droit"), QString()), QStringLiteral("1"));
         ini.WriteInteger(QStringLiteral("Calcul"), QStringLiteral("MaxIter"), 600);
         ASSERT_TRUE(ini.UpdateFile());

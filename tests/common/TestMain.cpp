@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-
 #include "base/Prefs.h"
 
 #include <QApplication>
@@ -8,7 +7,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -25,7 +23,7 @@ class ResetListener : public ::testing::EmptyTestEventListener {
         QDir home(gHome->path());
         for (const QString& name : home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             QFileInfo(home.filePath(name)).isDir() ? (void)QDir(home.filePath(name)).removeRecursively()
-                                                    : (void)home.remove(name);
+                                                   : (void)home.remove(name);
         gMessages->Clear();
         SetModalHook([](QDialog*) { return int(mrCancel); });
         ResetAllPreferences();
@@ -34,8 +32,14 @@ class ResetListener : public ::testing::EmptyTestEventListener {
 } // namespace
 
 namespace testenv {
-TScriptedMessageService& Messages() { return *gMessages; }
-QString HomeDir() { return gHome->path(); }
+TScriptedMessageService& Messages()
+{
+    return *gMessages;
+}
+QString HomeDir()
+{
+    return gHome->path();
+}
 QString NewTempDir()
 {
     gTemps.push_back(std::make_unique<QTemporaryDir>());

@@ -37,7 +37,9 @@ TRendered Render(const TColorBarsData& palette, int shiftLimit, TScanMode scan)
     TImageCalcDocument doc(r.Width, r.Height);
     TCalculatorThread worker(&doc, *c.Job);
     worker.Execute();
-    return {doc.Image(), doc.Indices(), {true, r.MaxIter, doc.Statistics().LowestBorderCount},
+    return {doc.Image(),
+            doc.Indices(),
+            {true, r.MaxIter, doc.Statistics().LowestBorderCount},
             doc.Statistics().ColorShift};
 }
 
@@ -54,8 +56,11 @@ int DifferentPixels(const QImage& a, const QImage& b)
 
 TEST(ColorPreview, IsTheImageOfAComputationWithTheOtherPaletteAndShift)
 {
-    const TColorBarsData fire = Palette({{0, RGBColor(0, 0, 0)}, {60, RGBColor(255, 200, 0)}, {400, RGBColor(255, 0, 0)}}, 400);
-    const TColorBarsData sea = Palette({{0, RGBColor(0, 0, 60)}, {35, RGBColor(255, 255, 255)}, {90, RGBColor(0, 120, 255)},
+    const TColorBarsData fire =
+        Palette({{0, RGBColor(0, 0, 0)}, {60, RGBColor(255, 200, 0)}, {400, RGBColor(255, 0, 0)}}, 400);
+    const TColorBarsData sea = Palette({{0, RGBColor(0, 0, 60)},
+                                        {35, RGBColor(255, 255, 255)},
+                                        {90, RGBColor(0, 120, 255)},
                                         {250, RGBColor(0, 40, 0)}},
                                        400);
     const TRendered first = Render(fire, 0, smDefault);
@@ -68,11 +73,14 @@ TEST(ColorPreview, IsTheImageOfAComputationWithTheOtherPaletteAndShift)
             const TRendered after = Render(sea, shift, scan);
             EXPECT_EQ(before.Indices, after.Indices);
             EXPECT_EQ(after.ShiftUsed, std::min(shift, first.Source.LowestBorderCount));
-            const QImage preview = ColorPreviewImage(before.Indices, BuildColorMap(sea), shift, before.Source);
+            const QImage preview =
+                ColorPreviewImage(before.Indices, BuildColorMap(sea), shift, before.Source);
             EXPECT_EQ(DifferentPixels(preview, after.Image), 0);
             EXPECT_GT(DifferentPixels(preview, before.Image), 0);
             // And back: the first palette gives the first image.
-            EXPECT_EQ(DifferentPixels(ColorPreviewImage(after.Indices, BuildColorMap(fire), 0, after.Source), before.Image), 0);
+            EXPECT_EQ(DifferentPixels(ColorPreviewImage(after.Indices, BuildColorMap(fire), 0, after.Source),
+                                      before.Image),
+                      0);
         }
     }
 }
@@ -81,7 +89,8 @@ TEST(ColorPreview, SquareFillWithTheSamePaletteAndAnotherShift)
 {
     // The square fill decides what is uniform by colour: with the palette kept and only the
     // shift changed, it fills the same squares, and the preview is the computed image.
-    const TColorBarsData bands = Palette({{0, RGBColor(0, 0, 0)}, {100, RGBColor(0, 255, 0)}, {400, RGBColor(255, 0, 255)}}, 400);
+    const TColorBarsData bands =
+        Palette({{0, RGBColor(0, 0, 0)}, {100, RGBColor(0, 255, 0)}, {400, RGBColor(255, 0, 255)}}, 400);
     const TRendered before = Render(bands, 0, smRecursive);
     for (int shift : {0, 15}) {
         SCOPED_TRACE(shift);

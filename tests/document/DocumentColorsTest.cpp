@@ -7,8 +7,8 @@
 #include "common/PaletteFixtures.h"
 #include "common/TestEnvironment.h"
 #include "document/Kestrova.h"
-#include "engine/BitmapRanged.h"
 #include "document/ParamDialog2.h"
+#include "engine/BitmapRanged.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
 #include "paletteeditor/RGBEditForm.h"
@@ -36,8 +36,9 @@ using testenv::WaitFor;
 void ClickStrip(TPatternForm* form, int x)
 {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(x, 10), QPointF(form->MapRanged->mapToGlobal(QPoint(x, 10))), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(x, 10), QPointF(form->MapRanged->mapToGlobal(QPoint(x, 10))),
+                          Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(form->MapRanged, &event);
     }
 }

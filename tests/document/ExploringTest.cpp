@@ -1,13 +1,12 @@
 // Exploring a document as a user does: the zoom band and its dialog, "Zoom 1:1" and
 // "Sans déformation" on the MDI sub-window, moving through the shared view history, the
 // history dialog and the calculation parameters dialog, each run through the modal runner.
-#include "document/Kestrova.h"
-
 #include "DocumentFixture.h"
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
 #include "document/HistoryView.h"
+#include "document/Kestrova.h"
 #include "document/ParamDialog2.h"
 #include "document/ViewGeometry.h"
 #include "document/ZoomDialog.h"
@@ -43,7 +42,8 @@ using testenv::WaitFor;
 
 void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &e);
 }

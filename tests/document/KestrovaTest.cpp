@@ -144,7 +144,8 @@ TEST_F(KestrovaTest, UnusablePreferredSizeFallsBackToTheBuiltInOne)
         area.show();
         auto* d = new TKestrova(&host);
         EXPECT_EQ(testenv::Messages().Texts(),
-                  QStringList{"La taille des fenêtres des préférences ne convient pas.\r" + QString::fromUtf8(c.Refusal) +
+                  QStringList{"La taille des fenêtres des préférences ne convient pas.\r" +
+                              QString::fromUtf8(c.Refusal) +
                               "\rLa fenêtre prend la taille de 480 x 360 pixels."});
         EXPECT_EQ(d->size(), QSize(480, 360));
         EXPECT_FALSE(d->Image().Image().isNull());

@@ -1,6 +1,6 @@
-#include "PaletteFixtures.h"
 #include "document/ParamFile.h"
 
+#include "PaletteFixtures.h"
 #include "base/IniFile.h"
 #include "common/TestEnvironment.h"
 
@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -104,7 +104,8 @@ TEST(ParamFile, ReadingHandWrittenFiles)
          "[Fen\xEAtre]\r\nBord Gauche=abc\r\nBord Sup\xE9rieur=\r\nBord Droit=1,5\r\nBord "
          "inf\xE9rieur=-1.0.0\r\n",
          100, DefaultPlaneWindow, 0},
-        {"CR line ends", "[Calcul]\rMaxIter=500\r[Fen\xEAtre]\rBord Gauche=-1.5\r[Couleurs]\rCouleur 0 Position=0\r",
+        {"CR line ends",
+         "[Calcul]\rMaxIter=500\r[Fen\xEAtre]\rBord Gauche=-1.5\r[Couleurs]\rCouleur 0 Position=0\r",
          500,
          {-1.5L, 1.0L, 1.0L, -1.0L},
          1},

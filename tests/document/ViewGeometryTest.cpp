@@ -1,10 +1,10 @@
 // The view arithmetic that needs no window: the zoom band to a plane window, the window sizes
 // of "Zoom 1:1" and "Sans déformation", the centre/magnification form, and what a change of
 // parameters decides.
-#include "document/ChangePlan.h"
 #include "document/ViewGeometry.h"
 
 #include "common/Printers.h"
+#include "document/ChangePlan.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(ZoomBand, EitherDragDirectionGivesTheSameWindow)
     EXPECT_EQ(expected->Bottom, m.PixelToPlaneY(120));
     EXPECT_LT(expected->Left, expected->Right);
     EXPECT_GT(expected->Top, expected->Bottom);
-    for (const TIntRect drawn : {TIntRect{150, 120, 50, 20}, TIntRect{150, 20, 50, 120}, TIntRect{50, 120, 150, 20}}) {
+    for (const TIntRect drawn :
+         {TIntRect{150, 120, 50, 20}, TIntRect{150, 20, 50, 120}, TIntRect{50, 120, 150, 20}}) {
         SCOPED_TRACE(drawn.Left);
         EXPECT_EQ(ZoomWindow(m, drawn), expected);
     }
@@ -119,8 +120,8 @@ TEST(ChangePlan, AutomaticComputationStartsOrStops)
         bool normalize, autoCompute, computing;
         TChangePlan expected;
     } cases[] = {
-        {true, true, false, {true, true, false}},   {true, true, true, {true, false, true}},
-        {false, true, false, {false, true, false}}, {true, false, false, {true, false, false}},
+        {true, true, false, {true, true, false}},    {true, true, true, {true, false, true}},
+        {false, true, false, {false, true, false}},  {true, false, false, {true, false, false}},
         {false, false, true, {false, false, false}},
     };
     for (const auto& c : cases)

@@ -1,9 +1,8 @@
 #include "engine/ThreadPriority.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>

@@ -33,7 +33,8 @@ void CheckListsAreFound(const TIniFile& ini)
         fuzz::Check(!seen.contains(section.toCaseFolded()), "a section is listed once");
         seen.insert(section.toCaseFolded());
         fuzz::Check(ini.SectionExists(section), "a listed section exists");
-        fuzz::Check(ini.SectionExists(section.toUpper()) || section.toUpper().toCaseFolded() != section.toCaseFolded(),
+        fuzz::Check(ini.SectionExists(section.toUpper()) ||
+                        section.toUpper().toCaseFolded() != section.toCaseFolded(),
                     "a section is found in capitals");
         QSet<QString> keys;
         for (const QString& key : ini.ReadSection(section)) {
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool hasSection = !sections.isEmpty();
     const QString first = sections.value(0);
     const QString firstKey = ini.ReadSection(first).value(0);
-    ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Zone"), QStringLiteral(" une valeur\r\nde deux lignes "));
+    ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Zone"),
+                    QStringLiteral(" une valeur\r\nde deux lignes "));
     fuzz::Check(ini.ReadString(QStringLiteral("FUZZ"), QStringLiteral("zone"), {}) ==
                     QStringLiteral("une valeur  de deux lignes"),
                 "a written value reads back, its line breaks made blanks");
@@ -89,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(!ini.SectionExists(first), "an erased section is gone");
     }
     const bool fuzzErased = hasSection && first.toCaseFolded() == QStringLiteral("fuzz");
-    fuzz::Check(ini.SectionExists(QStringLiteral("fuzz")) || fuzzErased,
-                "other sections stay");
+    fuzz::Check(ini.SectionExists(QStringLiteral("fuzz")) || fuzzErased, "other sections stay");
     fuzz::Check(ini.UpdateFile(), "the file is rewritten after the changes");
     const TIniFile again(path);
     CheckListsAreFound(again);

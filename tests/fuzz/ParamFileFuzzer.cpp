@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(ColorBarCount(back.Palette) == cursors, "the cursors come back");
     for (int n = 0; n < cursors; ++n)
         fuzz::Check(back.Palette.Bars[n] == read.Palette.Bars[n], "each cursor comes back");
-    fuzz::Check(SameBound(back.Window.Left, read.Window.Left) && SameBound(back.Window.Top, read.Window.Top) &&
+    fuzz::Check(SameBound(back.Window.Left, read.Window.Left) &&
+                    SameBound(back.Window.Top, read.Window.Top) &&
                     SameBound(back.Window.Right, read.Window.Right) &&
                     SameBound(back.Window.Bottom, read.Window.Bottom),
                 "the bounds come back");

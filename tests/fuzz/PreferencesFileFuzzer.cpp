@@ -14,10 +14,10 @@ auto Snapshot(const TFramePreferences& f)
 {
     return std::make_tuple(int(f.DefaultScanMode), int(f.DefaultArithmetic), PrefAutoCompute, PrefNormalize,
                            int(PrefProgressDisplay.load()), PrefAutoArithmetic, PrefRefreshInterval.load(),
-                           PrefProcessMessages, PrefProgressiveLimit, PrefLimitSteps, PrefBeep, PrefShowStatistics,
-                           PrefDefaultsFile, int(PrefColorBarWidth), PrefShowRGB, PrefShowColorIndex,
-                           PrefShowNothing, PrefHistorySize, PrefRefreshPalette, PrefWindowWidth, PrefWindowHeight,
-                           PrefShowHints);
+                           PrefProcessMessages, PrefProgressiveLimit, PrefLimitSteps, PrefBeep,
+                           PrefShowStatistics, PrefDefaultsFile, int(PrefColorBarWidth), PrefShowRGB,
+                           PrefShowColorIndex, PrefShowNothing, PrefHistorySize, PrefRefreshPalette,
+                           PrefWindowWidth, PrefWindowHeight, PrefShowHints);
 }
 
 TFramePreferences Load(const QString& path)

@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
@@ -21,7 +20,8 @@ const std::map<QString, QStringList>& AllowedBelow()
         {QStringLiteral("engine"), {QStringLiteral("base")}},
         {QStringLiteral("palette"), {QStringLiteral("base")}},
         {QStringLiteral("ui"), {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")}},
-        {QStringLiteral("toolbars"), {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")}},
+        {QStringLiteral("toolbars"),
+         {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette")}},
         {QStringLiteral("paletteeditor"),
          {QStringLiteral("base"), QStringLiteral("engine"), QStringLiteral("palette"), QStringLiteral("ui")}},
         {QStringLiteral("document"),
@@ -89,7 +89,8 @@ TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
         if (!inc.Target.contains(QLatin1Char('/')) || target == folder)
             continue;
         const auto allowed = AllowedBelow().find(folder);
-        ASSERT_NE(allowed, AllowedBelow().end()) << "src/" << folder.toStdString() << " has no place in the layers";
+        ASSERT_NE(allowed, AllowedBelow().end())
+            << "src/" << folder.toStdString() << " has no place in the layers";
         EXPECT_TRUE(allowed->second.contains(target))
             << inc.File.toStdString() << ":" << inc.Line << " includes " << inc.Target.toStdString()
             << " from a higher or neighbouring layer";
@@ -107,7 +108,8 @@ TEST(Layers, LowestLayersIncludeNoWidgetHeader)
             continue;
         const QString name = inc.Target.section(QLatin1Char('/'), -1);
         EXPECT_FALSE(widgets.contains(name) || inc.Target.startsWith(QLatin1String("QtWidgets")))
-            << inc.File.toStdString() << ":" << inc.Line << " includes the widget header " << inc.Target.toStdString();
+            << inc.File.toStdString() << ":" << inc.Line << " includes the widget header "
+            << inc.Target.toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
-#include "PaletteFixtures.h"
 #include "palette/ColorBars.h"
 
+#include "PaletteFixtures.h"
 #include "common/TestEnvironment.h"
 
 #include <cstdint>

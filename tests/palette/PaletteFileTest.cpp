@@ -1,6 +1,6 @@
-#include "PaletteFixtures.h"
 #include "palette/PaletteFile.h"
 
+#include "PaletteFixtures.h"
 #include "base/IniFile.h"
 #include "common/TestEnvironment.h"
 

@@ -27,7 +27,8 @@ private:
 
 void Store(const QString& dir, const QString& name, int maxIter)
 {
-    ASSERT_TRUE(WritePaletteFile(PatternFilePath(dir, name), name, Palette({{0, 1}, {maxIter, 2}}, maxIter), maxIter));
+    ASSERT_TRUE(WritePaletteFile(PatternFilePath(dir, name), name, Palette({{0, 1}, {maxIter, 2}}, maxIter),
+                                 maxIter));
 }
 
 QStringList Items(const TStoredPatterns& patterns)
@@ -116,7 +117,8 @@ TEST(StoredPatterns, NamesThatCannotNameAFileAreRefused)
     }
     // The names accepted can be written and read back.
     const QString dir = testenv::NewTempDir();
-    for (const QString& name : {QString("Feu"), QString::fromUtf8("Été 2024 (doux)"), QString(251, QLatin1Char('x'))}) {
+    for (const QString& name :
+         {QString("Feu"), QString::fromUtf8("Été 2024 (doux)"), QString(251, QLatin1Char('x'))}) {
         Store(dir, name, 10);
         EXPECT_EQ(ReadPaletteFile(PatternFilePath(dir, name)).Name, name);
     }

@@ -15,6 +15,7 @@
 #include "ui/Help.h"
 #include "ui/PaintBoxRanged.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,11 +23,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QAction>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -155,7 +155,8 @@ protected:
             return false;
         for (int x = 0; x < strip.width(); ++x) {
             const int count = form->CountAtPixel(x);
-            const TColor expected = count >= 0 && count < ColorMapSize ? form->ColorMap()[std::size_t(count)] : 0;
+            const TColor expected =
+                count >= 0 && count < ColorMapSize ? form->ColorMap()[std::size_t(count)] : 0;
             if (strip.pixel(x, strip.height() / 2) != ColorToRgb32(expected))
                 return false;
         }
@@ -204,7 +205,8 @@ TEST_F(PatternFormTest, OpeningTakesThePaletteItsLimitAndTheShift)
     // cursor and the editor's limit.
     Open(Palette({}, 700));
     EXPECT_TRUE(form->ColorBars().isEmpty());
-    EXPECT_TRUE(std::all_of(form->ColorMap().begin(), form->ColorMap().end(), [](TColor c) { return c == 0; }));
+    EXPECT_TRUE(
+        std::all_of(form->ColorMap().begin(), form->ColorMap().end(), [](TColor c) { return c == 0; }));
     EXPECT_TRUE(StripShowsTheMap());
     EXPECT_EQ(Record(), Palette({}, 700));
 
@@ -418,8 +420,9 @@ TEST_F(PatternFormTest, CopyPasteCutAndClearAll)
         const char* text;
         bool makes;
         TColor color;
-    } pastes[] = {{"$FF", true, 0xFF}, {" 33554687\n", true, 0x020000FF}, {"-1", true, 0xFFFFFFFF},
-                  {"abc", false, 0},   {"", false, 0},                    {"12x", false, 0}};
+    } pastes[] = {{"$FF", true, 0xFF},      {" 33554687\n", true, 0x020000FF},
+                  {"-1", true, 0xFFFFFFFF}, {"abc", false, 0},
+                  {"", false, 0},           {"12x", false, 0}};
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.text);
         const int before = int(form->ColorBars().size());
@@ -504,7 +507,8 @@ TEST_F(PatternFormTest, ScaleWidensTheStripAndKeepsTheCursors)
     EXPECT_EQ(form->ScaleSpin->value(), 6);
     EXPECT_EQ(form->Panel4->width(), 979);
     EXPECT_EQ(form->MapRanged->width(), 977);
-    EXPECT_EQ(form->ScrollBox1->horizontalScrollBar()->maximum(), 979 - form->ScrollBox1->viewport()->width());
+    EXPECT_EQ(form->ScrollBox1->horizontalScrollBar()->maximum(),
+              979 - form->ScrollBox1->viewport()->width());
     EXPECT_EQ(Positions(*form), (std::vector<int>{0, 500, 1000}));
     for (const TColorBar* bar : form->ColorBars())
         EXPECT_EQ(bar->x(), std::min(form->PixelOfCount(bar->Position), 976));
@@ -610,7 +614,8 @@ TEST_F(PatternFormTest, StoringUnderANameAndReloadingAfterARestart)
 
     // A palette stored while the program ran in another folder, and one of the current folder.
     const QString elsewhere = testenv::NewTempDir();
-    ASSERT_TRUE(WritePaletteFile(elsewhere + "/Ocean.pal", "Ocean", Palette({{0, Blue}, {100, Yellow}}, 100), 100));
+    ASSERT_TRUE(
+        WritePaletteFile(elsewhere + "/Ocean.pal", "Ocean", Palette({{0, Blue}, {100, Yellow}}, 100), 100));
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(elsewhere);
     Restart();
@@ -659,14 +664,16 @@ TEST_F(PatternFormTest, StoringRefusesBadNamesAndSaysWhenTheFileCannotBeWritten)
     struct {
         QString name;
         const char* says;
-    } refused[] = {{"", "Entrez un nom"}, {"../Feu", "« / »"}, {"a\\b", "« \\ »"}, {QString(300, 'x'), "trop long"}};
+    } refused[] = {
+        {"", "Entrez un nom"}, {"../Feu", "« / »"}, {"a\\b", "« \\ »"}, {QString(300, 'x'), "trop long"}};
     for (const auto& r : refused) {
         messages.Clear();
         ScriptStore(r.name);
         form->SpeedButton1->click();
         ASSERT_EQ(messages.Messages.size(), 1u);
         EXPECT_EQ(messages.Messages[0].Type, mtError);
-        EXPECT_TRUE(messages.Messages[0].Text.contains(QString::fromUtf8(r.says))) << messages.Texts().join("|").toStdString();
+        EXPECT_TRUE(messages.Messages[0].Text.contains(QString::fromUtf8(r.says)))
+            << messages.Texts().join("|").toStdString();
         EXPECT_TRUE(ComboItems().isEmpty());
     }
     EXPECT_EQ(QDir(AppDir()).entryList({"*.pal"}, QDir::AllEntries).size(), 0);
@@ -775,8 +782,7 @@ TEST(PaletteDialogs, CaptionsAndHelp)
     EXPECT_EQ(store.Label1->text(), QStringLiteral("Entrez un nom:"));
     TPatternForm editor;
     TRGBEditForm rgb;
-    const std::pair<QWidget*, int> contexts[] = {
-        {&editor, 3}, {&rgb, 4}, {&random, 8}, {&store, 10002}};
+    const std::pair<QWidget*, int> contexts[] = {{&editor, 3}, {&rgb, 4}, {&random, 8}, {&store, 10002}};
     for (const auto& [dialog, context] : contexts)
         EXPECT_EQ(dialog->property("HelpContext").toInt(), context) << dialog->objectName().toStdString();
     for (QPushButton* help : {editor.HelpButton, rgb.HelpBtn, random.HelpBtn, store.HelpBtn}) {

@@ -22,7 +22,8 @@ TEST(StripScale, CountsAndPixels)
     const TPlaneMapping m = StripMapping(326, 30, 1000);
     struct {
         int x, count;
-    } counts[] = {{0, 0}, {1, 3}, {2, 6}, {13, 40}, {162, 498}, {163, 502}, {324, 997}, {325, 1000}, {326, 1003}};
+    } counts[] = {{0, 0},     {1, 3},     {2, 6},      {13, 40},   {162, 498},
+                  {163, 502}, {324, 997}, {325, 1000}, {326, 1003}};
     for (const auto& c : counts)
         EXPECT_EQ(StripCountAtPixel(m, c.x), c.count) << "x " << c.x;
     struct {
@@ -167,7 +168,8 @@ TEST(RandomPalette, LayoutAndSeededReproduction)
             EXPECT_EQ(second[i], palette[i]);
         if (n >= 1) {
             TPatternRandom replay(1234);
-            const int r = RandomBelow(replay, 256), g = RandomBelow(replay, 256), b = RandomBelow(replay, 256);
+            const int r = RandomBelow(replay, 256), g = RandomBelow(replay, 256),
+                      b = RandomBelow(replay, 256);
             EXPECT_EQ(palette[0].Color, RGBColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)));
         }
     }
@@ -204,10 +206,14 @@ TEST(ColorLabels, NamesHexadecimalRgbOrNothing)
         bool index, rgb;
         const char* text;
     } cases[] = {
-        {0x000000FF, true, true, "clRed"},         {0x00FFFFFF, true, false, "clWhite"},
-        {0x00808080, true, false, "clGray"},       {0x00FFFF00, true, false, "clAqua"},
-        {0x020000FF, true, false, "$020000FF"},    {0x00FF8040, true, false, "$00FF8040"},
-        {0x00FF8040, false, true, "(64 128 255)"}, {0x020000FF, false, true, "(255 0 0)"},
+        {0x000000FF, true, true, "clRed"},
+        {0x00FFFFFF, true, false, "clWhite"},
+        {0x00808080, true, false, "clGray"},
+        {0x00FFFF00, true, false, "clAqua"},
+        {0x020000FF, true, false, "$020000FF"},
+        {0x00FF8040, true, false, "$00FF8040"},
+        {0x00FF8040, false, true, "(64 128 255)"},
+        {0x020000FF, false, true, "(255 0 0)"},
         {0x00FF8040, false, false, ""},
     };
     for (const auto& c : cases)

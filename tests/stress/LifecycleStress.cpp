@@ -62,7 +62,8 @@ public:
             while (!FStop.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 if (FCycleStart.load() != 0 && Now() - FCycleStart.load() > FLimit * 1000) {
-                    std::fprintf(stderr, "lifecycle: cycle %d did not end within %d s\n", FCycle.load(), FLimit);
+                    std::fprintf(stderr, "lifecycle: cycle %d did not end within %d s\n", FCycle.load(),
+                                 FLimit);
                     std::_Exit(3);
                 }
             }
@@ -206,7 +207,8 @@ int main(int argc, char** argv)
     if (signalRuns > 0)
         return SignalRuns(signalRuns, examples + QStringLiteral("/Cardioide.qbx"), home.path());
     // Slow views: the computations last long enough to be interrupted every time.
-    const QStringList views = {examples + QStringLiteral("/Cardioide.qbx"), examples + QStringLiteral("/Spirale.qbx")};
+    const QStringList views = {examples + QStringLiteral("/Cardioide.qbx"),
+                               examples + QStringLiteral("/Spirale.qbx")};
 
     TFailingMessages messages;
     SetMessageService(&messages);

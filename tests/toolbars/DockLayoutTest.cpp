@@ -122,8 +122,8 @@ TEST(ToolbarShapes, EdgesOfAFloatingWindow)
         TFloatEdge edge;
     };
     const Case cases[] = {
-        {{0, 25}, feLeft},   {{2, 0}, feLeft},     {{4, 50}, feLeft},    {{109, 25}, feRight},
-        {{106, 0}, feRight}, {{50, 0}, feTop},     {{50, 2}, feTop},     {{50, 50}, feBottom},
+        {{0, 25}, feLeft},    {{2, 0}, feLeft},  {{4, 50}, feLeft},  {{109, 25}, feRight},
+        {{106, 0}, feRight},  {{50, 0}, feTop},  {{50, 2}, feTop},   {{50, 50}, feBottom},
         {{50, 48}, feBottom}, {{50, 3}, feNone}, {{50, 10}, feNone}, {{3, 25}, feNone},
         {{106, 25}, feNone},
     };

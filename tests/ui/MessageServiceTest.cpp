@@ -1,8 +1,7 @@
-#include "ui/WidgetMessageService.h"
-
 #include "Printers.h"
-#include "ui/ModalRunner.h"
 #include "common/TestEnvironment.h"
+#include "ui/ModalRunner.h"
+#include "ui/WidgetMessageService.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,8 @@
 // The number edit boxes: their text syntax and error positions, Value on every read and write,
 // and the check made when the user leaves a box.
+#include "common/TestEnvironment.h"
 #include "ui/DoubleEdit.h"
 #include "ui/IntegerEdit.h"
-
-#include "common/TestEnvironment.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -79,8 +78,8 @@ TEST(NumberEdit, IntegerTextsAndTheirErrorPositions)
         int errorPos;
         int value;
     } cases[] = {
-        {"$FF", 0, 255}, {"  -42", 0, -42}, {"2147483647", 0, 2147483647}, {"2147483648", 10, 0},
-        {"", 1, 0},      {"12 ", 3, 0},     {"1.5", 2, 0},
+        {"$FF", 0, 255}, {"  -42", 0, -42}, {"2147483647", 0, 2147483647}, {"2147483648", 10, 0}, {"", 1, 0},
+        {"12 ", 3, 0},   {"1.5", 2, 0},
     };
     TIntegerEdit edit;
     for (const auto& c : cases) {
