@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, test and run Quorbit (only what is missing).
 set -euo pipefail
 # Pass --fuzz for the libFuzzer build of scripts/fuzz.sh as well (clang and its runtime).
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang-format qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-translations-l10n xvfb xauth poppler-utils desktop-file-utils shared-mime-info
           libxml2-utils zlib1g-dev appstream dpkg-dev groff-base pkg-config libmpfr-dev libavcodec-dev
           libavformat-dev libswscale-dev libavutil-dev parallel slurm-wlm munge)
