@@ -28,7 +28,8 @@ TFramePreferences Load(const QString& path)
     LoadPreferences(path, frame, &reason);
     fuzz::Check(reason.isEmpty(), "a small regular file is read");
     fuzz::Check(frame.DefaultScanMode <= smProgressive, "the scan mode is one of the four");
-    fuzz::Check(frame.DefaultArithmetic <= arFixed16, "the arithmetic is one of the five");
+    fuzz::Check(frame.DefaultArithmetic <= arFixed16 || frame.DefaultArithmetic == arPerturbation,
+                "the arithmetic is one of the six a file may name");
     fuzz::Check(PrefProgressDisplay.load() <= pdPercent, "the progress display is one of the three");
     fuzz::Check(std::isfinite(PrefRefreshInterval.load()), "the refresh interval is a number");
     return frame;
