@@ -21,8 +21,15 @@ TComputationController::~TComputationController()
 
 TComputationController::TStart TComputationController::Start(const TCalcJob& job, QString* failure)
 {
-    if (Running())
+    if (Running()) {
+        // The old end is handed over before the new computation starts.
+        const unsigned endsBefore = FEnds;
         Stop();
+        QTimer tick;
+        tick.start(20);
+        while (FEnds == endsBefore && Running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     TCalculatorThread* worker = nullptr;
     QString reason;
     try {

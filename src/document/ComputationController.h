@@ -29,12 +29,13 @@ public:
     // Ends a running worker without handing its end over (see Abandon).
     ~TComputationController() override;
 
-    // Starts a worker on a copy of the job, replacing (stopping first) a running one. For
-    // NoWorker, *failure holds the reason ("" when unknown).
+    // Starts a worker on a copy of the job, replacing a running one: that one is stopped and its
+    // end handed over (Finished) before the new worker starts. For NoWorker, *failure holds the
+    // reason ("" when unknown).
     TStart Start(const TCalcJob& job, QString* failure = nullptr);
     // Resumes a paused worker, asks it to stop and processes events until its end has been
-    // handed over or it is done. Returns whether the end was handed over during the wait;
-    // nothing (false) when nothing runs.
+    // handed over or its work is done (its end then follows through the event loop). Returns
+    // whether the end was handed over during the wait; nothing (false) when nothing runs.
     bool Stop();
     // Ends a running worker and waits for its thread without handing its end over; for an
     // owner that is going away.

@@ -308,6 +308,8 @@ protected:
 private:
     void CreateMenus();
     void HistoryStep(bool forward);
+    // Tells the controller which rows of the image a drawing call has changed.
+    void ReportRows(int top, int bottom);
     // The document's parameters as a computation of an image of that size.
     TComputationRequest ComputationRequest(const TIntRect& imageRect) const;
     void ThreadDone(TCalculatorThread* worker);

@@ -301,23 +301,32 @@ void TKestrova::Synchronize(const std::function<void()>& call)
         QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
+void TKestrova::ReportRows(int top, int bottom)
+{
+    // The part of the band inside the image (the scans may hand over a row or column past it).
+    top = std::max(top, 0);
+    bottom = std::min(bottom, FImage->Height());
+    if (top < bottom)
+        FController->ReportRows(top, bottom);
+}
+
 void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
     DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
-    FController->ReportRows(y, y + 1);
+    ReportRows(y, y + 1);
 }
 
 void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
 {
     DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
-    FController->ReportRows(y, std::min(y + std::max(step, 1), FImage->Height()));
+    ReportRows(y, y + std::max(step, 1));
 }
 
 void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
                           int stride)
 {
     DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
-    FController->ReportRows(y0, y1 + 1);
+    ReportRows(y0, y1 + 1);
 }
 
 void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
@@ -329,7 +338,7 @@ void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMa
             top = std::min(top, squares[i].Top);
             bottom = std::max(bottom, squares[i].Bottom);
         }
-        FController->ReportRows(top, bottom);
+        ReportRows(top, bottom);
     }
 }
 
