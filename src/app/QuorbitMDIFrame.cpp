@@ -126,6 +126,7 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
         PreferencesForm = new TPreferencesForm(frame);
     if (!HistoryView)
         HistoryView = new THistoryView(frame);
+    HistoryView->SetHistory(&frame->History());
     if (!StatisticsForm)
         StatisticsForm = new TStatistics(frame);
     if (!PageSetupForm)
@@ -207,6 +208,8 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
     delete PrintDialog1;
     delete PrinterSetupDialog1;
     delete FPrinter;
+    if (HistoryView && &HistoryView->History() == &FHistory)
+        HistoryView->SetHistory(nullptr);
 }
 
 QRect TQuorbitMDIFrame::ScreenFreeArea() const
@@ -548,7 +551,7 @@ void TQuorbitMDIFrame::UpdateButtons()
 
 void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
-    const TViewHistory& history = HistoryViewForm()->History();
+    const TViewHistory& history = FHistory;
     const THistoryButtonStates s = HistoryButtonStates(history.Position(), history.Count());
     SetButtonEnabled(BackButton, s.Back);
     SetButtonEnabled(NextButton, s.Next);
@@ -1130,7 +1133,7 @@ void TQuorbitMDIFrame::SaveParamButtonClick()
 void TQuorbitMDIFrame::BackButtonClick()
 {
     if (TKestrova* doc = ActiveDocument())
-        HistoryViewForm()->GoBack(doc);
+        doc->HistoryBack();
 }
 
 void TQuorbitMDIFrame::CalcButtonClick()
@@ -1147,7 +1150,7 @@ void TQuorbitMDIFrame::CalcButtonClick()
 void TQuorbitMDIFrame::NextButtonClick()
 {
     if (TKestrova* doc = ActiveDocument())
-        HistoryViewForm()->GoForward(doc);
+        doc->HistoryForward();
 }
 
 void TQuorbitMDIFrame::ViewButtonClick()

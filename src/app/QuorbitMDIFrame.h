@@ -4,6 +4,7 @@
 // buttons act on the active document, and the status bar the documents write into.
 #include "app/DragNDropForm.h"
 #include "document/DocumentHost.h"
+#include "document/ViewHistory.h"
 #include "engine/EngineTypes.h"
 #include "ui/HelpContexts.h"
 
@@ -96,6 +97,7 @@ public:
     void QuitCommand() override { Quitter1Click(); }
     void DuplicateCommand() override { Dupliquerfentre1Click(); }
     void AddRecentFile(const QString& fileName) override;
+    TViewHistory& History() override { return FHistory; }
     QPrinter* Printer() override;
     bool RunPrintDialog() override;
     void RunPrinterSetupDialog() override;
@@ -215,6 +217,7 @@ private:
     QList<QPoint> NormalPlaces(const QMdiSubWindow* except) const;
 
     QPointer<TKestrova> FActiveDocument;
+    TViewHistory FHistory;        // the view history every document shares; the history dialog shows it
     QPrinter* FPrinter = nullptr; // the application's printer (owned)
     QString FApplicationTitle;
     QString FFrameCaption;

@@ -35,6 +35,7 @@ class QStatusBar;
 class TBitmapRanged;
 class TCalculatorThread;
 class TColorCycler;
+class TComputationController;
 class TDocumentHost;
 class TPaintBoxRanged;
 struct TCalcJob;
@@ -149,6 +150,17 @@ public:
     void ResizeWindowTo(int w, int h);
     // "Sélectionner vue...": the history dialog; OK applies the view it shows.
     void ShowHistory();
+    // "Vue précédente" / "Vue suivante": stops the computation, moves through the view history,
+    // applies the view at the new position, updates the frame's buttons.
+    void HistoryBack() { HistoryStep(false); }
+    void HistoryForward() { HistoryStep(true); }
+    // Gives the document a view: that window (and its deep form, when it has one), the view's
+    // palette and iteration limit; the computation that follows is not recorded.
+    void ApplyView(const TPlaneWindow& window, const std::shared_ptr<const TPreciseWindow>& precise,
+                   const TViewParams& view);
+    // The view history every document shares: the host's (the frame's); without a host, the
+    // history dialog's own.
+    TViewHistory& ViewHistory() const;
     // "Options...": the calculation parameters dialog on this document.
     void EditOptions();
     // What the last computation started was computed for (recorded in the view history).
@@ -159,7 +171,7 @@ public:
     void SetCaption(const QString& caption);
 
     bool Computing() const { return FComputing; }
-    bool ThreadRunning() const { return FThreadRunning; }
+    bool ThreadRunning() const;
     bool Modified() const { return FModified; }
     void SetModified(bool modified) { FModified = modified; }
     bool StoreView() const { return FStoreView; }
@@ -211,7 +223,9 @@ public:
     // The parent sub-window, when the document is an MDI child.
     QMdiSubWindow* SubWindow() const;
     // The worker of the running computation (nullptr when none runs).
-    TCalculatorThread* Thread() const { return FThreadRunning ? FThread : nullptr; }
+    TCalculatorThread* Thread() const;
+    // The document's computation (start, replace, stop, pause; its bands of rows and its end).
+    TComputationController& Controller() const { return *FController; }
     TDocumentHost* Host() const { return FHost; }
     // The colour cycle of the document's image.
     TColorCycler* ColorCycler() const { return FColorCycler; }
@@ -293,9 +307,12 @@ protected:
 
 private:
     void CreateMenus();
+    void HistoryStep(bool forward);
+    // Tells the controller which rows of the image a drawing call has changed.
+    void ReportRows(int top, int bottom);
     // The document's parameters as a computation of an image of that size.
     TComputationRequest ComputationRequest(const TIntRect& imageRect) const;
-    void ThreadDone();
+    void ThreadDone(TCalculatorThread* worker);
     void AttachToSubWindow(QMdiSubWindow* sub);
     void SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     Qt::WindowStates DisplayState() const;
@@ -307,8 +324,6 @@ private:
     TIntRect FZoomRect;
     bool FDragging = false;
     bool FModified = false;
-    TCalculatorThread* FThread = nullptr;
-    bool FThreadRunning = false;
     bool FStoreView = false;
     std::unique_ptr<TBitmapRanged> FImage;
     TIndexPlane FIndices; // beside FImage, its size
@@ -337,11 +352,11 @@ private:
     TViewParams FComputedView;
     std::shared_ptr<const TPreciseWindow> FPrecise; // see PreciseWindow()
     bool FHasResult = false;
-    bool FSizeApplied = false;     // the preferred size was given to the first sub-window
-    unsigned FThreadDoneCount = 0; // ends handled so far (WaitForThread watches it)
-    bool FInsideClose = false;     // guards the close query against re-entry
-    Qt::WindowStates FShownState;  // sub-window state last reported by the MDI area
-    bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
-    QString FLastStatus;           // the last status text, shown again when the window state changes
+    bool FSizeApplied = false;    // the preferred size was given to the first sub-window
+    bool FInsideClose = false;    // guards the close query against re-entry
+    Qt::WindowStates FShownState; // sub-window state last reported by the MDI area
+    bool FCloseAgreed = false;    // the close query said yes: the closing that follows asks nothing
+    QString FLastStatus;          // the last status text, shown again when the window state changes
     TColorCycler* FColorCycler = nullptr;
+    std::unique_ptr<TComputationController> FController; // last: made after the fields it reads
 };
