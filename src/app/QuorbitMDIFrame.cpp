@@ -2,15 +2,13 @@
 
 #include "app/FrameGeometry.h"
 #include "app/Glyphs.h"
-#include "app/MdiPlacement.h"
+#include "app/MdiWindows.h"
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
 #include "app/Signals.h"
-#include "base/AppPaths.h"
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
-#include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
 #include "document/DefaultView.h"
@@ -25,6 +23,7 @@
 #include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "paletteeditor/PatternForm.h"
+#include "toolbars/ActionButton.h"
 #include "toolbars/XToolBar.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
@@ -37,18 +36,14 @@
 #include "ui/ProgramIcon.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -58,10 +53,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
@@ -94,9 +86,6 @@ public:
 private:
     int FPreferredWidth;
 };
-
-// The name under which a sub-window keeps its normal place while it is maximised.
-const char* const NormalPlaceProperty = "QuorbitNormalPlace";
 
 // Room the window manager's decorations take around the frame before they can be measured.
 const QMargins AssumedDecorations(4, 30, 4, 8);
@@ -217,12 +206,7 @@ QRect TQuorbitMDIFrame::ScreenFreeArea() const
 
 int TQuorbitMDIFrame::CascadeStep() const
 {
-    // A title bar and the frame under it: each window of a cascade shows its whole title.
-    QStyleOptionTitleBar option;
-    option.initFrom(ClientArea);
-    const QStyle* style = ClientArea->style();
-    return style->pixelMetric(QStyle::PM_TitleBarHeight, &option, ClientArea) +
-           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, ClientArea);
+    return MdiWindows::CascadeStep(ClientArea);
 }
 
 QSize TQuorbitMDIFrame::StartClientAreaSize() const
@@ -330,10 +314,7 @@ void TQuorbitMDIFrame::CreateMenus()
     Fentres1->addSeparator(); // N3
     Mos1 = AddItem(Fentres1, QStringLiteral("Mosaïque"));
     Cascade1 = AddItem(Fentres1, QStringLiteral("Cascade"));
-    FWindowSeparator = Fentres1->addSeparator();
-    FWindowSeparator->setVisible(false);
-    FWindowGroup = new QActionGroup(this);
-    FWindowGroup->setExclusive(true);
+    FWindowList = new TWindowListMenu(Fentres1, this);
 
     Aide1 = new QMenu(QStringLiteral("Aide"), this);
     Sommaire2 = AddItem(Aide1, QStringLiteral("Sommaire..."));
@@ -414,21 +395,32 @@ void TQuorbitMDIFrame::CreateToolbars()
     PrefButton = XToolBar2->AddButton(QStringLiteral("PrefButton"), QStringLiteral("Préférences"),
                                       MakeGlyphIcon(TGlyph::Preferences));
 
-    for (QToolButton* b : {SaveImageButton, SaveParamButton, BackButton, CalcButton, NextButton, ViewButton,
-                           PaletteButton, OptionButton})
-        b->setEnabled(false);
-
-    connect(DefaultButton, &QToolButton::clicked, this, [this] { DefaultButtonClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SaveImageButton, &QToolButton::clicked, this, [this] { SaveImageButtonClick(); });
-    connect(SaveParamButton, &QToolButton::clicked, this, [this] { SaveParamButtonClick(); });
-    connect(BackButton, &QToolButton::clicked, this, [this] { BackButtonClick(); });
-    connect(CalcButton, &QToolButton::clicked, this, [this] { CalcButtonClick(); });
-    connect(NextButton, &QToolButton::clicked, this, [this] { NextButtonClick(); });
-    connect(ViewButton, &QToolButton::clicked, this, [this] { ViewButtonClick(); });
-    connect(PaletteButton, &QToolButton::clicked, this, [this] { PaletteButtonClick(); });
-    connect(OptionButton, &QToolButton::clicked, this, [this] { OptionButtonClick(); });
-    connect(PrefButton, &QToolButton::clicked, this, [this] { PrefButtonClick(); });
+    // One action per command: the menu's for the frame's own commands, the active document's
+    // for its image, palette and options (none while no document is open), and the toolbar's
+    // own for the rest, each disabled until a document is open.
+    BindButton(DefaultButton, Dfaut1);
+    BindButton(SpeedButton1, Ouvrirunfichierparamtre1);
+    BindButton(PrefButton, Prfrences1);
+    FSaveImageLink = BindButton(SaveImageButton, nullptr);
+    FPaletteLink = BindButton(PaletteButton, nullptr);
+    FOptionLink = BindButton(OptionButton, nullptr);
+    const struct {
+        QToolButton* button;
+        void (TQuorbitMDIFrame::*run)();
+        QAction** action;
+    } own[] = {{SaveParamButton, &TQuorbitMDIFrame::SaveParamButtonClick, &SaveParamAction},
+               {BackButton, &TQuorbitMDIFrame::BackButtonClick, &BackAction},
+               {CalcButton, &TQuorbitMDIFrame::CalcButtonClick, &CalcAction},
+               {NextButton, &TQuorbitMDIFrame::NextButtonClick, &NextAction},
+               {ViewButton, &TQuorbitMDIFrame::ViewButtonClick, &ViewAction}};
+    for (const auto& command : own) {
+        auto* action = new QAction(command.button->toolTip(), this);
+        action->setObjectName(command.button->objectName() + QStringLiteral("Action"));
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, command.run);
+        BindButton(command.button, action);
+        *command.action = action;
+    }
 
     // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
     int offset = 0;
@@ -515,28 +507,26 @@ void TQuorbitMDIFrame::ChildClosing(TKestrova*)
     }
 }
 
-void TQuorbitMDIFrame::SetButtonEnabled(QToolButton* button, bool enabled)
+void TQuorbitMDIFrame::LinkDocumentButtons(TKestrova* doc)
 {
-    if (button->isEnabled() != enabled)
-        button->setEnabled(enabled);
+    // These run a command of the document and follow it: they stay disabled while the
+    // document does not offer the command.
+    FSaveImageLink->SetAction(doc ? doc->Enregistrerlimagesous1 : nullptr);
+    FPaletteLink->SetAction(doc ? doc->Couleurs1 : nullptr);
+    FOptionLink->SetAction(doc ? doc->ParamtresCalcul : nullptr);
 }
 
 void TQuorbitMDIFrame::UpdateButtons()
 {
-    TKestrova* doc = ActiveDocument();
-    if (FNoChild || !doc) {
-        for (QToolButton* b : {BackButton, CalcButton, NextButton, ViewButton, PaletteButton, OptionButton,
-                               SaveImageButton, SaveParamButton})
-            SetButtonEnabled(b, false);
+    TKestrova* doc = FNoChild ? nullptr : ActiveDocument();
+    LinkDocumentButtons(doc);
+    if (!doc) {
+        for (QAction* a : {BackAction, CalcAction, NextAction, ViewAction, SaveParamAction})
+            a->setEnabled(false);
         return;
     }
-    SetButtonEnabled(CalcButton, true);
-    SetButtonEnabled(SaveParamButton, true);
-    // These run a command of the document and follow it: they stay disabled while the
-    // document does not offer the command.
-    SetButtonEnabled(PaletteButton, doc->Couleurs1->isEnabled());
-    SetButtonEnabled(OptionButton, doc->ParamtresCalcul->isEnabled());
-    SetButtonEnabled(SaveImageButton, doc->Enregistrerlimagesous1->isEnabled());
+    CalcAction->setEnabled(true);
+    SaveParamAction->setEnabled(true);
 
     const bool on = doc->Computing();
     if (on != FCalcGlyphOn) {
@@ -550,9 +540,9 @@ void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
     const TViewHistory& history = HistoryViewForm()->History();
     const THistoryButtonStates s = HistoryButtonStates(history.Position(), history.Count());
-    SetButtonEnabled(BackButton, s.Back);
-    SetButtonEnabled(NextButton, s.Next);
-    SetButtonEnabled(ViewButton, s.View);
+    BackAction->setEnabled(s.Back);
+    NextAction->setEnabled(s.Next);
+    ViewAction->setEnabled(s.View);
 }
 
 void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
@@ -611,58 +601,21 @@ void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow* sub)
     if (sub)
         FActiveDocument = qobject_cast<TKestrova*>(sub->widget());
     MergeMenus();
+    LinkDocumentButtons(FNoChild ? nullptr : ActiveDocument());
     UpdateWindowMenu();
 }
 
 void TQuorbitMDIFrame::UpdateWindowMenu()
 {
-    for (QAction* a : FWindowActions) {
-        Fentres1->removeAction(a);
-        FWindowGroup->removeAction(a);
-        a->deleteLater(); // the action may be the one being triggered right now
-    }
-    FWindowActions.clear();
-    const QList<QMdiSubWindow*> subs = ClientArea->subWindowList(QMdiArea::CreationOrder);
-    FWindowSeparator->setVisible(!subs.isEmpty());
-    QMdiSubWindow* current = ClientArea->currentSubWindow();
-    int n = 0;
-    for (QMdiSubWindow* sub : subs) {
-        ++n;
-        QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString text =
-            n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : QStringLiteral("%1 %2").arg(n).arg(title);
-        auto* action = new QAction(text, Fentres1);
-        action->setCheckable(true);
-        action->setChecked(sub == current);
-        FWindowGroup->addAction(action);
-        QPointer<QMdiSubWindow> target(sub);
-        connect(action, &QAction::triggered, this, [this, target] {
-            if (!target)
-                return;
-            if (target->isMinimized())
-                target->showNormal();
-            ClientArea->setActiveSubWindow(target);
-        });
-        Fentres1->addAction(action);
-        FWindowActions.append(action);
-    }
+    FWindowList->Update(ClientArea);
+}
+
+QList<QAction*> TQuorbitMDIFrame::WindowListActions() const
+{
+    return FWindowList->Actions();
 }
 
 // ---- Documents -------------------------------------------------------------------------------
-
-QList<QPoint> TQuorbitMDIFrame::NormalPlaces(const QMdiSubWindow* except) const
-{
-    QList<QPoint> places;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
-        if (sub == except || !sub->isVisible() || sub->isMinimized())
-            continue;
-        // A maximised window's own place is the one it goes back to.
-        const QVariant kept = sub->property(NormalPlaceProperty);
-        places.append(sub->isMaximized() && kept.isValid() ? kept.toPoint() : sub->pos());
-    }
-    return places;
-}
 
 TKestrova* TQuorbitMDIFrame::CreateDocument()
 {
@@ -694,10 +647,7 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
     // Its normal place before it is shown: the preferred size, at the next free step of the
     // cascade from the top left. Maximised, it goes back there when restored.
     doc->SetPreferences();
-    const QPoint place =
-        NewWindowPosition(ClientArea->viewport()->size(), sub->size(), CascadeStep(), NormalPlaces(sub));
-    sub->move(place);
-    sub->setProperty(NormalPlaceProperty, place);
+    MdiWindows::PlaceNewWindow(ClientArea, sub);
     sub->show();
     ClientArea->setActiveSubWindow(sub);
     // A new document opens maximised when the active one was (the area does so on activation).
@@ -871,91 +821,17 @@ bool TQuorbitMDIFrame::SavePreferences()
     return false;
 }
 
-namespace {
-// The integer of a size edit; nullopt when its text is not one.
-std::optional<int> SizeEditValue(const QLineEdit* edit)
-{
-    int errorPos = 0;
-    const std::int32_t value = NumberText::ParseStrictInteger(edit->text(), &errorPos);
-    if (errorPos != 0)
-        return std::nullopt;
-    return value;
-}
-} // namespace
-
 void TQuorbitMDIFrame::EditPreferences()
 {
     if (!PreferencesForm)
         CreateApplicationForms(this);
-    TPreferencesForm* form = PreferencesForm;
-
-    form->FWindowWidth = PrefWindowWidth;
-    form->FWindowHeight = PrefWindowHeight;
-    form->CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
-    form->ScanModeCombo->setCurrentIndex(FDefaultScanMode);
-    form->CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? form->CalcModeCombo->count() - 1
-                                                            : CalcModeItem(FDefaultArithmetic));
-    const long long ms =
-        NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
-    form->DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
-    form->BeepCheckBox->setChecked(PrefBeep);
-    form->ShowStatsCheckBox->setChecked(PrefShowStatistics);
-    form->DefaultsFileEdit->setText(PrefDefaultsFile);
-    form->WidthCBSpin->setValue(PrefColorBarWidth);
-    form->ShowRGBCheckBox->setChecked(PrefShowRGB);
-    form->MaxViewSpin->setValue(PrefHistorySize);
-    form->RefreshPalCheckBox->setChecked(PrefRefreshPalette);
-    form->WidthEdit->setText(QString::number(PrefWindowWidth));
-    form->HeightEdit->setText(QString::number(PrefWindowHeight));
-    form->ShowHintCheckBox->setChecked(PrefShowHints);
-    form->QuitSaveCheckBox->setChecked(PrefSaveOnExit);
-
-    if (RunModal(form) != mrOk)
-        return;
-
-    PrefBeep = form->BeepCheckBox->isChecked();
-    const int progress = form->CalcStatusCombo->currentIndex();
-    if (progress >= pdSteps && progress <= pdPercent)
-        PrefProgressDisplay = static_cast<TProgressDisplay>(progress);
-    const int scan = form->ScanModeCombo->currentIndex();
-    if (scan >= smDefault && scan <= smProgressive)
-        FDefaultScanMode = static_cast<TScanMode>(scan);
-    const int mode = form->CalcModeCombo->currentIndex();
-    if (mode == form->CalcModeCombo->count() - 1) {
-        PrefAutoArithmetic = true;
-    } else {
-        PrefAutoArithmetic = false;
-        if (const std::optional<TArithmetic> arithmetic = CalcModeArithmetic(mode))
-            FDefaultArithmetic = *arithmetic;
-    }
-    PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
-                                              (1.0L / 86400000.0L));
-    PrefShowStatistics = form->ShowStatsCheckBox->isChecked();
-    // Absolute, as the preferences keep it.
-    PrefDefaultsFile = AppPaths::ResolveStoredFile(form->DefaultsFileEdit->text());
-    PrefColorBarWidth = static_cast<std::uint8_t>(form->WidthCBSpin->value() & 0xFF);
-    PrefShowRGB = form->ShowRGBCheckBox->isChecked();
-    PrefShowColorIndex = false;
-    PrefShowNothing = !PrefShowRGB;
-    PrefHistorySize = form->MaxViewSpin->value();
-    PrefRefreshPalette = form->RefreshPalCheckBox->isChecked();
-    // A size that is not an integer stops here: it and what follows keep their old values and
-    // the file is not written.
-    for (auto [edit, target] :
-         {std::pair{form->WidthEdit, &PrefWindowWidth}, {form->HeightEdit, &PrefWindowHeight}}) {
-        const std::optional<int> value = SizeEditValue(edit);
-        if (!value) {
-            MessageDlg(QStringLiteral("Vous devez rentrer un nombre entier"), mtWarning, mbOK);
-            return;
-        }
-        *target = *value;
-    }
-    PrefShowHints = form->ShowHintCheckBox->isChecked();
-    if (!PrefShowHints)
-        QToolTip::hideText();
-    PrefSaveOnExit = form->QuitSaveCheckBox->isChecked();
-
-    SavePreferences();
+    TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
+    const bool applied = PreferencesForm->Edit(values);
+    // What the dialog took before a refused size is kept, though nothing is written then.
+    FDefaultScanMode = values.DefaultScanMode;
+    FDefaultArithmetic = values.DefaultArithmetic;
+    if (applied)
+        SavePreferences();
 }
 
 // ---- Menu commands ------------------------------------------------------------------------
@@ -1054,51 +930,12 @@ void TQuorbitMDIFrame::Fermertoutes1Click()
 
 void TQuorbitMDIFrame::Mos1Click()
 {
-    // Horizontal strips: each window as wide as the area, one above the other.
-    QList<QMdiSubWindow*> strips;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (sub->isVisible() && !sub->isMinimized())
-            strips.append(sub);
-    }
-    if (strips.isEmpty())
-        return;
-    const QRect area = ClientArea->viewport()->rect();
-    const int n = int(strips.size());
-    const int h = std::max(1, area.height() / n);
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sub = strips[i];
-        if (sub->isMaximized())
-            sub->showNormal();
-        const int height = (i == n - 1) ? area.height() - i * h : h;
-        sub->setGeometry(0, i * h, area.width(), std::max(height, sub->minimumHeight()));
-    }
+    MdiWindows::Tile(ClientArea);
 }
 
 void TQuorbitMDIFrame::Cascade1Click()
 {
-    // Every window that is not minimised, back at its normal size, the active one on top.
-    QMdiSubWindow* active = ClientArea->activeSubWindow();
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isVisible() || sub->isMinimized())
-            continue;
-        if (sub->isMaximized())
-            sub->showNormal();
-        windows.append(sub);
-    }
-    if (active && windows.removeOne(active))
-        windows.append(active);
-    QList<QSize> sizes;
-    for (QMdiSubWindow* sub : windows)
-        sizes.append(sub->size());
-    const QList<QRect> places = CascadeGeometries(ClientArea->viewport()->size(), sizes, CascadeStep());
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        windows[i]->setGeometry(places[i]);
-        windows[i]->setProperty(NormalPlaceProperty, places[i].topLeft());
-        windows[i]->raise();
-    }
-    if (active)
-        ClientArea->setActiveSubWindow(active);
+    MdiWindows::Cascade(ClientArea);
 }
 
 void TQuorbitMDIFrame::Sommaire2Click()
@@ -1114,12 +951,6 @@ void TQuorbitMDIFrame::Apropos2Click()
 }
 
 // ---- Toolbar buttons --------------------------------------------------------------------------
-
-void TQuorbitMDIFrame::SaveImageButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->Enregistrerlimagesous1->trigger();
-}
 
 void TQuorbitMDIFrame::SaveParamButtonClick()
 {
@@ -1156,18 +987,6 @@ void TQuorbitMDIFrame::ViewButtonClick()
     // own yet (whose menu item is still disabled) as well.
     if (TKestrova* doc = ActiveDocument())
         doc->ShowHistory();
-}
-
-void TQuorbitMDIFrame::PaletteButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->Couleurs1->trigger();
-}
-
-void TQuorbitMDIFrame::OptionButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->ParamtresCalcul->trigger();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
