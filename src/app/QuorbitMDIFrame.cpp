@@ -1,7 +1,6 @@
 #include "app/QuorbitMDIFrame.h"
 
 #include "app/FrameGeometry.h"
-#include "app/Glyphs.h"
 #include "app/MdiWindows.h"
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
@@ -23,7 +22,6 @@
 #include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "paletteeditor/PatternForm.h"
-#include "toolbars/ActionButton.h"
 #include "toolbars/XToolBar.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
@@ -31,7 +29,6 @@
 #include "ui/HelpKey.h"
 #include "ui/ModalGuard.h"
 #include "ui/ModalRunner.h"
-#include "ui/MouseReadout.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
 
@@ -47,16 +44,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -70,26 +61,6 @@ static void InitHelpResources()
 {
     Q_INIT_RESOURCE(help);
 }
-
-namespace {
-// A panel of the frame's status bar: it asks for its width and gives room back when the frame
-// is narrow (its text is then cut at its edge instead of running over the next panel).
-class TStatusPanel : public QLabel {
-public:
-    TStatusPanel(int preferredWidth, QWidget* parent) : QLabel(parent), FPreferredWidth(preferredWidth) {}
-    QSize sizeHint() const override { return {FPreferredWidth, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override
-    {
-        return {std::min(FPreferredWidth, 40), QLabel::minimumSizeHint().height()};
-    }
-
-private:
-    int FPreferredWidth;
-};
-
-// Room the window manager's decorations take around the frame before they can be measured.
-const QMargins AssumedDecorations(4, 30, 4, 8);
-} // namespace
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
@@ -198,62 +169,6 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
     delete FPrinter;
 }
 
-QRect TQuorbitMDIFrame::ScreenFreeArea() const
-{
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-int TQuorbitMDIFrame::CascadeStep() const
-{
-    return MdiWindows::CascadeStep(ClientArea);
-}
-
-QSize TQuorbitMDIFrame::StartClientAreaSize() const
-{
-    // A new document whole, and room for a few more cascading below it; at least 600 x 400.
-    // (A preferred size beyond any widget's is held to that size first: the sum must not
-    // overflow for a hand-edited quorbit.ini.)
-    const int room = 3 * CascadeStep();
-    return QSize(std::clamp(PrefWindowWidth, 1, QWIDGETSIZE_MAX) + room,
-                 std::clamp(PrefWindowHeight, 1, QWIDGETSIZE_MAX) + room)
-        .expandedTo(QSize(600, 400));
-}
-
-void TQuorbitMDIFrame::PlaceFrame()
-{
-    const QRect usable = ScreenFreeArea().marginsRemoved(AssumedDecorations);
-    if (const std::optional<TFrameGeometry> saved = ReadFrameGeometry(PreferencesFileName())) {
-        // Where the last run left it, brought back onto the screen if it no longer fits there.
-        setGeometry(FitInside(saved->Normal, usable));
-        if (saved->Maximized)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        return;
-    }
-    // Around the client area: the menu bar, the toolbars and the status bar above and below,
-    // the area's own frame on every side.
-    const int areaFrame = 2 * ClientArea->frameWidth();
-    const int chromeHeight = sizeHint().height() - ClientArea->sizeHint().height() + areaFrame;
-    const QSize wanted = StartClientAreaSize() + QSize(areaFrame, chromeHeight);
-    QRect r(QPoint(0, 0), wanted.boundedTo(usable.size()).expandedTo(minimumSizeHint()));
-    r.moveCenter(usable.center());
-    setGeometry(FitInside(r, usable));
-}
-
-void TQuorbitMDIFrame::FitFrameToScreen()
-{
-    // The decorations are known now: the whole frame, title bar included, stays on the screen.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
-    const QRect free = ScreenFreeArea();
-    const QRect outer = frameGeometry();
-    if (free.contains(outer))
-        return;
-    const QMargins decorations(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                               outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
-    setGeometry(FitInside(geometry(), free.marginsRemoved(decorations)));
-}
-
 void TQuorbitMDIFrame::FormCreate()
 {
     // First the preferences the rest of the start-up may depend on, and the frame's own state.
@@ -281,192 +196,6 @@ void TQuorbitMDIFrame::FormCreate()
     // Files dropped from the desktop.
     SetDragAccept(true);
     OnDragNDrop = [this](QObject* sender, const QStringList& files) { FilesDropped(sender, files); };
-}
-
-namespace {
-QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence())
-{
-    QAction* action = menu->addAction(caption);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-} // namespace
-
-void TQuorbitMDIFrame::CreateMenus()
-{
-    Fichier = new QMenu(QStringLiteral("&Fichier"), this);
-    Ouvrirunfichierparamtre1 = AddItem(Fichier, QStringLiteral("Ouvrir un fichier paramètre..."),
-                                       QKeySequence(Qt::CTRL | Qt::Key_O));
-    Dfaut1 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
-    Fichier->addSeparator(); // N7
-    Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
-    Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
-
-    Fentres1 = new QMenu(QStringLiteral("Fenêtres"), this);
-    Dupliquerfentre1 = AddItem(Fentres1, QStringLiteral("Dupliquer"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    // Whenever a document is open its own "Dupliquer fenêtre" is in the menu bar with the same
-    // key and the same command; two live actions on one key would cancel each other out.
-    Dupliquerfentre1->setShortcutContext(Qt::WidgetShortcut);
-    Fentres1->addSeparator(); // N2
-    Fermer1 = AddItem(Fentres1, QStringLiteral("Fermer"));
-    Fermertoutes1 = AddItem(Fentres1, QStringLiteral("Fermer toutes"));
-    Fentres1->addSeparator(); // N3
-    Mos1 = AddItem(Fentres1, QStringLiteral("Mosaïque"));
-    Cascade1 = AddItem(Fentres1, QStringLiteral("Cascade"));
-    FWindowList = new TWindowListMenu(Fentres1, this);
-
-    Aide1 = new QMenu(QStringLiteral("Aide"), this);
-    Sommaire2 = AddItem(Aide1, QStringLiteral("Sommaire..."));
-    Aide1->addSeparator(); // N1
-    Apropos2 = AddItem(Aide1, QStringLiteral("A propos..."));
-
-    connect(Ouvrirunfichierparamtre1, &QAction::triggered, this, [this] { Ouvrirunfichierparamtre1Click(); });
-    connect(Dfaut1, &QAction::triggered, this, [this] { Dfaut1Click(); });
-    connect(Prfrences1, &QAction::triggered, this, [this] { Prfrences1Click(); });
-    connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
-    connect(Dupliquerfentre1, &QAction::triggered, this, [this] { Dupliquerfentre1Click(); });
-    connect(Fermer1, &QAction::triggered, this, [this] { Fermer1Click(); });
-    connect(Fermertoutes1, &QAction::triggered, this, [this] { Fermertoutes1Click(); });
-    connect(Mos1, &QAction::triggered, this, [this] { Mos1Click(); });
-    connect(Cascade1, &QAction::triggered, this, [this] { Cascade1Click(); });
-    connect(Sommaire2, &QAction::triggered, this, [this] { Sommaire2Click(); });
-    connect(Apropos2, &QAction::triggered, this, [this] { Apropos2Click(); });
-    connect(Fentres1, &QMenu::aboutToShow, this, &TQuorbitMDIFrame::UpdateWindowMenu);
-
-    // F1: the help topic of the focused control's window (the frame, a document, a dialog).
-    SetHelpContext(this, FrameHelpContext);
-    InstallHelpKey();
-
-    MergeMenus();
-}
-
-void TQuorbitMDIFrame::CreateToolbars()
-{
-    TDockControl::SetControlHeight(26);
-    TDockControl::SetControlWidth(25);
-    TDockControl::SetSpacing(2);
-
-    // Top (with its bound line), left and right; the side docks are empty, so 0 wide.
-    Docks1 = new TDocks(this, dpTop);
-    Docks1->setObjectName(QStringLiteral("Docks1"));
-    Docks1->SetBoundLines(true, false, false, false);
-    Docks2 = new TDocks(this, dpLeft);
-    Docks2->setObjectName(QStringLiteral("Docks2"));
-    Docks3 = new TDocks(this, dpRight);
-    Docks3->setObjectName(QStringLiteral("Docks3"));
-    XToolBar1 = new TXToolBar(QStringLiteral("Outils fichier"), this);
-    XToolBar1->setObjectName(QStringLiteral("XToolBar1"));
-    XToolBar3 = new TXToolBar(QStringLiteral("Outils navigation"), this);
-    XToolBar3->setObjectName(QStringLiteral("XToolBar3"));
-    XToolBar2 = new TXToolBar(QStringLiteral("Outils"), this);
-    XToolBar2->setObjectName(QStringLiteral("XToolBar2"));
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2})
-        SetHelpContext(bar, hcToolbars);
-
-    LedOnImage = MakeGlyphIcon(TGlyph::LedOn);
-    LedOffImage = MakeGlyphIcon(TGlyph::LedOff);
-
-    DefaultButton = XToolBar1->AddButton(QStringLiteral("DefaultButton"), QStringLiteral("Nouvelle fractale"),
-                                         MakeGlyphIcon(TGlyph::NewFractal));
-    SpeedButton1 = XToolBar1->AddButton(QStringLiteral("SpeedButton1"),
-                                        QStringLiteral("Ouverture d'un fichier paramètres"),
-                                        MakeGlyphIcon(TGlyph::Open));
-    SaveImageButton =
-        XToolBar1->AddButton(QStringLiteral("SaveImageButton"), QStringLiteral("Enregistrer l'image sous"),
-                             MakeGlyphIcon(TGlyph::SaveImage));
-    SaveParamButton = XToolBar1->AddButton(QStringLiteral("SaveParamButton"),
-                                           QStringLiteral("Enregistrer les paramètres sous"),
-                                           MakeGlyphIcon(TGlyph::SaveParams));
-    BackButton = XToolBar3->AddButton(QStringLiteral("BackButton"), QStringLiteral("Vue précédente"),
-                                      MakeGlyphIcon(TGlyph::Back));
-    CalcButton = XToolBar3->AddButton(QStringLiteral("CalcButton"),
-                                      QStringLiteral("Lancer/arrêter le calcul"), LedOffImage);
-    NextButton = XToolBar3->AddButton(QStringLiteral("NextButton"), QStringLiteral("Vue suivante"),
-                                      MakeGlyphIcon(TGlyph::Forward));
-    ViewButton = XToolBar2->AddButton(QStringLiteral("ViewButton"), QStringLiteral("Selectionner vue"),
-                                      MakeGlyphIcon(TGlyph::ViewList));
-    PaletteButton =
-        XToolBar2->AddButton(QStringLiteral("PaletteButton"), QStringLiteral("Editeur de palette"),
-                             MakeGlyphIcon(TGlyph::Palette));
-    OptionButton =
-        XToolBar2->AddButton(QStringLiteral("OptionButton"), QStringLiteral("Paramètres du calcul"),
-                             MakeGlyphIcon(TGlyph::Options));
-    PrefButton = XToolBar2->AddButton(QStringLiteral("PrefButton"), QStringLiteral("Préférences"),
-                                      MakeGlyphIcon(TGlyph::Preferences));
-
-    // One action per command: the menu's for the frame's own commands, the active document's
-    // for its image, palette and options (none while no document is open), and the toolbar's
-    // own for the rest, each disabled until a document is open.
-    BindButton(DefaultButton, Dfaut1);
-    BindButton(SpeedButton1, Ouvrirunfichierparamtre1);
-    BindButton(PrefButton, Prfrences1);
-    FSaveImageLink = BindButton(SaveImageButton, nullptr);
-    FPaletteLink = BindButton(PaletteButton, nullptr);
-    FOptionLink = BindButton(OptionButton, nullptr);
-    const struct {
-        QToolButton* button;
-        void (TQuorbitMDIFrame::*run)();
-        QAction** action;
-    } own[] = {{SaveParamButton, &TQuorbitMDIFrame::SaveParamButtonClick, &SaveParamAction},
-               {BackButton, &TQuorbitMDIFrame::BackButtonClick, &BackAction},
-               {CalcButton, &TQuorbitMDIFrame::CalcButtonClick, &CalcAction},
-               {NextButton, &TQuorbitMDIFrame::NextButtonClick, &NextAction},
-               {ViewButton, &TQuorbitMDIFrame::ViewButtonClick, &ViewAction}};
-    for (const auto& command : own) {
-        auto* action = new QAction(command.button->toolTip(), this);
-        action->setObjectName(command.button->objectName() + QStringLiteral("Action"));
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, command.run);
-        BindButton(command.button, action);
-        *command.action = action;
-    }
-
-    // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
-    int offset = 0;
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
-        Docks1->InsertBar(bar, QPoint(offset, 0));
-        offset += bar->HorzLength() + 2;
-    }
-
-    // A right click on a toolbar or a dock lists the toolbars: a closed one comes back.
-    auto* barsMenu = new QMenu(this);
-    barsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
-        QAction* shown = barsMenu->addAction(bar->Caption());
-        shown->setCheckable(true);
-        shown->setChecked(bar->BarVisible());
-        connect(shown, &QAction::toggled, bar, [bar](bool on) { bar->setVisible(on); });
-        connect(bar, &TXToolBar::VisibleChanged, shown, [shown](TXToolBar*, bool on) {
-            const QSignalBlocker block(shown);
-            shown->setChecked(on);
-        });
-    }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Docks1, Docks2, Docks3, XToolBar1, XToolBar3, XToolBar2}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, barsMenu,
-                [barsMenu, w](const QPoint& p) { barsMenu->popup(w->mapToGlobal(p)); });
-    }
-}
-
-void TQuorbitMDIFrame::CreateStatusBar()
-{
-    StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    // Panel 0 is wide enough for a whole mouse readout in this font (two 18-decimal numbers).
-    const QString widestReadout = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
-    const int widths[2] = {std::max(320, StatusBar1->fontMetrics().horizontalAdvance(widestReadout) + 12),
-                           50};
-    for (int i = 0; i < 2; ++i) {
-        auto* panel = new TStatusPanel(widths[i], StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText);
-        StatusPanels[i] = panel;
-        // Permanent widgets stay visible while a menu's tip is shown.
-        StatusBar1->addPermanentWidget(panel, i == 0 ? 0 : 1);
-    }
 }
 
 // ---- Title, activation, buttons ----------------------------------------------------------
@@ -507,35 +236,6 @@ void TQuorbitMDIFrame::ChildClosing(TKestrova*)
     }
 }
 
-void TQuorbitMDIFrame::LinkDocumentButtons(TKestrova* doc)
-{
-    // These run a command of the document and follow it: they stay disabled while the
-    // document does not offer the command.
-    FSaveImageLink->SetAction(doc ? doc->Enregistrerlimagesous1 : nullptr);
-    FPaletteLink->SetAction(doc ? doc->Couleurs1 : nullptr);
-    FOptionLink->SetAction(doc ? doc->ParamtresCalcul : nullptr);
-}
-
-void TQuorbitMDIFrame::UpdateButtons()
-{
-    TKestrova* doc = FNoChild ? nullptr : ActiveDocument();
-    LinkDocumentButtons(doc);
-    if (!doc) {
-        for (QAction* a : {BackAction, CalcAction, NextAction, ViewAction, SaveParamAction})
-            a->setEnabled(false);
-        return;
-    }
-    CalcAction->setEnabled(true);
-    SaveParamAction->setEnabled(true);
-
-    const bool on = doc->Computing();
-    if (on != FCalcGlyphOn) {
-        CalcButton->setIcon(on ? LedOnImage : LedOffImage);
-        FCalcGlyphOn = on;
-    }
-    UpdateHistoryButtons();
-}
-
 void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
     const TViewHistory& history = HistoryViewForm()->History();
@@ -543,18 +243,6 @@ void TQuorbitMDIFrame::UpdateHistoryButtons()
     BackAction->setEnabled(s.Back);
     NextAction->setEnabled(s.Next);
     ViewAction->setEnabled(s.View);
-}
-
-void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
-{
-    if (panel == 0) {
-        // A deep view's readout is abbreviated to the panel; its tip holds every digit.
-        const QString shown = MouseReadout::Abbreviated(text);
-        StatusPanels[0]->setText(shown);
-        StatusPanels[0]->setToolTip(shown == text ? QString() : text);
-    } else if (panel == 1) {
-        StatusPanels[panel]->setText(text);
-    }
 }
 
 TKestrova* TQuorbitMDIFrame::ActiveDocument() const
@@ -578,24 +266,6 @@ QList<TKestrova*> TQuorbitMDIFrame::Documents() const
     return docs;
 }
 
-void TQuorbitMDIFrame::MergeMenus()
-{
-    QList<QMenu*> menus;
-    if (TKestrova* doc = ClientArea ? ActiveDocument() : nullptr)
-        menus = doc->Menus();
-    else
-        menus = {Fichier};
-    menus << Fentres1 << Aide1;
-    QList<QAction*> wanted;
-    for (QMenu* m : menus)
-        wanted << m->menuAction();
-    if (menuBar()->actions() == wanted)
-        return;
-    menuBar()->clear();
-    for (QMenu* m : menus)
-        menuBar()->addMenu(m);
-}
-
 void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow* sub)
 {
     if (sub)
@@ -603,16 +273,6 @@ void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow* sub)
     MergeMenus();
     LinkDocumentButtons(FNoChild ? nullptr : ActiveDocument());
     UpdateWindowMenu();
-}
-
-void TQuorbitMDIFrame::UpdateWindowMenu()
-{
-    FWindowList->Update(ClientArea);
-}
-
-QList<QAction*> TQuorbitMDIFrame::WindowListActions() const
-{
-    return FWindowList->Actions();
 }
 
 // ---- Documents -------------------------------------------------------------------------------
@@ -754,86 +414,6 @@ void TQuorbitMDIFrame::FilesDropped(QObject*, const QStringList& files)
         OpenParamFile(file);
 }
 
-// ---- Printer ---------------------------------------------------------------------------------
-
-QPrinter* TQuorbitMDIFrame::Printer()
-{
-    // The system's default printer; a machine without any prints into a PDF file.
-    if (!FPrinter)
-        FPrinter = new QPrinter(QPrinter::HighResolution);
-    return FPrinter;
-}
-
-bool TQuorbitMDIFrame::RunPrintDialog()
-{
-    if (!PrintDialog1) {
-        PrintDialog1 = new QPrintDialog(Printer(), this);
-        PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
-        // One picture on one page: no page range, selection or copies to collate.
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintSelection, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintToFile, true);
-    }
-    return RunModal(PrintDialog1) == mrOk;
-}
-
-void TQuorbitMDIFrame::RunPrinterSetupDialog()
-{
-    if (!PrinterSetupDialog1) {
-        PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
-        PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    }
-    // Qt calls its dialog "Mise en page", the name of the document's own page dialog: this one
-    // takes its command's name.
-    PrinterSetupDialog1->setWindowTitle(QStringLiteral("Configurer l'impression"));
-    RunModal(PrinterSetupDialog1);
-}
-
-// ---- Preferences ---------------------------------------------------------------------------
-
-void TQuorbitMDIFrame::LoadPreferences()
-{
-    TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
-    QString reason;
-    try {
-        ::LoadPreferences(PreferencesFileName(), values, &reason);
-    } catch (const std::bad_alloc&) {
-        reason = FileAccess::NoMemoryReason();
-    }
-    // The defaults stay; the file, which could not be read, is never written over.
-    if (!reason.isEmpty())
-        MessageDlg(QStringLiteral("Impossible de lire les préférences (%1).\r%2")
-                       .arg(reason, QDir::toNativeSeparators(PreferencesFileName())),
-                   mtError, mbOK);
-    FDefaultScanMode = values.DefaultScanMode;
-    FDefaultArithmetic = values.DefaultArithmetic;
-    if (!PrefShowHints)
-        QToolTip::hideText();
-}
-
-bool TQuorbitMDIFrame::SavePreferences()
-{
-    const QString file = PreferencesFileName();
-    if (::SavePreferences(file, {FDefaultScanMode, FDefaultArithmetic}))
-        return true;
-    MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(file)), mtError, mbOK);
-    return false;
-}
-
-void TQuorbitMDIFrame::EditPreferences()
-{
-    if (!PreferencesForm)
-        CreateApplicationForms(this);
-    TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
-    const bool applied = PreferencesForm->Edit(values);
-    // What the dialog took before a refused size is kept, though nothing is written then.
-    FDefaultScanMode = values.DefaultScanMode;
-    FDefaultArithmetic = values.DefaultArithmetic;
-    if (applied)
-        SavePreferences();
-}
-
 // ---- Menu commands ------------------------------------------------------------------------
 
 void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
@@ -926,16 +506,6 @@ void TQuorbitMDIFrame::Fermertoutes1Click()
         if (subs[i] && !subs[i]->close())
             break;
     }
-}
-
-void TQuorbitMDIFrame::Mos1Click()
-{
-    MdiWindows::Tile(ClientArea);
-}
-
-void TQuorbitMDIFrame::Cascade1Click()
-{
-    MdiWindows::Cascade(ClientArea);
 }
 
 void TQuorbitMDIFrame::Sommaire2Click()
@@ -1041,15 +611,6 @@ void TQuorbitMDIFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != FFrameCaption)
         setWindowTitle(FFrameCaption);
     QMainWindow::changeEvent(event);
-}
-
-bool TQuorbitMDIFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate && !FFittedToScreen) {
-        FFittedToScreen = true;
-        FitFrameToScreen();
-    }
-    return QMainWindow::event(event);
 }
 
 bool TQuorbitMDIFrame::eventFilter(QObject* watched, QEvent* event)
