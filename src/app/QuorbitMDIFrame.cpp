@@ -5,7 +5,6 @@
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
-#include "app/Signals.h"
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
 #include "base/Prefs.h"
@@ -34,7 +33,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -51,7 +49,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -559,50 +556,7 @@ void TQuorbitMDIFrame::ViewButtonClick()
         doc->ShowHistory();
 }
 
-// ---- Closing ---------------------------------------------------------------------------------
-
-void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
-{
-    // Every document, in order, may refuse; then nothing closes.
-    for (TKestrova* doc : Documents()) {
-        if (!doc->CanClose()) {
-            event->ignore();
-            return;
-        }
-    }
-    if (PrefSaveOnExit)
-        SavePreferences();
-    // The recent-files list, whatever PrefSaveOnExit says.
-    if (MDIRecentFiles && !MDIRecentFiles->SaveToIni())
-        MessageDlg(
-            QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
-            mtError, mbOK);
-    // So is the frame's place, for the next run (a file that cannot be written keeps the
-    // previous one: nothing of the user's work depends on it).
-    WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
-    // And the folder the file dialogs start in.
-    WriteLastFolder(PreferencesFileName());
-    event->accept();
-}
-
-void TQuorbitMDIFrame::QuitOnSignal(int signal)
-{
-    QStringList unsaved;
-    for (TKestrova* doc : Documents()) {
-        if (doc->Modified())
-            unsaved << doc->Caption();
-        doc->SetModified(false);
-    }
-    if (!unsaved.isEmpty())
-        std::fprintf(stderr, "quorbit: fin demandée (%s) : documents modifiés non enregistrés : %s\n",
-                     SignalName(signal), unsaved.join(QStringLiteral(", ")).toLocal8Bit().constData());
-    // Nothing is asked from now on: a message goes to standard error, a dialog counts as
-    // cancelled, and every event loop ends (an open dialog's with it).
-    SetMessageService(nullptr);
-    SetModalHook([](QDialog*) { return int(mrCancel); });
-    close();
-    QApplication::exit(0);
-}
+// ---- Window events -------------------------------------------------------------------------
 
 void TQuorbitMDIFrame::changeEvent(QEvent* event)
 {
