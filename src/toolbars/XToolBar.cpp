@@ -261,7 +261,7 @@ void TXToolBar::EndDrag()
 {
     if (FOutline)
         FOutline->hide();
-    FDragging = false;
+    FDrag.Cancel();
 }
 
 void TXToolBar::mousePressEvent(QMouseEvent* event)
@@ -276,24 +276,17 @@ void TXToolBar::mousePressEvent(QMouseEvent* event)
         raise();
         if (!FFloatParent || !FFloatParent->FormActive())
             FForm->activateWindow();
-        if (CloseButtonRect().contains(pos)) {
-            FClosePressed = true;
-            return;
-        }
-        const TFloatEdge edge = FloatEdgeAt(size(), pos);
-        if (edge != feNone) {
-            FSizingEdge = edge;
-            FSizeOutline = rect();
-            FSizeChoice = FSizeIndex;
-            DrawOutline(QRect(mapToGlobal(QPoint(0, 0)), size()), 3);
-            return;
-        }
     }
-    FMouseDown = true;
-    FDragging = false;
-    FAnchor = pos;
-    FOutlineSize = size();
-    FNewDock = FDockedTo;
+    switch (FDrag.Press(pos, size(), Floating(), CloseButtonRect(), FSizeIndex)) {
+    case TBarDrag::Sizing:
+        DrawOutline(QRect(mapToGlobal(QPoint(0, 0)), size()), 3);
+        break;
+    case TBarDrag::Pressed:
+        FNewDock = FDockedTo;
+        break;
+    default:
+        break;
+    }
 }
 
 void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
@@ -308,7 +301,7 @@ void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     EndDrag();
-    FMouseDown = false;
+    FDrag.Reset();
     if (FLastDock.data() != FDockedTo.data()) {
         // Once the event is over: the bar changes windows.
         QPointer<TDocks> target(FLastDock);
@@ -329,38 +322,12 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
-    if (FSizingEdge != feNone) {
-        const int bottom = FSizeOutline.top() + FSizeOutline.height();
-        const int right = FSizeOutline.left() + FSizeOutline.width();
-        int choice = FSizeChoice;
-        switch (FSizingEdge) {
-        case feTop:
-            choice = LayoutForHeight(FShapes.Sizes, bottom - pos.y() + 3);
-            break;
-        case feBottom:
-            choice = LayoutForHeight(FShapes.Sizes, pos.y() + 3);
-            break;
-        case feLeft:
-            choice = LayoutForWidth(FShapes.Sizes, right - pos.x() + 3);
-            break;
-        case feRight:
-            choice = LayoutForWidth(FShapes.Sizes, pos.x() + 3);
-            break;
-        case feNone:
-            break;
-        }
-        if (choice != FSizeChoice) {
-            FSizeChoice = choice;
-            const QSize s = FShapes.Sizes[choice];
-            // Anchored at the opposite edge.
-            const int left = FSizingEdge == feLeft ? right - s.width() : FSizeOutline.left();
-            const int top = FSizingEdge == feTop ? bottom - s.height() : FSizeOutline.top();
-            FSizeOutline = QRect(QPoint(left, top), s);
-            DrawOutline(FSizeOutline.translated(mapToGlobal(QPoint(0, 0))), 3);
-        }
+    if (FDrag.State() == TBarDrag::Sizing) {
+        if (FDrag.SizeTo(pos, FShapes.Sizes))
+            DrawOutline(FDrag.SizeOutline().translated(mapToGlobal(QPoint(0, 0))), 3);
         return;
     }
-    if (!FMouseDown) {
+    if (FDrag.State() != TBarDrag::Pressed && FDrag.State() != TBarDrag::Dragging) {
         if (Floating()) {
             switch (FloatEdgeAt(size(), pos)) {
             case feLeft:
@@ -379,23 +346,15 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
         TDockControl::mouseMoveEvent(event);
         return;
     }
-    if (!FDragging) {
-        const QPoint d = pos - FAnchor;
-        // Afloat, the drag starts at the first move; docked, beyond one pixel.
-        if (!Floating() && std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1)
-            return;
-        FDragging = true;
-    }
+    if (!FDrag.MoveToDrag(pos, Floating()))
+        return;
     TDocks* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
     if (target != FNewDock) {
         const TDropKind kind = !target ? dkFloating : target->Vertical() ? dkVertical : dkHorizontal;
-        const TDragOutline o = DragOutlineFor(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength,
-                                              SharedDockMetrics());
-        FOutlineSize = o.Size;
-        FAnchor = o.Grab;
+        FDrag.Retarget(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength, SharedDockMetrics());
         FNewDock = target;
     }
-    DrawOutline(QRect(global - FAnchor, FOutlineSize), FNewDock ? 1 : 3);
+    DrawOutline(FDrag.DragOutline(global), FNewDock ? 1 : 3);
 }
 
 void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
@@ -405,27 +364,25 @@ void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (FClosePressed) {
-        FClosePressed = false;
-        if (CloseButtonRect().contains(pos))
-            hide();
+    switch (FDrag.Release(pos, CloseButtonRect())) {
+    case TBarDrag::rClose:
+        hide();
         return;
-    }
-    if (FSizingEdge != feNone) {
+    case TBarDrag::rSized:
         EndDrag();
-        FSizingEdge = feNone;
-        FSizeIndex = FSizeChoice;
-        FFloatRect = FSizeOutline.translated(mapToGlobal(QPoint(0, 0)));
+        FSizeIndex = FDrag.SizeChoice();
+        FFloatRect = FDrag.SizeOutline().translated(mapToGlobal(QPoint(0, 0)));
         FFloatRectSet = true;
         setGeometry(FFloatRect);
         ArrangeControls();
         return;
-    }
-    FMouseDown = false;
-    if (!FDragging)
+    case TBarDrag::rNothing:
         return;
+    case TBarDrag::rDropped:
+        break;
+    }
     EndDrag();
-    const QPoint drop = event->globalPosition().toPoint() - FAnchor;
+    const QPoint drop = FDrag.DropAt(event->globalPosition().toPoint());
     QPointer<TDocks> target(FNewDock);
     if (!target) {
         FFloatRect.moveTopLeft(drop);
@@ -494,7 +451,7 @@ void TXToolBar::paintEvent(QPaintEvent*)
     const QRect text = caption.adjusted(3, 0, -(caption.right() - close.left() + 4), 0);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(FCaption, Qt::ElideRight, text.width()));
-    qDrawWinButton(&p, close, pal, FClosePressed);
+    qDrawWinButton(&p, close, pal, FDrag.ClosePressed());
     p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF cross = QRectF(close).adjusted(3.5, 3.5, -3.5, -3.5);

@@ -11,6 +11,7 @@
 //
 // The arithmetic (rows, offsets, shapes, drop zones) is in DockLayout.h; these widgets move
 // and paint. Metrics are shared by every dock and toolbar of the program.
+#include "toolbars/BarDrag.h"
 #include "toolbars/DockControl.h"
 #include "toolbars/Docks.h"
 #include "toolbars/FloatBarParent.h"
@@ -131,12 +132,6 @@ private:
     bool FDocking = false;    // a re-parenting is in progress
     bool FSystemShow = false; // the float parent shows or hides the window
     // Dragging and sizing.
-    bool FMouseDown = false, FDragging = false;
-    TFloatEdge FSizingEdge = feNone;
-    bool FClosePressed = false;
-    QPoint FAnchor;     // where the outline is held, from its top-left corner
-    QSize FOutlineSize; // the outline's size while dragging
-    QRect FSizeOutline; // the outline while sizing, window coordinates
-    int FSizeChoice = 0;
+    TBarDrag FDrag;
     std::unique_ptr<TDragOutlineWindow> FOutline;
 };
