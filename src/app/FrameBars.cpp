@@ -5,6 +5,7 @@
 #include "app/QuorbitMDIFrame.h"
 #include "document/Kestrova.h"
 #include "toolbars/ActionButton.h"
+#include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"
