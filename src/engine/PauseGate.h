@@ -30,9 +30,14 @@ public:
     // While released, Pass returns at once (the computation is being taken down).
     void Release(bool on);
 
+    // Called after every Resume, on the resuming thread (threads that do not wait at the gate
+    // learn there that work may be taken again).
+    void SetOnResume(void (*onResume)()) { FOnResume.store(onResume); }
+
 private:
     void Wait();
 
+    std::atomic<void (*)()> FOnResume{nullptr};
     std::atomic<bool> FSuspended{false};
     bool FReleased = false;
     int FWorking = 0; // threads working (under FMutex)
