@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <pthread.h>
 #include <system_error>
 
 int DefaultThreadCount()
@@ -31,9 +32,15 @@ public:
 
     static TComputingThreads& Instance()
     {
-        // Never destroyed: the threads wait for work until the program ends.
-        static TComputingThreads* const threads = new TComputingThreads;
-        return *threads;
+        // Never destroyed: the threads wait for work until the program ends. A child process
+        // (fork) has none of its parent's threads: it starts its own.
+        static const bool once = [] {
+            FInstance.store(new TComputingThreads);
+            pthread_atfork(nullptr, nullptr, [] { FInstance.store(new TComputingThreads); });
+            return true;
+        }();
+        (void)once;
+        return *FInstance.load();
     }
 
     // A computation begins to take helpers from the group of its level.
@@ -142,10 +149,14 @@ private:
             std::condition_variable Done;
             std::vector<pid_t> Ids;
         };
-        auto started = std::make_shared<TStarted>();
+        std::shared_ptr<TStarted> started;
         // A thread the system cannot start (short of memory for its stack, or of threads) is
         // done without: the computations run on those that started, their coordinators at least.
+        // The room for the ids is taken first: a thread that starts allocates nothing.
         try {
+            started = std::make_shared<TStarted>();
+            started->Ids.reserve(std::size_t(count));
+            group.Ids.reserve(std::size_t(count));
             group.Threads.reserve(std::size_t(count));
             for (int i = int(before); i < count; ++i)
                 group.Threads.emplace_back([this, &group, started] {
@@ -162,6 +173,8 @@ private:
         } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
         }
+        if (!started)
+            return;
         const std::size_t added = group.Threads.size() - before;
         std::unique_lock lock(started->Mutex);
         started->Done.wait(lock, [&] { return started->Ids.size() == added; });
@@ -235,6 +248,7 @@ private:
     }
 
     std::array<std::unique_ptr<TGroup>, tpTimeCritical + 1> FGroups;
+    static inline std::atomic<TComputingThreads*> FInstance{nullptr};
 };
 
 int ComputingThreadCount()
@@ -275,7 +289,11 @@ TWorkerPool::~TWorkerPool()
 
 void TWorkerPool::LevelChanged(TThreadPriority level)
 {
-    FThreads.Move(*this, level);
+    // Short of memory to list it in its new group, the computation goes on without helpers.
+    try {
+        FThreads.Move(*this, level);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 std::vector<pid_t> TWorkerPool::LentThreads() const
@@ -317,7 +335,7 @@ TPoolTask* TWorkerPool::TakeLocked(bool ignoreWindow)
     if (FPending.empty() || (!ignoreWindow && FCounted >= FWindow))
         return nullptr;
     TPoolTask* task = FPending.begin()->second;
-    FPending.erase(FPending.begin());
+    task->FNode = FPending.extract(FPending.begin());
     Claim(*task);
     return task;
 }
@@ -360,8 +378,24 @@ void TWorkerPool::GiveBack(TPoolTask& task)
         task.FState.store(TPoolTask::tsIdle);
     } else {
         task.FState.store(TPoolTask::tsPending);
+        Pend(task);
+    }
+}
+
+void TWorkerPool::Pend(TPoolTask& task)
+{
+    if (task.FNode) {
+        task.FNode.value().first = task.Key;
+        FPending.insert(std::move(task.FNode));
+    } else {
         FPending.emplace(task.Key, &task);
     }
+}
+
+void TWorkerPool::Unpend(TPoolTask& task)
+{
+    if (auto node = FPending.extract({task.Key, &task}))
+        task.FNode = std::move(node);
 }
 
 void TWorkerPool::Submit(TPoolTask& task)
@@ -371,7 +405,7 @@ void TWorkerPool::Submit(TPoolTask& task)
     task.FError = nullptr;
     task.FCounted = false;
     task.FState.store(TPoolTask::tsPending);
-    FPending.emplace(task.Key, &task);
+    Pend(task);
     Notify();
 }
 
@@ -388,7 +422,7 @@ bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
             return true;
         if (state == TPoolTask::tsPending || state == TPoolTask::tsIdle) {
             // Nobody has it: computed here.
-            FPending.erase({task.Key, &task});
+            Unpend(task);
             Claim(task);
             if (!RunTask(task, own, lock) && task.FState.load() != TPoolTask::tsFailed)
                 return false;
@@ -422,7 +456,7 @@ void TWorkerPool::Release(TPoolTask& task)
         --FCounted;
     }
     if (task.FState.load() == TPoolTask::tsPending)
-        FPending.erase({task.Key, &task});
+        Unpend(task);
     task.FState.store(TPoolTask::tsIdle);
     task.Awaited.store(false);
     task.FError = nullptr;

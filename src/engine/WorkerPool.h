@@ -51,6 +51,9 @@ public:
     bool Coordinator = false; // the thread that hands the results over
 };
 
+class TPoolTask;
+using TPendingTasks = std::set<std::pair<std::uint64_t, TPoolTask*>>;
+
 class TPoolTask {
 public:
     virtual ~TPoolTask() = default;
@@ -66,6 +69,9 @@ private:
     std::atomic<std::uint8_t> FState{tsIdle};
     bool FCounted = false; // holds a place of the window (under the pool's mutex)
     std::exception_ptr FError;
+    // The task's entry among the pending ones while it is not there, kept so that putting it
+    // back allocates nothing (a helper gives tasks back even when memory is short).
+    TPendingTasks::node_type FNode;
 };
 
 class TComputingThreads;
@@ -117,6 +123,10 @@ private:
     bool RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock<std::mutex>& lock);
     // A claimed task nobody computes goes back (under the pool's lock).
     void GiveBack(TPoolTask& task);
+    // Makes the task pending, in its kept entry when it has one (under the pool's lock).
+    void Pend(TPoolTask& task);
+    // Takes the task's entry out of the pending ones, if it is there, and keeps it.
+    void Unpend(TPoolTask& task);
     void Notify();
 
     TComputingThreads& FThreads;
@@ -129,7 +139,7 @@ private:
     // Under the pool's lock (shared by every computation).
     std::mutex& FMutex;
     std::condition_variable FResult; // the coordinator and Drain wait here for results
-    std::set<std::pair<std::uint64_t, TPoolTask*>> FPending;
+    TPendingTasks FPending;
     std::exception_ptr FFailure; // the first exception of a task
     int FRunning = 0;
     int FCounted = 0;
