@@ -1,7 +1,8 @@
 #pragma once
-// The pause of a computation: every thread that works for it passes the gate at every pixel
-// and waits there while the computation is suspended. The gate also knows which threads are
-// working, so that it can tell when all of them are at rest.
+// The pause of a computation: every thread that works for it passes the gate at every pixel;
+// its own thread waits there while the computation is suspended, a helper lent by the
+// program's computing threads gives its task back instead (and serves others meanwhile). The
+// gate also knows which threads are working, so that it can tell when all of them are at rest.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>

@@ -408,8 +408,22 @@ TEST(ThreadedScansTest, APauseStopOrReplacementOfOneLeavesTheOtherAlone)
     for (TAction action : {Pause, Stop, Replace}) {
         SCOPED_TRACE(int(action));
         THandOffDocument doc(600, 400);
-        auto held = std::make_unique<TCalculatorThread>(&doc, longJob);
-        held->Start();
+        std::unique_ptr<TCalculatorThread> held;
+        std::atomic<bool> heldEnded{false};
+        // (the end seen through the finished signal: an order ThreadSanitizer sees)
+        auto startHeld = [&] {
+            heldEnded.store(false);
+            held = std::make_unique<TCalculatorThread>(&doc, longJob);
+            QObject::connect(
+                held.get(), &QThread::finished, held.get(), [&] { heldEnded.store(true); },
+                Qt::DirectConnection);
+            held->Start();
+        };
+        auto endHeld = [&] {
+            EXPECT_TRUE(doc.PumpUntil([&] { return heldEnded.load(); }));
+            held->wait();
+        };
+        startHeld();
         ASSERT_TRUE(doc.PumpUntil([&] { return doc.Calls.size() >= 3; }));
 
         TRun other = Prepare(otherJob, 15);
@@ -426,12 +440,9 @@ TEST(ThreadedScansTest, APauseStopOrReplacementOfOneLeavesTheOtherAlone)
         case Stop:
         case Replace:
             held->RequestStop();
-            EXPECT_TRUE(doc.PumpUntil([&] { return held->Done(); }));
-            held->wait();
-            if (action == Replace) {
-                held = std::make_unique<TCalculatorThread>(&doc, longJob);
-                held->Start();
-            }
+            endHeld();
+            if (action == Replace)
+                startHeld();
             break;
         }
         EXPECT_TRUE(doc.PumpUntil([&] { return otherEnded.load(); }));
@@ -440,7 +451,6 @@ TEST(ThreadedScansTest, APauseStopOrReplacementOfOneLeavesTheOtherAlone)
 
         held->RequestStop();
         held->Resume();
-        EXPECT_TRUE(doc.PumpUntil([&] { return held->Done(); }));
-        held->wait();
+        endHeld();
     }
 }
