@@ -90,8 +90,8 @@ public:
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
     std::vector<TColorFraction> Fractions; // continuous colouring only
-    std::int64_t Iterations = 0; // of the image's pixels computed
-    std::int64_t Inside = 0;     // of those, the inside pixels of the image
+    std::int64_t Iterations = 0;           // of the image's pixels computed
+    std::int64_t Inside = 0;               // of those, the inside pixels of the image
     // The same, row by row (progressive units of several rows).
     std::vector<std::int64_t> RowIterations, RowInside;
 

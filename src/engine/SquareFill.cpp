@@ -23,9 +23,9 @@ namespace {
 struct TFillEvent {
     enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild, feProbes };
     TKind Kind = feBegin;
-    TColorIndex Index = 0;              // square: its colour index
+    TColorIndex Index = 0;                       // square: its colour index
     TColorFraction Fraction = ColorFractionZero; // square: its fraction (continuous colouring)
-    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // block, square: the region
+    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;          // block, square: the region
     // begin: the position of its end; block: where its pixels start; child: the task's number;
     // probes: where its samples start
     int Ref = 0;
@@ -58,7 +58,7 @@ public:
     std::vector<TColor> Colors; // the blocks' pixels, row by row
     std::vector<TColorIndex> Indices;
     std::vector<TColorFraction> Fractions; // continuous colouring: the blocks' fractions
-    std::vector<int> Counts; // the blocks' counts, beside their colours
+    std::vector<int> Counts;               // the blocks' counts, beside their colours
     std::vector<TProbe> Probes;
     std::vector<std::unique_ptr<TFillTask>> Children;
 
