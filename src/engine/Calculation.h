@@ -76,7 +76,7 @@ private:
         std::vector<Extended> Cx, Cy;
         std::vector<int> Counts;
         std::vector<TColorFraction> Fractions; // continuous colouring: beside Counts
-        std::vector<int> Columns; // the pixel column of each point of a row span
+        std::vector<int> Columns;              // the pixel column of each point of a row span
         void Reserve(int n);
     };
 
