@@ -18,7 +18,7 @@ struct TCalcJob {
     TColorMap ColorMap{};      // the document's colour map (a copy)
     TArithmetic Arithmetic = arFixed32;
     TScanMode ScanMode = smDefault;
-    bool Preview = false;                                          // a progressive preview before the scan
+    bool Preview = false;           // a progressive preview before the scan
     TColouring Colouring = coBands; // continuous: each pixel's fraction beside its index
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
