@@ -70,7 +70,7 @@ const QStringList ValuedOptions = {
     QStringLiteral("--size"),          QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"),       QStringLiteral("--quality"),    QStringLiteral("--supersample"),
     QStringLiteral("--threads"),       QStringLiteral("--format"),     QStringLiteral("--png-compression"),
-    QStringLiteral("--report-format"), QStringLiteral("--tile"),
+    QStringLiteral("--report-format"), QStringLiteral("--tile"),       QStringLiteral("--colouring"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet"),
                                  QStringLiteral("--resume")};
@@ -94,6 +94,10 @@ constexpr TNamedValue ScanNames[] = {
     {"skiplines", smSkipLines},
     {"recursive", smRecursive},
     {"progressive", smProgressive},
+};
+constexpr TNamedValue ColouringNames[] = {
+    {"bands", coBands},
+    {"continuous", coContinuous},
 };
 
 template <std::size_t N> bool LookUp(const TNamedValue (&table)[N], const QString& name, int* value)
@@ -482,6 +486,12 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                             "recursive ou progressive)")
                                  .arg(value));
             options.ScanMode = TScanMode(s);
+        } else if (name == QLatin1String("--colouring")) {
+            int c = 0;
+            if (!LookUp(ColouringNames, value, &c))
+                return usage(
+                    QStringLiteral("coloration inconnue : %1 (attendu continuous ou bands)").arg(value));
+            options.Colouring = TColouring(c);
         } else if (name == QLatin1String("--maxiter")) {
             if (!ParseIntInRange(value, 1, 65535, &options.MaxIter))
                 return usage(
@@ -585,6 +595,8 @@ QString RenderHelpText()
                "                         arbitraire, jusqu'à des fenêtres de 1e-4000)\n"
                "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
                "                         (défaut : default) ; l'image obtenue est la même\n"
+               "  --colouring MODE       continuous (coloration continue, sans bandes) ou bands\n"
+               "                         (défaut : celle du fichier de paramètres, sinon bands)\n"
                "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
                "  --png-compression N    niveau de compression zlib d'une image PNG, de 0 (aucune) à 9\n"
                "                         (la plus forte, la plus lente) ; défaut : 1 (rapide)\n"
@@ -900,6 +912,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
     request.AutomaticArithmetic = automatic;
     request.ScanMode = options.ScanMode;
+    const TColouring colouring = options.Colouring.value_or(params.Colouring);
+    request.Colouring = colouring;
     request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
     if ((!IsUsableWindow(computation.Window) && !computation.Precise) ||
@@ -972,8 +986,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
     if (options.Format != rfBmp) {
-        const QString text =
-            ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette, params.Precise.get());
+        const QString text = ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
+                                           params.Precise.get(), colouring);
         image.setText(ImageParamKey, text);
         if (text.isEmpty() || image.text(ImageParamKey) != text) {
             Complain(err, QStringLiteral("impossible de joindre les paramètres de la vue à l'image %1")

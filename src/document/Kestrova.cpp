@@ -447,6 +447,9 @@ void TKestrova::Compute()
     // The indices go with the picture: the old ones, stretched, until the worker draws.
     if (FIndices.Width() != FImage->Width() || FIndices.Height() != FImage->Height())
         FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
+    // Continuous colouring keeps each pixel's fraction beside its index, for recolouring.
+    if (FIndices.HasFractions() != (FColouring == coContinuous))
+        FIndices.SetFractions(FColouring == coContinuous);
 
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
@@ -472,7 +475,7 @@ void TKestrova::Compute()
     FColorSource.Valid = false;
     FThreadRunning = true;
 
-    FComputedView = {FImage->Window(), FMaxIter, FPalette, computation.Precise};
+    FComputedView = {FImage->Window(), FMaxIter, FPalette, computation.Precise, FColouring};
     FThread = thread;
     // The end is handled on the GUI thread, after the worker's last synchronised call.
     connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
@@ -517,6 +520,7 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
     r.AutomaticArithmetic = PrefAutoArithmetic;
     r.ScanMode = FScanMode;
     r.Preview = FPreview;
+    r.Colouring = FColouring;
     r.ColorShift = FColorShift;
     return r;
 }
@@ -822,6 +826,7 @@ void TKestrova::EditOptions()
                                                                          : int(FArithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
+    dialog->ContinuousCheck->setChecked(FColouring == coContinuous);
     // 3. Cancelled: the window the dialog may have moved goes back.
     const int result = dialog->Execute();
     const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
@@ -853,6 +858,10 @@ void TKestrova::EditOptions()
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
+    const TColouring colouring = dialog->ContinuousCheck->isChecked() ? coContinuous : coBands;
+    if (colouring != FColouring)
+        FModified = true; // the parameter file keeps it
+    FColouring = colouring;
     // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
     if (FMaxIter != FPalette.MaxIter) {
         FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
@@ -910,7 +919,8 @@ void TKestrova::closeEvent(QCloseEvent* event)
 
 bool TKestrova::SaveParamAs(const QString& fileName)
 {
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get())) {
+    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get(),
+                        FColouring)) {
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
         return false;
     }
@@ -950,6 +960,7 @@ void TKestrova::SetParams(const TParamFileData& data)
     FPrecise = data.Precise;
     FPalette = data.Palette;
     FPalette.MaxIter = FMaxIter;
+    FColouring = data.Colouring;
 }
 
 bool TKestrova::Enregistrerlesparamtressous1Click()
@@ -1155,6 +1166,21 @@ void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, c
 void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
     DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
+}
+
+void TKestrova::DrawFractionLine(int y, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionLine(FImage->Image(), &FIndices, y, fractions, count);
+}
+
+void TKestrova::DrawFractionBlockLine(int y, int step, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionBlockLine(FImage->Image(), &FIndices, y, step, fractions, count);
+}
+
+void TKestrova::DrawFractionBlock(int x0, int y0, int x1, int y1, const TColorFraction* fractions, int stride)
+{
+    DrawPlaneFractionBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, fractions, stride);
 }
 
 void TKestrova::RepaintDocument()

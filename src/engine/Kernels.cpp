@@ -23,7 +23,8 @@ inline void LoadFpuControlWord()
 // The floating-point loop shared by the 80-bit and 64-bit arithmetics, from the state (x, y)
 // with n iterations left. x*x + y*y is formed once for the test and reused for the real part:
 // x := (r - 2*y2) + cx. A not-a-number r fails the test r >= 4 and the loop goes on, as an
-// unordered comparison is false. Keep: the iterate that escaped goes to (*lastX, *lastY).
+// unordered comparison is false. Keep: the iterate after the one that escaped (one more
+// iteration, by the same operations as the span's) goes to (*lastX, *lastY).
 template <bool Keep = false>
 inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter,
                          Extended* lastX = nullptr, Extended* lastY = nullptr)
@@ -34,8 +35,9 @@ inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Exten
         const Extended r = x2 + y2;
         if (r >= four) {
             if constexpr (Keep) {
-                *lastX = x;
-                *lastY = y;
+                const Extended xy = x * y;
+                *lastX = (r - 2 * y2) + cx;
+                *lastY = 2 * xy + cy;
             }
             break;
         }
@@ -85,7 +87,8 @@ int IterateDouble(double cx, double cy, int maxIter)
 // an unsigned 32-bit number with 4.0 = 2^30. The doubled cross product is the 64-bit product
 // shifted right by 27 instead of 28. Additions wrap at 32 bits (done in unsigned arithmetic).
 namespace {
-// The 80-bit kernel with the escaped iterate kept (the fixed-point kernels' fallback).
+// The 80-bit kernel with the iterate after the escaped one kept (the fixed-point kernels'
+// fallback).
 int IterateExtendedKeep(Extended cx, Extended cy, int maxIter, Extended* lastX, Extended* lastY)
 {
     LoadFpuControlWord();
@@ -221,8 +224,9 @@ namespace {
 // Two points in flight on the x87 unit: their two chains of dependent operations overlap, so
 // the unit's latency is paid about once for two iterations. Each point goes through exactly
 // the operations of IterateFloat, in the same order, so its count is the same. `rounded`: the
-// inputs are first rounded to double (the 64-bit arithmetic). Keep: each escaped point's last
-// iterate into lastX, lastY.
+// inputs are first rounded to double (the 64-bit arithmetic). Keep: each escaped point's
+// iterate after the escaped one into lastX, lastY (the one the loop has just made: the loop
+// itself is that of bands).
 template <bool Keep>
 int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, int* counts,
               const TSpanBreak& brk, bool rounded, Extended* lastX = nullptr, Extended* lastY = nullptr)
@@ -255,16 +259,6 @@ int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, 
         const Extended xb2 = xb * xb, yb2 = yb * yb, rb = xb2 + yb2;
         const bool ea = ra >= four;
         const bool eb = rb >= four;
-        if constexpr (Keep) {
-            if (ea) {
-                lastX[ia] = xa;
-                lastY[ia] = ya;
-            }
-            if (eb) {
-                lastX[ib] = xb;
-                lastY[ib] = yb;
-            }
-        }
         const Extended xya = xa * ya, xyb = xb * yb;
         xa = (ra - 2 * ya2) + cxa;
         ya = 2 * xya + cya;
@@ -272,10 +266,22 @@ int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, 
         yb = 2 * xyb + cyb;
         if (ea || --na == 0) {
             counts[ia] = maxIter - na;
+            if constexpr (Keep) {
+                if (ea) {
+                    lastX[ia] = xa;
+                    lastY[ia] = ya;
+                }
+            }
             take(ia, xa, ya, cxa, cya, na);
         }
         if (eb || --nb == 0) {
             counts[ib] = maxIter - nb;
+            if constexpr (Keep) {
+                if (eb) {
+                    lastX[ib] = xb;
+                    lastY[ib] = yb;
+                }
+            }
             take(ib, xb, yb, cxb, cyb, nb);
         }
     }
@@ -563,7 +569,10 @@ int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Exten
     const int done =
         Span<true>(arithmetic, cx, cy, count, maxIter, counts, brk, set, lastX.data(), lastY.data());
     // The continuation runs from the point the arithmetic iterated (the 64-bit one rounds it).
+    // The floating-point loops hand over the iterate after the escaped one, the fixed-point
+    // ones the escaped one itself (but for the points they leave to the 80-bit loop).
     const bool rounded = arithmetic == arFloat64;
+    const bool fixed = arithmetic == arFloat32 || arithmetic == arFixed32 || arithmetic == arFixed16;
     for (int i = 0; i < done; ++i) {
         if (counts[i] >= maxIter) {
             fractions[i] = ColorFractionZero;
@@ -571,7 +580,8 @@ int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Exten
         }
         const Extended px = rounded ? Extended(double(cx[i])) : cx[i];
         const Extended py = rounded ? Extended(double(cy[i])) : cy[i];
-        fractions[i] = EscapeFraction(lastX[std::size_t(i)], lastY[std::size_t(i)], px, py);
+        const int past = fixed && FitsFixedRange(cx[i], cy[i]) ? 0 : 1;
+        fractions[i] = EscapeFraction(lastX[std::size_t(i)], lastY[std::size_t(i)], px, py, past);
     }
     return done;
 }

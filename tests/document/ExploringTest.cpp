@@ -498,6 +498,30 @@ TEST_F(Options, OkWithoutChangesKeepsTheDocumentAndTakesTheDialogsValues)
     EXPECT_FALSE(d.Modified());
 }
 
+TEST_F(Options, ContinuousColouringIsTakenAndMarksTheDocument)
+{
+    TKestrova& d = MakeDocument();
+    for (bool on : {true, false}) {
+        Run(d, [&](TParamDialog2* p) {
+            EXPECT_EQ(p->ContinuousCheck->text(), QStringLiteral("Coloration continue"));
+            EXPECT_EQ(p->ContinuousCheck->isChecked(), !on);
+            p->ContinuousCheck->setChecked(on);
+            return PressOk(p, p->OKBtn);
+        });
+        EXPECT_EQ(d.Colouring(), on ? coContinuous : coBands);
+        // The parameter file keeps it: a change is one to save.
+        EXPECT_TRUE(d.Modified());
+        d.SetModified(false);
+    }
+    // Cancel keeps the document's.
+    Run(d, [&](TParamDialog2* p) {
+        p->ContinuousCheck->setChecked(true);
+        return int(mrCancel);
+    });
+    EXPECT_EQ(d.Colouring(), coBands);
+    EXPECT_FALSE(d.Modified());
+}
+
 TEST_F(Options, CancelRestoresTheWindowAndItsMapping)
 {
     TKestrova& d = MakeDocument(300, 150);
