@@ -859,7 +859,8 @@ void TKestrova::EditOptions()
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
     const TColouring colouring = dialog->ContinuousCheck->isChecked() ? coContinuous : coBands;
-    if (colouring != FColouring)
+    const bool recolour = colouring != FColouring;
+    if (recolour)
         FModified = true; // the parameter file keeps it
     FColouring = colouring;
     // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
@@ -872,6 +873,9 @@ void TKestrova::EditOptions()
     // 6. An image of its own size: the window resized so that it is shown unsqueezed.
     if (!FWindowResolution)
         NotSqueezed();
+    // 7. Another colouring shows at once: the image is computed in it.
+    if (recolour && !FComputing)
+        Compute();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

@@ -509,8 +509,11 @@ TEST_F(Options, ContinuousColouringIsTakenAndMarksTheDocument)
             return PressOk(p, p->OKBtn);
         });
         EXPECT_EQ(d.Colouring(), on ? coContinuous : coBands);
-        // The parameter file keeps it: a change is one to save.
+        // The parameter file keeps it: a change is one to save, and the image is computed in it.
         EXPECT_TRUE(d.Modified());
+        EXPECT_TRUE(d.Computing());
+        ASSERT_TRUE(testenv::WaitFor([&] { return !d.Computing(); }));
+        EXPECT_EQ(d.Indices().HasFractions(), on);
         d.SetModified(false);
     }
     // Cancel keeps the document's.
