@@ -256,6 +256,7 @@ void THistoryView::ApplyShown(TKestrova* doc) const
     doc->SetPreciseWindow(EditedPreciseWindow());
     doc->Palette() = entry->Palette;
     doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));
+    doc->SetColouring(entry->Colouring);
     doc->SetStoreView(false);
     doc->Changed();
 }

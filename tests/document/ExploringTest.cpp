@@ -303,6 +303,33 @@ TEST_F(Exploring, ZoomOneToOneShowsTheImagePixelForPixel)
 
 // ---- Moving through the history ----------------------------------------------------------------
 
+TEST_F(Exploring, BackAndForwardBringTheColouringOfTheView)
+{
+    TKestrova& d = MakeDocument(120, 90);
+    d.Palette().Bars[0] = {0, RGBColor(0, 0, 80)};
+    d.Palette().Bars[1] = {50, RGBColor(255, 200, 0)};
+    d.Palette().Bars[2] = {100, RGBColor(255, 255, 255)};
+    d.Changed();
+    ASSERT_TRUE(WaitForEnd(d));
+    const QImage bands = d.Image().Image();
+    d.SetColouring(coContinuous);
+    d.SetStoreView(true);
+    d.Changed();
+    ASSERT_TRUE(WaitForEnd(d));
+    const QImage continuous = d.Image().Image();
+    ASSERT_EQ(history().Count(), 2);
+    ASSERT_FALSE(bands == continuous);
+
+    HistoryViewForm()->GoBack(&d);
+    ASSERT_TRUE(WaitForEnd(d));
+    EXPECT_EQ(d.Colouring(), coBands);
+    EXPECT_TRUE(d.Image().Image() == bands);
+    HistoryViewForm()->GoForward(&d);
+    ASSERT_TRUE(WaitForEnd(d));
+    EXPECT_EQ(d.Colouring(), coContinuous);
+    EXPECT_TRUE(d.Image().Image() == continuous);
+}
+
 TEST_F(Exploring, BackAndForwardGiveTheSamePixelsAndRecordNothingNew)
 {
     TKestrova& d = MakeDocument(260, 200);
