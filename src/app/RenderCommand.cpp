@@ -472,6 +472,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     request.Arithmetic = automatic ? arFloat80 : options.Arithmetic;
     request.AutomaticArithmetic = automatic;
     request.ScanMode = options.ScanMode;
+    const TColouring colouring = options.Colouring.value_or(params.Colouring);
+    request.Colouring = colouring;
     request.Threads = options.Threads;
     TComputation computation = BuildComputation(request);
     if ((!IsUsableWindow(computation.Window) && !computation.Precise) ||
@@ -544,8 +546,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         return RenderFailed;
     }
     if (options.Format != rfBmp) {
-        const QString text =
-            ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette, params.Precise.get());
+        const QString text = ParamFileText(std::uint16_t(maxIter), params.Window, computation.Palette,
+                                           params.Precise.get(), colouring);
         image.setText(ImageParamKey, text);
         if (text.isEmpty() || image.text(ImageParamKey) != text) {
             Complain(err, QStringLiteral("impossible de joindre les paramètres de la vue à l'image %1")

@@ -6,6 +6,7 @@
 #include "app/RenderSequence.h"
 #include "app/TileMerge.h"
 #include "engine/CalcDocument.h"
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 #include "engine/PlaneMapping.h"
 
@@ -40,10 +41,11 @@ struct TRenderOptions {
     int Width = 480, Height = 360;
     TArithmetic Arithmetic = arAutomatic;
     TScanMode ScanMode = smDefault;
-    int MaxIter = 0;     // --maxiter; 0: the parameter file's limit
-    int Quality = 80;    // JPEG quality 1..100
-    int Supersample = 1; // --supersample: n x n points per output pixel, 2..4
-    int Threads = 0;     // --threads: the computation's threads; 0: one per core
+    std::optional<TColouring> Colouring; // --colouring; none: the parameter file's
+    int MaxIter = 0;                     // --maxiter; 0: the parameter file's limit
+    int Quality = 80;                    // JPEG quality 1..100
+    int Supersample = 1;                 // --supersample: n x n points per output pixel, 2..4
+    int Threads = 0;                     // --threads: the computation's threads; 0: one per core
     bool Report = false;
     bool JsonReport = false; // --report-format json (implies --report)
     bool Quiet = false;

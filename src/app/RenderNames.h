@@ -2,6 +2,7 @@
 // The names the render command gives the arithmetics and the scan modes, and the output name of
 // the standard output: read by its options (RenderOptions.cpp) and by its run (RenderCommand.cpp),
 // the only two files that include this one (file-local, as they were when they were one file).
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ constexpr TNamedValue ScanNames[] = {
     {"skiplines", smSkipLines},
     {"recursive", smRecursive},
     {"progressive", smProgressive},
+};
+constexpr TNamedValue ColouringNames[] = {
+    {"bands", coBands},
+    {"continuous", coContinuous},
 };
 
 // The output name that stands for the standard output.

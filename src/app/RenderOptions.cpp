@@ -20,7 +20,7 @@ const QStringList ValuedOptions = {
     QStringLiteral("--size"),          QStringLiteral("--arithmetic"), QStringLiteral("--scan"),
     QStringLiteral("--maxiter"),       QStringLiteral("--quality"),    QStringLiteral("--supersample"),
     QStringLiteral("--threads"),       QStringLiteral("--format"),     QStringLiteral("--png-compression"),
-    QStringLiteral("--report-format"), QStringLiteral("--tile"),
+    QStringLiteral("--report-format"), QStringLiteral("--tile"),       QStringLiteral("--colouring"),
 };
 const QStringList FlagOptions = {QStringLiteral("--report"), QStringLiteral("--quiet"),
                                  QStringLiteral("--resume")};
@@ -216,6 +216,12 @@ int ParseRenderArguments(const QStringList& args, TRenderOptions& options, QStri
                                             "recursive ou progressive)")
                                  .arg(value));
             options.ScanMode = TScanMode(s);
+        } else if (name == QLatin1String("--colouring")) {
+            int c = 0;
+            if (!LookUp(ColouringNames, value, &c))
+                return usage(
+                    QStringLiteral("coloration inconnue : %1 (attendu continuous ou bands)").arg(value));
+            options.Colouring = TColouring(c);
         } else if (name == QLatin1String("--maxiter")) {
             if (!ParseIntInRange(value, 1, 65535, &options.MaxIter))
                 return usage(
@@ -319,6 +325,8 @@ QString RenderHelpText()
                "                         arbitraire, jusqu'à des fenêtres de 1e-4000)\n"
                "  --scan MODE            ordre du calcul : default, skiplines, recursive ou progressive\n"
                "                         (défaut : default) ; l'image obtenue est la même\n"
+               "  --colouring MODE       continuous (coloration continue, sans bandes) ou bands\n"
+               "                         (défaut : celle du fichier de paramètres, sinon bands)\n"
                "  --quality N            qualité d'une image JPEG, de 1 à 100 (défaut : 80)\n"
                "  --png-compression N    niveau de compression zlib d'une image PNG, de 0 (aucune) à 9\n"
                "                         (la plus forte, la plus lente) ; défaut : 1 (rapide)\n"

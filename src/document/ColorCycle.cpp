@@ -12,11 +12,17 @@
 #include <QMenu>
 #include <QMenuBar>
 
-void RecolorInto(QImage& image, const TIndexPlane& plane, const TColor* map)
+void RecolorInto(QImage& image, const TIndexPlane& plane, const TColor* map, int maxIter)
 {
     for (int y = 0; y < plane.Height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const TColorIndex* indices = plane.Row(y);
+        if (plane.HasFractions()) {
+            const TColorFraction* fractions = plane.FractionRow(y);
+            for (int x = 0; x < plane.Width(); ++x)
+                row[x] = ColorToRgb32(BlendedColor(map, indices[x], fractions[x], maxIter - 1));
+            continue;
+        }
         for (int x = 0; x < plane.Width(); ++x)
             row[x] = ColorToRgb32(map[indices[x]]);
     }
@@ -122,7 +128,7 @@ void TColorCycler::Show(int cycle)
     const TColorSource& source = FDoc.ColorSource();
     *FShifted = map;
     ShiftColorMap(*FShifted, ColorShiftOf(source.LowestBorderCount, FDoc.ColorShift()), source.MaxIter);
-    RecolorInto(FDoc.Image().Image(), FDoc.Indices(), FShifted->data());
+    RecolorInto(FDoc.Image().Image(), FDoc.Indices(), FShifted->data(), source.MaxIter);
     FDoc.RepaintDocument();
 }
 

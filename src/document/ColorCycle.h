@@ -19,8 +19,9 @@ class QImage;
 class TIndexPlane;
 class TKestrova;
 
-// Recolours image (already the plane's size, Format_RGB32) in place from the plane through map.
-void RecolorInto(QImage& image, const TIndexPlane& plane, const TColor* map);
+// Recolours image (already the plane's size, Format_RGB32) in place from the plane through map
+// (a plane with fractions: blended as a computation at that limit blends them).
+void RecolorInto(QImage& image, const TIndexPlane& plane, const TColor* map, int maxIter = ColorMapSize);
 
 class TColorCycler : public QObject {
     Q_OBJECT

@@ -9,5 +9,5 @@ QImage ColorPreviewImage(const TIndexPlane& indices, const TColorMap& map, int s
 {
     auto shifted = std::make_unique<TColorMap>(map);
     ShiftColorMap(*shifted, ColorShiftOf(source.LowestBorderCount, shiftLimit), source.MaxIter);
-    return RecolorImage(indices, shifted->data());
+    return RecolorImage(indices, shifted->data(), source.MaxIter);
 }

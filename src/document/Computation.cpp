@@ -46,6 +46,7 @@ TComputation BuildComputation(const TComputationRequest& request)
     job.Arithmetic = request.Arithmetic;
     job.ScanMode = request.ScanMode;
     job.Preview = request.Preview;
+    job.Colouring = request.Colouring;
     job.SetMapping(c.Mapping);
     job.Window = c.Precise;
     job.ColorShiftLimit = request.ColorShift;

@@ -33,8 +33,9 @@ struct TComputationRequest {
     bool AutomaticArithmetic = false;   // the check switches without asking
     TScanMode ScanMode = smDefault;
     bool Preview = false;
-    int ColorShift = 0; // the document's colour shift (upper bound of the shift used)
-    int Threads = 0;    // threads computing it; 0: one per core of the machine
+    TColouring Colouring = coBands; // continuous colouring, or bands
+    int ColorShift = 0;             // the document's colour shift (upper bound of the shift used)
+    int Threads = 0;                // threads computing it; 0: one per core of the machine
 };
 
 struct TComputation {

@@ -14,9 +14,9 @@ bool IsViewImageName(const QString& fileName)
 }
 
 void SetImageView(QImage& image, std::uint16_t maxIter, const TPlaneWindow& window,
-                  const TColorBarsData& palette, const TPreciseWindow* precise)
+                  const TColorBarsData& palette, const TPreciseWindow* precise, TColouring colouring)
 {
-    image.setText(ImageView::TextKey, ParamFileText(maxIter, window, palette, precise));
+    image.setText(ImageView::TextKey, ParamFileText(maxIter, window, palette, precise, colouring));
 }
 
 std::optional<TParamFileData> ReadImageView(const QString& path)

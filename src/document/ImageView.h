@@ -21,7 +21,8 @@ bool IsViewImageName(const QString& fileName);
 // Puts the view into the image's text, with every digit of its bounds (those of `precise` when
 // it is the window's deep form).
 void SetImageView(QImage& image, std::uint16_t maxIter, const TPlaneWindow& window,
-                  const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
+                  const TColorBarsData& palette, const TPreciseWindow* precise = nullptr,
+                  TColouring colouring = coBands);
 
 // The view the image file at path carries; nothing when it cannot be read as an image or
 // carries no view.

@@ -191,6 +191,9 @@ public:
     bool Preview() const { return FPreview; }
     int ColorShift() const { return FColorShift; }
     void SetColorShift(int shift) { FColorShift = shift; }
+    // "Coloration continue": the colours of the escaped points without bands.
+    TColouring Colouring() const { return FColouring; }
+    void SetColouring(TColouring colouring) { FColouring = colouring; }
     std::uint16_t SkipStepValue() const { return FSkipStep; }
 
     TColorBarsData& Palette() { return FPalette; }
@@ -287,6 +290,10 @@ public:
     void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
                    int stride) override;
     void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
+    void DrawFractionLine(int y, const TColorFraction* fractions, int count) override;
+    void DrawFractionBlockLine(int y, int step, const TColorFraction* fractions, int count) override;
+    void DrawFractionBlock(int x0, int y0, int x1, int y1, const TColorFraction* fractions,
+                           int stride) override;
     void RepaintDocument() override;
     void ShowStatus(const QString& text) override;
     int SkipStep() const override;
@@ -344,6 +351,7 @@ private:
     bool FPageSetupDone = false;
     int FPrintLeft = 0, FPrintTop = 0;
     bool FPreview = false;
+    TColouring FColouring = coBands;
 
     // The figures of the last computation, as its worker published them, with the end time
     // of the document.

@@ -92,12 +92,15 @@ void TKestrova::Compute()
     // The indices go with the picture: the old ones, stretched, until the worker draws.
     if (FIndices.Width() != FImage->Width() || FIndices.Height() != FImage->Height())
         FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
+    // Continuous colouring keeps each pixel's fraction beside its index, for recolouring.
+    if (FIndices.HasFractions() != (FColouring == coContinuous))
+        FIndices.SetFractions(FColouring == coContinuous);
 
     FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
     computation.SetArithmetic(FArithmetic);
 
     // The document counts as computing only once its worker exists.
-    const TViewParams computed{FImage->Window(), FMaxIter, FPalette, computation.Precise};
+    const TViewParams computed{FImage->Window(), FMaxIter, FPalette, computation.Precise, FColouring};
     QString failure;
     const TComputationController::TStart started = FController->Start(*computation.Job, &failure);
     if (started != TComputationController::TStart::NoWorker)
@@ -150,6 +153,7 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
     r.AutomaticArithmetic = PrefAutoArithmetic;
     r.ScanMode = FScanMode;
     r.Preview = FPreview;
+    r.Colouring = FColouring;
     r.ColorShift = FColorShift;
     return r;
 }
@@ -340,6 +344,21 @@ void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMa
         }
         ReportRows(top, bottom);
     }
+}
+
+void TKestrova::DrawFractionLine(int y, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionLine(FImage->Image(), &FIndices, y, fractions, count);
+}
+
+void TKestrova::DrawFractionBlockLine(int y, int step, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionBlockLine(FImage->Image(), &FIndices, y, step, fractions, count);
+}
+
+void TKestrova::DrawFractionBlock(int x0, int y0, int x1, int y1, const TColorFraction* fractions, int stride)
+{
+    DrawPlaneFractionBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, fractions, stride);
 }
 
 void TKestrova::RepaintDocument()

@@ -174,6 +174,7 @@ void TKestrova::ApplyView(const TPlaneWindow& window, const std::shared_ptr<cons
     SetPreciseWindow(precise);
     FPalette = view.Palette;
     FMaxIter = std::uint16_t(std::clamp(view.MaxIter, 1, 65535));
+    FColouring = view.Colouring;
     FStoreView = false;
     Changed();
 }
@@ -234,6 +235,7 @@ void TKestrova::EditOptions()
                                                                          : int(FArithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
+    dialog->ContinuousCheck->setChecked(FColouring == coContinuous);
     // 3. Cancelled: the window the dialog may have moved goes back.
     const int result = dialog->Execute();
     const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
@@ -265,6 +267,11 @@ void TKestrova::EditOptions()
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
+    const TColouring colouring = dialog->ContinuousCheck->isChecked() ? coContinuous : coBands;
+    const bool recolour = colouring != FColouring;
+    if (recolour)
+        FModified = true; // the parameter file keeps it
+    FColouring = colouring;
     // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
     if (FMaxIter != FPalette.MaxIter) {
         FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
@@ -275,13 +282,17 @@ void TKestrova::EditOptions()
     // 6. An image of its own size: the window resized so that it is shown unsqueezed.
     if (!FWindowResolution)
         NotSqueezed();
+    // 7. Another colouring shows at once: the image is computed in it.
+    if (recolour && !FComputing)
+        Compute();
 }
 
 // ---- Parameter files ---------------------------------------------------------------------
 
 bool TKestrova::SaveParamAs(const QString& fileName)
 {
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get())) {
+    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get(),
+                        FColouring)) {
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
         return false;
     }
@@ -321,6 +332,7 @@ void TKestrova::SetParams(const TParamFileData& data)
     FPrecise = data.Precise;
     FPalette = data.Palette;
     FPalette.MaxIter = FMaxIter;
+    FColouring = data.Colouring;
 }
 
 bool TKestrova::Enregistrerlesparamtressous1Click()

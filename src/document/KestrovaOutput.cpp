@@ -148,6 +148,7 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
         request.MaxIter = limit;
         request.Palette = palette;
         request.ColorMap = nullptr;
+        request.Colouring = computed ? FComputedView.Colouring : FColouring;
         const std::optional<QImage> computedPicture =
             ComputeSupersampledImage(request, supersample, this, &error);
         if (!computedPicture) {
@@ -158,7 +159,8 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
         picture = *computedPicture;
     }
     if (format == efPng || format == efJpeg)
-        SetImageView(picture, limit, window, palette, (computed ? FComputedView.Precise : FPrecise).get());
+        SetImageView(picture, limit, window, palette, (computed ? FComputedView.Precise : FPrecise).get(),
+                     computed ? FComputedView.Colouring : FColouring);
     if (!WriteImageFile(picture, fileName, format, quality, &error)) {
         MessageDlg(error, mtError, mbOK);
         return false;

@@ -10,6 +10,7 @@
 #include "ui/ModalRunner.h"
 #include "ui/PaintBoxRanged.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -137,6 +138,9 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     MaxIterSpinEdit->setToolTip(QStringLiteral("Nombre maximum d'itérations utilisés par l'algorithme"));
     EpsilonEdit = RealEdit(calc, "EpsilonEdit", QString(), hcParamEpsilon);
     EpsilonEdit->setText(QStringLiteral("0"));
+    ContinuousCheck = Named(new QCheckBox(QStringLiteral("Coloration continue"), calc), "ContinuousCheck");
+    ContinuousCheck->setToolTip(
+        QStringLiteral("Les couleurs passent d'une itération à la suivante sans bandes"));
 
     auto* calcGrid = new QGridLayout(calc);
     calcGrid->addWidget(LabelFor(QStringLiteral("Arithmétique CPU"), CalcModeCombo), 0, 0);
@@ -147,8 +151,9 @@ TParamDialog2::TParamDialog2(QWidget* parent) : QDialog(parent)
     calcGrid->addWidget(MaxIterSpinEdit, 2, 1);
     calcGrid->addWidget(LabelFor(QStringLiteral("Epsilon"), EpsilonEdit), 3, 0);
     calcGrid->addWidget(EpsilonEdit, 3, 1);
+    calcGrid->addWidget(ContinuousCheck, 4, 0, 1, 2);
     calcGrid->setColumnStretch(2, 1);
-    calcGrid->setRowStretch(4, 1);
+    calcGrid->setRowStretch(5, 1);
     PageControl1->addTab(calc, QStringLiteral("Calcul"));
 
     // ---- "Repère" ----

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -41,6 +42,7 @@ public:
     QComboBox* ScanModeCombo; // index = scan mode
     QSpinBox* MaxIterSpinEdit;
     TDoubleEdit* EpsilonEdit;
+    QCheckBox* ContinuousCheck; // "Coloration continue"
     // "Repère"
     QGroupBox* TypeGroup; // "Type"
     QRadioButton* WindowRadio;

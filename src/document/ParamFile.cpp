@@ -41,6 +41,9 @@ TParamFileData ReadParamIni(const TIniFile& ini)
     TParamFileData data;
     // The writer names the section "Calcul"; any letter case is found.
     data.MaxIter = ClampIterations(ini.ReadInteger(QStringLiteral("calcul"), ParamFile::MaxIterKey, 100));
+    // Any value but 0 means continuous colouring; none (or not a number) means bands.
+    data.Colouring =
+        ini.ReadInteger(ParamFile::CalcSection, ParamFile::ColouringKey, 0) != 0 ? coContinuous : coBands;
     data.Window.Left = ReadBound(ini, ParamFile::LeftKey, DefaultPlaneWindow.Left);
     data.Window.Top = ReadBound(ini, ParamFile::TopKey, DefaultPlaneWindow.Top);
     data.Window.Right = ReadBound(ini, ParamFile::RightKey, DefaultPlaneWindow.Right);
@@ -62,19 +65,23 @@ TParamFileData ReadParamIni(const TIniFile& ini)
 }
 
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
-                    const TColorBarsData& palette, const TPreciseWindow* precise)
+                    const TColorBarsData& palette, const TPreciseWindow* precise, TColouring colouring)
 {
     TIniFile ini(QFileInfo(path).absoluteFilePath());
-    WriteParamIni(ini, maxIter, window, palette, precise);
+    WriteParamIni(ini, maxIter, window, palette, precise, colouring);
     return ini.UpdateFile();
 }
 
 void WriteParamIni(TIniFile& ini, std::uint16_t maxIter, const TPlaneWindow& window,
-                   const TColorBarsData& palette, const TPreciseWindow* precise)
+                   const TColorBarsData& palette, const TPreciseWindow* precise, TColouring colouring)
 {
     // The cursors of a longer palette saved here before must not be read back with this one.
     ini.EraseSection(PaletteFile::CursorSection);
     ini.WriteInteger(ParamFile::CalcSection, ParamFile::MaxIterKey, maxIter);
+    if (colouring == coContinuous)
+        ini.WriteInteger(ParamFile::CalcSection, ParamFile::ColouringKey, 1);
+    else
+        ini.DeleteKey(ParamFile::CalcSection, ParamFile::ColouringKey);
     ini.WriteString(ParamFile::WindowSection, ParamFile::LeftKey, NumberText::FormatParamBound(window.Left));
     ini.WriteString(ParamFile::WindowSection, ParamFile::TopKey, NumberText::FormatParamBound(window.Top));
     ini.WriteString(ParamFile::WindowSection, ParamFile::RightKey,

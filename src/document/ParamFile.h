@@ -1,11 +1,13 @@
 #pragma once
 // Parameter files (*.qbx): what is needed to recompute a document's image.
 //
-//   [Calcul]    MaxIter=<iteration limit>
+//   [Calcul]    MaxIter=<iteration limit>; "Coloration continue=1" for continuous colouring
+//               (written only then: a file without it is coloured in bands)
 //   [Fenêtre]   Bord Gauche=, Bord Supérieur=, Bord Droit=, Bord inférieur=  (24-character reals)
 //   [Couleurs]  the palette's cursors, keyed as in palette files
 //
 // Windows-1252 text with CR LF line ends; section and key names match in any letter case.
+#include "engine/ContinuousColor.h"
 #include "engine/PlaneMapping.h"
 #include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
@@ -23,11 +25,13 @@ struct TParamFileData {
     // A deep view's window with every digit of the file (Window is then its nearest 80-bit
     // form); null for every ordinary view.
     std::shared_ptr<const TPreciseWindow> Precise;
+    TColouring Colouring = coBands;
 };
 
 namespace ParamFile {
 inline const QString CalcSection = QStringLiteral("Calcul");
 inline const QString MaxIterKey = QStringLiteral("MaxIter");
+inline const QString ColouringKey = QStringLiteral("Coloration continue");
 inline const QString WindowSection = QStringLiteral("Fenêtre");
 inline const QString LeftKey = QStringLiteral("Bord Gauche");
 inline const QString TopKey = QStringLiteral("Bord Supérieur");
@@ -47,14 +51,17 @@ TParamFileData ReadParamFile(const QString& path, QString* readError = nullptr);
 // cursors of an earlier palette are replaced. The file is replaced atomically: false when it
 // cannot be written, the old file then being left as it was. A deep view (precise: the precise
 // form of window, and deep) writes its bounds with every decimal it needs, in the same keys.
+// Continuous colouring writes its key; bands remove it.
 bool WriteParamFile(const QString& path, std::uint16_t maxIter, const TPlaneWindow& window,
-                    const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
+                    const TColorBarsData& palette, const TPreciseWindow* precise = nullptr,
+                    TColouring colouring = coBands);
 
 // The same on a file already read, or held in memory: what ReadParamFile reads from it, and
 // the keys WriteParamFile writes into it.
 TParamFileData ReadParamIni(const TIniFile& ini);
 void WriteParamIni(TIniFile& ini, std::uint16_t maxIter, const TPlaneWindow& window,
-                   const TColorBarsData& palette, const TPreciseWindow* precise = nullptr);
+                   const TColorBarsData& palette, const TPreciseWindow* precise = nullptr,
+                   TColouring colouring = coBands);
 
 // Whether pixels can be mapped onto the window: finite bounds, the opposite ones different.
 bool IsUsableWindow(const TPlaneWindow& window);

@@ -8,10 +8,10 @@
 
 // The text is made and read in memory, exactly as a parameter file's bytes.
 QString ParamFileText(std::uint16_t maxIter, const TPlaneWindow& window, const TColorBarsData& palette,
-                      const TPreciseWindow* precise)
+                      const TPreciseWindow* precise, TColouring colouring)
 {
     TIniFile ini = TIniFile::FromBytes(QByteArray());
-    WriteParamIni(ini, maxIter, window, palette, precise);
+    WriteParamIni(ini, maxIter, window, palette, precise, colouring);
     // The text keeps every digit of the window: of the 80-bit bounds (the file's 18 digits would
     // make another view of them), of a deep view's precise ones.
     if (precise && precise->Nearest() == window && precise->IsDeep()) {

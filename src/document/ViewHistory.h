@@ -6,6 +6,7 @@
 // after each view recorded at the end of the list); below N it is the index of the current
 // view (after moving back or forward, or after a view recorded inside the list).
 #include "base/DateTime.h"
+#include "engine/ContinuousColor.h"
 #include "engine/PlaneMapping.h"
 #include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
@@ -22,6 +23,7 @@ struct TViewParams {
     TColorBarsData Palette;
     // A deep view's window with every digit (Window its nearest 80-bit form); null otherwise.
     std::shared_ptr<const TPreciseWindow> Precise = nullptr;
+    TColouring Colouring = coBands; // continuous colouring, or bands
 };
 
 // A recorded view: what it brings back, with when it was computed and its thumbnail.

@@ -8,6 +8,7 @@
 // worker's shifted colour map at that index (TCalculatorThread::ColorMap()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct TSquareRec {
     int Left = 0, Top = 0, Right = 0, Bottom = 0; // columns Left..Right-1, rows Top..Bottom-1
     TColor Color = 0;
     TColorIndex Index = 0;
+    TColorFraction Fraction = ColorFractionZero; // continuous colouring
 };
 
 // The figures a computation publishes at its end.
@@ -64,6 +66,19 @@ public:
     // index, in order, except the pixels marked in `computed` (the pixels the computation has
     // computed and drawn itself; null: none).
     virtual void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) = 0;
+    // Continuous colouring: each drawing call above is followed by the same call for the
+    // pixels' fractions (engine/ContinuousColor.h), for the document's plane of indices; the
+    // colours drawn are already the blended ones. A document that keeps no fractions ignores
+    // them.
+    virtual void DrawFractionLine(int /*y*/, const TColorFraction* /*fractions*/, int /*count*/) {}
+    virtual void DrawFractionBlockLine(int /*y*/, int /*step*/, const TColorFraction* /*fractions*/,
+                                       int /*count*/)
+    {
+    }
+    virtual void DrawFractionBlock(int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/,
+                                   const TColorFraction* /*fractions*/, int /*stride*/)
+    {
+    }
     // Redraws the document's window from its image.
     virtual void RepaintDocument() = 0;
     // Shows a status text by the document's status display rule.

@@ -2,6 +2,7 @@
 // The job of one computation: everything it reads, copied from the document before it starts
 // (the worker, the computation, its scans and its square fill read it; none of them changes it).
 #include "base/Color.h"
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 #include "engine/PixelEvaluator.h"
 #include "engine/PlaneMapping.h"
@@ -17,7 +18,8 @@ struct TCalcJob {
     TColorMap ColorMap{};      // the document's colour map (a copy)
     TArithmetic Arithmetic = arFixed32;
     TScanMode ScanMode = smDefault;
-    bool Preview = false;                                          // a progressive preview before the scan
+    bool Preview = false;           // a progressive preview before the scan
+    TColouring Colouring = coBands; // continuous: each pixel's fraction beside its index
     Extended FXScale = 0, FXOffset = 0, FYScale = 0, FYOffset = 0; // the image's mapping
     // This image as a part of a larger one: the larger image's pixel at this one's (0, 0); the
     // mapping factors are the larger image's.

@@ -17,7 +17,7 @@ TCalculation::TCalculation(const TCalcJob& job, const TLinks& links)
       // The kernels count down from the limit and need at least 1.
       FMaxIter(std::clamp(job.MaxIter, 1, 65535)),
       FThreads(std::clamp(job.Threads > 0 ? job.Threads : DefaultThreadCount(), 1, 256)),
-      FColorMap(job.ColorMap)
+      FContinuous(job.Colouring == coContinuous), FColorMap(job.ColorMap)
 {
     // Every scan reaches one column and one row beyond the image (0..Width, 0..Height).
     const TPixelEvaluator mapping(job.PixelJob(FMaxIter, FColorMap.data()));
@@ -45,6 +45,7 @@ void TCalculation::TWorker::Reserve(int n)
     Cx.resize(std::size_t(n));
     Cy.resize(std::size_t(n));
     Counts.resize(std::size_t(n));
+    Fractions.resize(std::size_t(n));
     Columns.resize(std::size_t(n));
 }
 
@@ -75,7 +76,15 @@ bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worke
         // A task that goes on after a stop does not break for it.
         if (!(complete && task.Awaited.load()))
             brk.Flags[2] = FStop;
-        if (FReference)
+        if (FContinuous && FReference)
+            done += IteratePerturbedSpanFractions(
+                *FReference, worker.Cx.data() + done, worker.Cy.data() + done, n - done, FMaxIter,
+                worker.Counts.data() + done, worker.Fractions.data() + done, brk);
+        else if (FContinuous)
+            done += IterateSpanFractions(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done,
+                                         n - done, FMaxIter, worker.Counts.data() + done,
+                                         worker.Fractions.data() + done, brk);
+        else if (FReference)
             done += IteratePerturbedSpan(*FReference, worker.Cx.data() + done, worker.Cy.data() + done,
                                          n - done, FMaxIter, worker.Counts.data() + done, brk);
         else

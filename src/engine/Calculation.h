@@ -75,7 +75,8 @@ private:
     struct TWorker : TPoolWorker {
         std::vector<Extended> Cx, Cy;
         std::vector<int> Counts;
-        std::vector<int> Columns; // the pixel column of each point of a row span
+        std::vector<TColorFraction> Fractions; // continuous colouring: beside Counts
+        std::vector<int> Columns;              // the pixel column of each point of a row span
         void Reserve(int n);
     };
 
@@ -87,6 +88,12 @@ private:
     bool Stopped() const { return FStop->load(std::memory_order_relaxed); }
     // The colour index of a count (its colour: FColorMap at that index).
     TColorIndex IndexOf(int count) const { return TColorIndex(count == FMaxIter ? 0 : count); }
+    // The colour of an index and its fraction (the fraction counts in continuous colouring only).
+    TColor ColorOf(TColorIndex index, TColorFraction fraction) const
+    {
+        return FContinuous ? BlendedColor(FColorMap.data(), index, fraction, FMaxIter - 1) : FColorMap[index];
+    }
+    bool Continuous() const { return FContinuous; }
     // The plane point of a pixel column or row, mapped once for the whole computation.
     Extended PlaneX(int x) const { return FPlaneX[std::size_t(x)]; }
     Extended PlaneY(int y) const { return FPlaneY[std::size_t(y)]; }
@@ -123,6 +130,7 @@ private:
     const std::atomic<bool>* FStop;
     int FWidth = 0, FHeight = 0, FMaxIter = 1;
     int FThreads = 1;
+    bool FContinuous = false; // continuous colouring
     int FSkipStep = 20;
     TColorMap FColorMap{}; // the job's map, shifted
     int FColorShift = 0;

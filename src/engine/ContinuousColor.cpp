@@ -1,23 +1,66 @@
 #include "engine/ContinuousColor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
-TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy)
+namespace {
+// log2 v for a positive, finite, normal v, within about 2e-6: the exponent of v plus the
+// series of atanh for its mantissa. The fraction keeps 1/64 of a count; this is far quicker
+// than the library's logarithm, which would cost as much as the iterations of a short orbit.
+double QuickLog2(double v)
 {
-    Extended r = x * x + y * y;
-    if (!std::isfinite(r) || !(r >= 4))
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int exponent = int((bits >> 52) & 0x7FF) - 1023;
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull; // the mantissa, in [1, 2)
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    const double t = (m - 1) / (m + 1), t2 = t * t; // |t| < 1/3
+    const double series = t * (1 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9)))));
+    return exponent + series * (2 / 0.6931471805599453094);
+}
+
+bool QuickLogFits(double v)
+{
+    return v >= 1e-300 && v <= 1e300;
+}
+} // namespace
+
+TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, int past)
+{
+    const Extended r0 = x * x + y * y;
+    if (!std::isfinite(r0) || !(r0 >= 4))
         return ColorFractionZero;
-    for (int k = 0; k < ContinuationIterations; ++k) {
-        const Extended xy = x * y;
-        x = x * x - y * y + cx;
-        y = 2 * xy + cy;
+    // The continuation in double once the iterate fits one (all it needs is the modulus).
+    double r;
+    if (r0 < 1e30L && std::fabs(cx) < 1e30L && std::fabs(cy) < 1e30L) {
+        double dx = double(x), dy = double(y);
+        const double dcx = double(cx), dcy = double(cy);
+        for (int k = past; k < ContinuationIterations; ++k) {
+            const double xy = dx * dy;
+            dx = dx * dx - dy * dy + dcx;
+            dy = 2 * xy + dcy;
+        }
+        r = dx * dx + dy * dy;
+    } else {
+        for (int k = past; k < ContinuationIterations; ++k) {
+            const Extended xy = x * y;
+            x = x * x - y * y + cx;
+            y = 2 * xy + cy;
+        }
+        const Extended re = x * x + y * y;
+        r = re < 1e300L ? double(re) : std::numeric_limits<double>::infinity();
     }
-    r = x * x + y * y;
     if (!std::isfinite(r) || !(r > 1))
         return ColorFractionZero;
     // log2 |z| = log2(r) / 2; n - nu = log2(log2 |z|) - k.
-    const Extended distance = std::log2(std::log2(r) / 2) - ContinuationIterations;
-    const Extended steps = std::nearbyint(distance * ColorFractionSteps) + ColorFractionZero;
+    const double log2Modulus = QuickLog2(r) / 2;
+    if (!QuickLogFits(log2Modulus))
+        return ColorFractionZero;
+    const double distance = QuickLog2(log2Modulus) - ContinuationIterations;
+    const double steps = std::floor(distance * ColorFractionSteps + 0.5) + ColorFractionZero;
     if (!(steps > 0))
         return 0;
     return TColorFraction(steps >= 255 ? 255 : int(steps));

@@ -27,8 +27,9 @@ constexpr int ContinuationIterations = 4;
 
 // The fraction of a point c that escaped with the iterate (x, y), continued in 80-bit floating
 // point; ColorFractionZero when the iterate is not a number or infinite, or has not escaped
-// (the caller's arithmetic and this one disagree).
-TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy);
+// (the caller's arithmetic and this one disagree). past: (x, y) is already that many iterations
+// past the escaped one (0 or 1), which the continuation takes into account.
+TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, int past = 0);
 
 // The count and the last iterate of a point computed in 80-bit floating point from z = 0, with
 // the loop of the 80-bit arithmetic (the same count as IterateExtended).

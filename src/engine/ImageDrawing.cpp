@@ -23,9 +23,16 @@ QRgb* Row(QImage& image, int y)
     return reinterpret_cast<QRgb*>(image.scanLine(y));
 }
 
+// The plane, when it goes with the image and keeps fractions.
+TIndexPlane* FractionPlaneOf(const QImage& image, TIndexPlane* plane)
+{
+    plane = PlaneOf(image, plane);
+    return plane && plane->HasFractions() ? plane : nullptr;
+}
+
 // Fills columns [x0, x1) and rows [y0, y1), clipped to the image.
 void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, TColor color,
-              TColorIndex index)
+              TColorIndex index, TColorFraction fraction)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -38,6 +45,8 @@ void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,
         std::fill(Row(image, y) + x0, Row(image, y) + x1, rgb);
         if (plane)
             std::fill(plane->Row(y) + x0, plane->Row(y) + x1, index);
+        if (plane && plane->HasFractions())
+            std::fill(plane->FractionRow(y) + x0, plane->FractionRow(y) + x1, fraction);
     }
 }
 
@@ -117,7 +126,7 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
     for (int k = 0; k < count; ++k) {
         const TSquareRec& s = squares[k];
         if (!computed) {
-            FillRect(image, plane, s.Left, s.Top, s.Right, s.Bottom, s.Color, s.Index);
+            FillRect(image, plane, s.Left, s.Top, s.Right, s.Bottom, s.Color, s.Index, s.Fraction);
             continue;
         }
         // Row by row; a row with computed pixels is filled around them.
@@ -125,20 +134,64 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
         const int y0 = std::max(s.Top, 0), y1 = std::min(s.Bottom, image.height());
         for (int y = y0; y < y1; ++y) {
             if (!computed->AnyInRow(y, x0, x1)) {
-                FillRect(image, plane, x0, y, x1, y + 1, s.Color, s.Index);
+                FillRect(image, plane, x0, y, x1, y + 1, s.Color, s.Index, s.Fraction);
                 continue;
             }
             const QRgb rgb = ColorToRgb32(s.Color);
             QRgb* row = Row(image, y);
             TColorIndex* indexRow = plane ? plane->Row(y) : nullptr;
+            TColorFraction* fractionRow = plane && plane->HasFractions() ? plane->FractionRow(y) : nullptr;
             for (int x = x0; x < x1; ++x) {
                 if (computed->Test(x, y))
                     continue;
                 row[x] = rgb;
                 if (indexRow)
                     indexRow[x] = s.Index;
+                if (fractionRow)
+                    fractionRow[x] = s.Fraction;
             }
         }
+    }
+}
+
+void DrawPlaneFractionLine(const QImage& image, TIndexPlane* plane, int y, const TColorFraction* fractions,
+                           int count)
+{
+    plane = FractionPlaneOf(image, plane);
+    if (!plane || y < 0 || y >= plane->Height())
+        return;
+    const int n = std::min(count, plane->Width());
+    if (n > 0)
+        std::copy(fractions, fractions + n, plane->FractionRow(y));
+}
+
+void DrawPlaneFractionBlockLine(const QImage& image, TIndexPlane* plane, int y, int step,
+                                const TColorFraction* fractions, int count)
+{
+    plane = FractionPlaneOf(image, plane);
+    if (!plane || step <= 0)
+        return;
+    const int width = plane->Width();
+    const int end = std::min(count, width);
+    const int y0 = std::max(y, 0), y1 = int(std::min<std::int64_t>(std::int64_t(y) + step, plane->Height()));
+    for (int row = y0; row < y1; ++row) {
+        TColorFraction* to = plane->FractionRow(row);
+        for (int i = 0; i < end; i += step)
+            std::fill(to + i, to + int(std::min<std::int64_t>(std::int64_t(i) + step, width)), fractions[i]);
+    }
+}
+
+void DrawPlaneFractionBlock(const QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,
+                            const TColorFraction* fractions, int stride)
+{
+    plane = FractionPlaneOf(image, plane);
+    if (!plane)
+        return;
+    const int xa = std::max(x0, 0), xb = std::min(x1, plane->Width() - 1);
+    const int ya = std::max(y0, 0), yb = std::min(y1, plane->Height() - 1);
+    for (int y = ya; y <= yb && xa <= xb; ++y) {
+        const std::ptrdiff_t from = std::ptrdiff_t(y - y0) * stride;
+        std::copy(fractions + from + (xa - x0), fractions + from + (xb - x0) + 1, plane->FractionRow(y) + xa);
     }
 }
 
@@ -210,6 +263,22 @@ void TImageCalcDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor*
 void TImageCalcDocument::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
     DrawImageSquares(FImage, &FIndices, squares, count, computed);
+}
+
+void TImageCalcDocument::DrawFractionLine(int y, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionLine(FImage, &FIndices, y, fractions, count);
+}
+
+void TImageCalcDocument::DrawFractionBlockLine(int y, int step, const TColorFraction* fractions, int count)
+{
+    DrawPlaneFractionBlockLine(FImage, &FIndices, y, step, fractions, count);
+}
+
+void TImageCalcDocument::DrawFractionBlock(int x0, int y0, int x1, int y1, const TColorFraction* fractions,
+                                           int stride)
+{
+    DrawPlaneFractionBlock(FImage, &FIndices, x0, y0, x1, y1, fractions, stride);
 }
 
 TColor TImageCalcDocument::PixelColor(int x, int y) const

@@ -29,6 +29,15 @@ void DrawImageBlock(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, i
 void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squares, int count,
                       const TPixelMask* computed);
 
+// Continuous colouring: the fractions of the pixels the call of the same name without
+// "Fraction" drew, into the plane when it keeps fractions (else nothing). Squares carry theirs.
+void DrawPlaneFractionLine(const QImage& image, TIndexPlane* plane, int y, const TColorFraction* fractions,
+                           int count);
+void DrawPlaneFractionBlockLine(const QImage& image, TIndexPlane* plane, int y, int step,
+                                const TColorFraction* fractions, int count);
+void DrawPlaneFractionBlock(const QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,
+                            const TColorFraction* fractions, int stride);
+
 // False, with a French message in *message (when given), for a size that is not positive or
 // that the machine cannot hold as a 32-bit image plus the worker's buffers, plus extraBytes the
 // caller holds at the same time (its own copies of the picture, the encoder's buffers).
@@ -50,6 +59,10 @@ public:
     void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
                    int stride) override;
     void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
+    void DrawFractionLine(int y, const TColorFraction* fractions, int count) override;
+    void DrawFractionBlockLine(int y, int step, const TColorFraction* fractions, int count) override;
+    void DrawFractionBlock(int x0, int y0, int x1, int y1, const TColorFraction* fractions,
+                           int stride) override;
     void RepaintDocument() override {}
     void ShowStatus(const QString& text) override { FLastStatus = text; }
     int SkipStep() const override { return FSkipStep; }
@@ -67,6 +80,8 @@ public:
     const QImage& Image() const { return FImage; }
     // The colour index of every pixel, as drawn.
     const TIndexPlane& Indices() const { return FIndices; }
+    // Continuous colouring: the plane keeps each pixel's fraction too.
+    void KeepFractions(bool on) { FIndices.SetFractions(on); }
     // The colour of a pixel as a TColor (plain colour, no palette byte).
     TColor PixelColor(int x, int y) const;
 

@@ -109,9 +109,12 @@ template <int V, class F> [[gnu::always_inline]] inline void ForEachVector(F&& f
     (std::make_integer_sequence<int, V>{});
 }
 
-template <class Arith, int V>
+// Keep: the iterate of each escaped point, the one that escaped, into lastX, lastY (the lane's
+// value cut to Input, as the scalar kernel's wrap-around holds it).
+template <class Arith, int V, bool Keep = false>
 int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count, int maxIter,
-                 int* counts, const TSpanBreak& brk)
+                 int* counts, const TSpanBreak& brk, typename Arith::Input* lastX = nullptr,
+                 typename Arith::Input* lastY = nullptr)
 {
     using Vec = typename Arith::Vec;
     using Mask = typename Arith::Mask;
@@ -169,6 +172,12 @@ int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* 
         }
 
         Mask escaped[V];
+        [[maybe_unused]] Vec oldX[V], oldY[V];
+        if constexpr (Keep)
+            ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                oldX[v] = x[v];
+                oldY[v] = y[v];
+            });
         ForEachVector<V>([&](auto v) QUORBIT_INLINE { escaped[v] = arith.Step(x[v], y[v], cx[v], cy[v]); });
         Mask any = escaped[0];
         ForEachVector<V>([&](auto v) QUORBIT_INLINE {
@@ -183,12 +192,21 @@ int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* 
                 const unsigned bits = Arith::LaneBits(escaped[v]);
                 if (bits == 0)
                     return;
+                [[maybe_unused]] alignas(64) typename Arith::Fixed keptX[PerVector], keptY[PerVector];
+                if constexpr (Keep) {
+                    Arith::Store(keptX, oldX[v]);
+                    Arith::Store(keptY, oldY[v]);
+                }
                 // New points start from 0; only their c is written lane by lane.
                 x[v] = Arith::Clear(x[v], escaped[v]);
                 y[v] = Arith::Clear(y[v], escaped[v]);
                 for (unsigned m = bits; m != 0; m &= m - 1) {
                     const int lane = PerVector * v + __builtin_ctz(m) / Arith::BitsPerLane;
                     recompute |= s.Finish[lane] == nearest;
+                    if constexpr (Keep) {
+                        lastX[s.Index[lane]] = typename Arith::Input(keptX[lane - PerVector * v]);
+                        lastY[s.Index[lane]] = typename Arith::Input(keptY[lane - PerVector * v]);
+                    }
                     s.Done(lane, int(round - s.Start[lane]));
                     s.Take(lane, round + 1);
                 }

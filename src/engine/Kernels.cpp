@@ -23,15 +23,24 @@ inline void LoadFpuControlWord()
 // The floating-point loop shared by the 80-bit and 64-bit arithmetics, from the state (x, y)
 // with n iterations left. x*x + y*y is formed once for the test and reused for the real part:
 // x := (r - 2*y2) + cx. A not-a-number r fails the test r >= 4 and the loop goes on, as an
-// unordered comparison is false.
-inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter)
+// unordered comparison is false. Keep: the iterate after the one that escaped (one more
+// iteration, by the same operations as the span's) goes to (*lastX, *lastY).
+template <bool Keep = false>
+inline int ContinueFloat(Extended x, Extended y, Extended cx, Extended cy, Extended four, int n, int maxIter,
+                         Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
     for (;;) {
         const Extended x2 = x * x;
         const Extended y2 = y * y;
         const Extended r = x2 + y2;
-        if (r >= four)
+        if (r >= four) {
+            if constexpr (Keep) {
+                const Extended xy = x * y;
+                *lastX = (r - 2 * y2) + cx;
+                *lastY = 2 * xy + cy;
+            }
             break;
+        }
         const Extended xy = x * y;
         x = (r - 2 * y2) + cx;
         y = 2 * xy + cy;
@@ -77,10 +86,24 @@ int IterateDouble(double cx, double cy, int maxIter)
 // means |x| or |y| >= 2*sqrt(2), past the escape radius. The sum of the squares is compared as
 // an unsigned 32-bit number with 4.0 = 2^30. The doubled cross product is the 64-bit product
 // shifted right by 27 instead of 28. Additions wrap at 32 bits (done in unsigned arithmetic).
-int IterateFixed32(Extended cx, Extended cy, int maxIter)
+namespace {
+// The 80-bit kernel with the iterate after the escaped one kept (the fixed-point kernels'
+// fallback).
+int IterateExtendedKeep(Extended cx, Extended cy, int maxIter, Extended* lastX, Extended* lastY)
 {
-    if (!FitsFixedRange(cx, cy))
-        return IterateExtended(cx, cy, maxIter);
+    LoadFpuControlWord();
+    return ContinueFloat<true>(0, 0, cx, cy, 4.0L, maxIter, maxIter, lastX, lastY);
+}
+
+template <bool Keep>
+int Fixed32Loop(Extended cx, Extended cy, int maxIter, Extended* lastX = nullptr, Extended* lastY = nullptr)
+{
+    if (!FitsFixedRange(cx, cy)) {
+        if constexpr (Keep)
+            return IterateExtendedKeep(cx, cy, maxIter, lastX, lastY);
+        else
+            return IterateExtended(cx, cy, maxIter);
+    }
 
     const Extended scale = 268435456.0L; // 2^28
     const std::uint32_t ucx = static_cast<std::uint32_t>(static_cast<std::int32_t>(cx * scale));
@@ -90,17 +113,25 @@ int IterateFixed32(Extended cx, Extended cy, int maxIter)
 
     std::int32_t x = 0, y = 0;
     int n = maxIter;
+    // An escape hands the iterate over in floating point.
+    auto escape = [&] {
+        if constexpr (Keep) {
+            *lastX = Extended(x) / scale;
+            *lastY = Extended(y) / scale;
+        }
+        return maxIter - n;
+    };
     for (;;) {
         const std::int64_t p = std::int64_t{x} * x;
         if (p >= overflow)
-            return maxIter - n;
+            return escape();
         const std::int64_t q = std::int64_t{y} * y;
         if (q >= overflow)
-            return maxIter - n;
+            return escape();
         const auto x2 = static_cast<std::uint32_t>(p >> 28);
         const auto y2 = static_cast<std::uint32_t>(q >> 28);
         if (x2 + y2 >= limit)
-            return maxIter - n;
+            return escape();
         const auto xy2 = static_cast<std::uint32_t>((std::int64_t{x} * y) >> 27);
         y = static_cast<std::int32_t>(xy2 + ucy);
         x = static_cast<std::int32_t>(x2 - y2 + ucx);
@@ -108,14 +139,26 @@ int IterateFixed32(Extended cx, Extended cy, int maxIter)
             return maxIter;
     }
 }
+} // namespace
+
+int IterateFixed32(Extended cx, Extended cy, int maxIter)
+{
+    return Fixed32Loop<false>(cx, cy, maxIter);
+}
 
 // Signed 4.12 fixed point in 16 bits with 32-bit products, the same rules scaled down: a square
 // of 2^27 or more escapes, the sum is compared as unsigned 16 bits with 4.0 = 2^14, the cross
 // product is doubled by shifting by 11, additions wrap at 16 bits.
-int IterateFixed16(Extended cx, Extended cy, int maxIter)
+namespace {
+template <bool Keep>
+int Fixed16Loop(Extended cx, Extended cy, int maxIter, Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
-    if (!FitsFixedRange(cx, cy))
-        return IterateExtended(cx, cy, maxIter);
+    if (!FitsFixedRange(cx, cy)) {
+        if constexpr (Keep)
+            return IterateExtendedKeep(cx, cy, maxIter, lastX, lastY);
+        else
+            return IterateExtended(cx, cy, maxIter);
+    }
 
     const Extended scale = 4096.0L; // 2^12
     const std::uint16_t ucx = static_cast<std::uint16_t>(static_cast<std::int16_t>(cx * scale));
@@ -125,23 +168,36 @@ int IterateFixed16(Extended cx, Extended cy, int maxIter)
 
     std::int16_t x = 0, y = 0;
     int n = maxIter;
+    auto escape = [&] {
+        if constexpr (Keep) {
+            *lastX = Extended(x) / scale;
+            *lastY = Extended(y) / scale;
+        }
+        return maxIter - n;
+    };
     for (;;) {
         const std::int32_t p = std::int32_t{x} * x;
         if (p >= overflow)
-            return maxIter - n;
+            return escape();
         const std::int32_t q = std::int32_t{y} * y;
         if (q >= overflow)
-            return maxIter - n;
+            return escape();
         const auto x2 = static_cast<std::uint16_t>(p >> 12);
         const auto y2 = static_cast<std::uint16_t>(q >> 12);
         if (static_cast<std::uint16_t>(x2 + y2) >= limit)
-            return maxIter - n;
+            return escape();
         const auto xy2 = static_cast<std::uint16_t>((std::int32_t{x} * y) >> 11);
         y = static_cast<std::int16_t>(static_cast<std::uint16_t>(xy2 + ucy));
         x = static_cast<std::int16_t>(static_cast<std::uint16_t>(x2 - y2 + ucx));
         if (--n == 0)
             return maxIter;
     }
+}
+} // namespace
+
+int IterateFixed16(Extended cx, Extended cy, int maxIter)
+{
+    return Fixed16Loop<false>(cx, cy, maxIter);
 }
 
 int Iterate(TArithmetic arithmetic, Extended cx, Extended cy, int maxIter)
@@ -168,9 +224,12 @@ namespace {
 // Two points in flight on the x87 unit: their two chains of dependent operations overlap, so
 // the unit's latency is paid about once for two iterations. Each point goes through exactly
 // the operations of IterateFloat, in the same order, so its count is the same. `rounded`: the
-// inputs are first rounded to double (the 64-bit arithmetic).
+// inputs are first rounded to double (the 64-bit arithmetic). Keep: each escaped point's
+// iterate after the escaped one into lastX, lastY (the one the loop has just made: the loop
+// itself is that of bands).
+template <bool Keep>
 int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, int* counts,
-              const TSpanBreak& brk, bool rounded)
+              const TSpanBreak& brk, bool rounded, Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
     LoadFpuControlWord();
     const Extended four = rounded ? Extended(4.0) : 4.0L;
@@ -207,18 +266,32 @@ int FloatSpan(const Extended* cxs, const Extended* cys, int count, int maxIter, 
         yb = 2 * xyb + cyb;
         if (ea || --na == 0) {
             counts[ia] = maxIter - na;
+            if constexpr (Keep) {
+                if (ea) {
+                    lastX[ia] = xa;
+                    lastY[ia] = ya;
+                }
+            }
             take(ia, xa, ya, cxa, cya, na);
         }
         if (eb || --nb == 0) {
             counts[ib] = maxIter - nb;
+            if constexpr (Keep) {
+                if (eb) {
+                    lastX[ib] = xb;
+                    lastY[ib] = yb;
+                }
+            }
             take(ib, xb, yb, cxb, cyb, nb);
         }
     }
     // The last point in flight goes on alone.
     if (ia >= 0)
-        counts[ia] = ContinueFloat(xa, ya, cxa, cya, four, na, maxIter);
+        counts[ia] = ContinueFloat<Keep>(xa, ya, cxa, cya, four, na, maxIter, Keep ? lastX + ia : nullptr,
+                                         Keep ? lastY + ia : nullptr);
     if (ib >= 0)
-        counts[ib] = ContinueFloat(xb, yb, cxb, cyb, four, nb, maxIter);
+        counts[ib] = ContinueFloat<Keep>(xb, yb, cxb, cyb, four, nb, maxIter, Keep ? lastX + ib : nullptr,
+                                         Keep ? lastY + ib : nullptr);
     return next;
 }
 
@@ -230,6 +303,18 @@ int ScalarSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
         if (brk.Set())
             return i;
         counts[i] = Kernel(cx[i], cy[i], maxIter);
+    }
+    return count;
+}
+
+template <int (*Kernel)(Extended, Extended, int, Extended*, Extended*)>
+int ScalarSpanKeep(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+                   const TSpanBreak& brk, Extended* lastX, Extended* lastY)
+{
+    for (int i = 0; i < count; ++i) {
+        if (brk.Set())
+            return i;
+        counts[i] = Kernel(cx[i], cy[i], maxIter, lastX + i, lastY + i);
     }
     return count;
 }
@@ -264,11 +349,15 @@ inline std::int16_t ToFixed16(Extended v)
 
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
-// kernel does. The break keeps its meaning: a prefix of the span is done.
-template <class Fixed, Fixed (*Convert)(Extended),
-          int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&)>
+// kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the escaped
+// points' last iterates into lastX, lastY (the fixed-point values, Frac bits after the point,
+// taken in floating point), through the kernel VectorKeep.
+template <class Fixed, Fixed (*Convert)(Extended), int Frac,
+          int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
+          int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&),
+          bool Keep = false>
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
-               const TSpanBreak& brk)
+               const TSpanBreak& brk, Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
     // Short spans (blocks, border samples) use buffers on the stack, longer ones (rows) buffers
     // of their own, small beside the row's iterations. (Not thread_local: registering such a
@@ -304,7 +393,18 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
             outside = true;
         }
     }
-    const int done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
+    int done = 0;
+    if constexpr (Keep) {
+        std::vector<Fixed> kx(std::size_t(std::max(m, 1))), ky(std::size_t(std::max(m, 1)));
+        done = m > 0 ? VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk) : 0;
+        const Extended unit = Extended(std::int64_t{1} << Frac);
+        for (int k = 0; k < done; ++k) {
+            lastX[inside[k]] = Extended(kx[std::size_t(k)]) / unit;
+            lastY[inside[k]] = Extended(ky[std::size_t(k)]) / unit;
+        }
+    } else {
+        done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
+    }
     for (int k = 0; k < done; ++k)
         counts[inside[k]] = results[k];
     int limit = done == m ? count : inside[done];
@@ -319,7 +419,10 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
                 limit = j;
                 break;
             }
-            counts[j] = IterateExtended(cx[j], cy[j], maxIter);
+            if constexpr (Keep)
+                counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, lastX + j, lastY + j);
+            else
+                counts[j] = IterateExtended(cx[j], cy[j], maxIter);
         }
     }
     return limit;
@@ -406,35 +509,79 @@ const char* KernelSetName(TKernelSet set)
     }
 }
 
-int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
-                int* counts, const TSpanBreak& brk, TKernelSet set)
+namespace {
+// The span of an arithmetic on a kernel set; Keep: with the escaped points' last iterates.
+template <bool Keep>
+int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
+         const TSpanBreak& brk, TKernelSet set, Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
     if (count <= 0)
         return 0;
     const TKernelSet use = KernelSetAvailable(set) ? set : ksScalar;
     switch (arithmetic) {
     case arFloat64:
-        return FloatSpan(cx, cy, count, maxIter, counts, brk, true);
+        return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, true, lastX, lastY);
     case arFloat32:
     case arFixed32:
         if (use == ksAvx512)
-            return VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx512>(cx, cy, count, maxIter, counts,
-                                                                             brk);
+            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep,
+                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if (use == ksAvx2)
-            return VectorSpan<std::int32_t, ToFixed32, IterateFixed32Avx2>(cx, cy, count, maxIter, counts,
-                                                                           brk);
-        return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
+            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, Keep>(
+                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if constexpr (Keep)
+            return ScalarSpanKeep<Fixed32Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        else
+            return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
         if (use == ksAvx512)
-            return VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx512>(cx, cy, count, maxIter, counts,
-                                                                             brk);
+            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep,
+                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if (use == ksAvx2)
-            return VectorSpan<std::int16_t, ToFixed16, IterateFixed16Avx2>(cx, cy, count, maxIter, counts,
-                                                                           brk);
-        return ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
+            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, Keep>(
+                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if constexpr (Keep)
+            return ScalarSpanKeep<Fixed16Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        else
+            return ScalarSpan<IterateFixed16>(cx, cy, count, maxIter, counts, brk);
     case arFloat80:
     case arAutomatic:
     default:
-        return FloatSpan(cx, cy, count, maxIter, counts, brk, false);
+        return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, false, lastX, lastY);
     }
+}
+} // namespace
+
+int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
+                int* counts, const TSpanBreak& brk, TKernelSet set)
+{
+    return Span<false>(arithmetic, cx, cy, count, maxIter, counts, brk, set);
+}
+
+int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count,
+                         int maxIter, int* counts, TColorFraction* fractions, const TSpanBreak& brk,
+                         TKernelSet set)
+{
+    if (count <= 0)
+        return 0;
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<Extended> lastX(n), lastY(n);
+    const int done =
+        Span<true>(arithmetic, cx, cy, count, maxIter, counts, brk, set, lastX.data(), lastY.data());
+    // The continuation runs from the point the arithmetic iterated (the 64-bit one rounds it).
+    // The floating-point loops hand over the iterate after the escaped one, the fixed-point
+    // ones the escaped one itself (but for the points they leave to the 80-bit loop).
+    const bool rounded = arithmetic == arFloat64;
+    const bool fixed = arithmetic == arFloat32 || arithmetic == arFixed32 || arithmetic == arFixed16;
+    for (int i = 0; i < done; ++i) {
+        if (counts[i] >= maxIter) {
+            fractions[i] = ColorFractionZero;
+            continue;
+        }
+        const Extended px = rounded ? Extended(double(cx[i])) : cx[i];
+        const Extended py = rounded ? Extended(double(cy[i])) : cy[i];
+        const int past = fixed && FitsFixedRange(cx[i], cy[i]) ? 0 : 1;
+        fractions[i] = EscapeFraction(lastX[std::size_t(i)], lastY[std::size_t(i)], px, py, past);
+    }
+    return done;
 }

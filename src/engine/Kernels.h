@@ -2,6 +2,7 @@
 // The iteration kernels: how many iterations of z <- z^2 + c (from z = 0) it takes the orbit
 // to leave the disc of radius 2, up to maxIter (1..65535). The result Count is 1..maxIter;
 // the point is inside (psInside) exactly when Count == maxIter.
+#include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 
 #include <atomic>
@@ -70,3 +71,11 @@ const char* KernelSetName(TKernelSet set);
 // lacks falls back to ksScalar.
 int IterateSpan(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter,
                 int* counts, const TSpanBreak& brk = {}, TKernelSet set = BestKernelSet());
+
+// Continuous colouring: IterateSpan, and beside each count the fraction of the point
+// (engine/ContinuousColor.h) from its last iterate, the one whose |z| reached 2, as the
+// arithmetic computed it (a fixed-point one's value taken in floating point);
+// ColorFractionZero for a point inside. The counts are IterateSpan's.
+int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count,
+                         int maxIter, int* counts, TColorFraction* fractions, const TSpanBreak& brk = {},
+                         TKernelSet set = BestKernelSet());

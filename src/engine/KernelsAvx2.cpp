@@ -125,3 +125,17 @@ int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count
 {
     return IterateLanes<TFixed16Lanes, QUORBIT_AVX2_FIXED16_VECTORS>(cx, cy, count, maxIter, counts, brk);
 }
+
+int IterateFixed32Avx2Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
+                           int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk)
+{
+    return IterateLanes<TFixed32Lanes, QUORBIT_AVX2_FIXED32_VECTORS, true>(cx, cy, count, maxIter, counts,
+                                                                           brk, lastX, lastY);
+}
+
+int IterateFixed16Avx2Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,
+                           int* counts, std::int16_t* lastX, std::int16_t* lastY, const TSpanBreak& brk)
+{
+    return IterateLanes<TFixed16Lanes, QUORBIT_AVX2_FIXED16_VECTORS, true>(cx, cy, count, maxIter, counts,
+                                                                           brk, lastX, lastY);
+}

@@ -12,3 +12,9 @@ int IterateFixed32Avx2(const std::int32_t* cx, const std::int32_t* cy, int count
                        const TSpanBreak& brk);
 int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
                        const TSpanBreak& brk);
+// The same, with the last iterate of each escaped point in the kernel's integers (continuous
+// colouring).
+int IterateFixed32Avx2Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
+                           int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk);
+int IterateFixed16Avx2Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,
+                           int* counts, std::int16_t* lastX, std::int16_t* lastY, const TSpanBreak& brk);

@@ -106,13 +106,15 @@ struct TRefillState {
     alignas(64) std::int64_t Start[8 * MaxRefilledVectors], Index[8 * MaxRefilledVectors];
     const std::int32_t* Points[2];
     int* Counts;
+    std::int32_t* LastX = nullptr; // the escaped iterates (continuous colouring)
+    std::int32_t* LastY = nullptr;
     const TSpanBreak* Break;
     int MaxIter = 1, Next = 0, Last = 0, Busy = 0;
     std::int64_t Round = 0;
     bool Begun = false; // the lanes hold points (else they are all filled from the span)
 };
 
-template <int V> void RunRefilled(TRefillState& st)
+template <int V, bool Keep> void RunRefilled(TRefillState& st)
 {
     static_assert(V >= 1 && V <= MaxRefilledVectors);
     const TFixed32Lanes512 arith;
@@ -169,8 +171,13 @@ template <int V> void RunRefilled(TRefillState& st)
         // limit after it.
         const __m512i atLimit = _mm512_set1_epi64(round + 1 - st.MaxIter);
         __mmask8 escaped[V], ended[V];
+        [[maybe_unused]] __m512i oldX[V], oldY[V];
         unsigned any = 0;
         ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+            if constexpr (Keep) {
+                oldX[v] = x[v];
+                oldY[v] = y[v];
+            }
             escaped[v] = arith.Step(x[v], y[v], cx[v], cy[v]);
             ended[v] = __mmask8(escaped[v] | _mm512_cmpeq_epi64_mask(start[v], atLimit));
             any |= ended[v];
@@ -186,6 +193,13 @@ template <int V> void RunRefilled(TRefillState& st)
             // Escaped: the iterations done before this round's step; else the limit.
             const __m512i done = _mm512_mask_mov_epi64(limit, escaped[v], _mm512_sub_epi64(now, start[v]));
             _mm512_mask_i64scatter_epi32(st.Counts, ended[v], index[v], _mm512_cvtepi64_epi32(done), 4);
+            if constexpr (Keep) {
+                // The iterate that escaped, cut to 32 bits as the scalar kernel's wrap-around.
+                _mm512_mask_i64scatter_epi32(st.LastX, escaped[v], index[v], _mm512_cvtepi64_epi32(oldX[v]),
+                                             4);
+                _mm512_mask_i64scatter_epi32(st.LastY, escaped[v], index[v], _mm512_cvtepi64_epi32(oldY[v]),
+                                             4);
+            }
             busy -= __builtin_popcount(ended[v]);
             refill(v, ended[v], round + 1);
         });
@@ -221,7 +235,7 @@ template <int V> void RunRefilled(TRefillState& st)
                 st.Busy = busy;
                 st.Round = round + 1;
                 st.Begun = true;
-                RunRefilled<V / 2>(st);
+                RunRefilled<V / 2, Keep>(st);
                 return;
             }
         }
@@ -229,18 +243,21 @@ template <int V> void RunRefilled(TRefillState& st)
     st.Next = next;
 }
 
-template <int V>
+template <int V, bool Keep = false>
 int IterateFixed32Refilled(const std::int32_t* cxs, const std::int32_t* cys, int count, int maxIter,
-                           int* counts, const TSpanBreak& brk)
+                           int* counts, const TSpanBreak& brk, std::int32_t* lastX = nullptr,
+                           std::int32_t* lastY = nullptr)
 {
     TRefillState st;
+    st.LastX = lastX;
+    st.LastY = lastY;
     st.Points[0] = cxs;
     st.Points[1] = cys;
     st.Counts = counts;
     st.Break = &brk;
     st.MaxIter = maxIter;
     st.Last = LanesBreakSet(brk) ? 0 : count;
-    RunRefilled<V>(st);
+    RunRefilled<V, Keep>(st);
     return st.Next;
 }
 
@@ -268,4 +285,18 @@ int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int cou
 {
     return IterateLanes<TFixed16Lanes512, QUORBIT_AVX512_FIXED16_VECTORS>(cx, cy, count, maxIter, counts,
                                                                           brk);
+}
+
+int IterateFixed32Avx512Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
+                             int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk)
+{
+    return IterateFixed32Refilled<QUORBIT_AVX512_FIXED32_VECTORS, true>(cx, cy, count, maxIter, counts, brk,
+                                                                        lastX, lastY);
+}
+
+int IterateFixed16Avx512Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,
+                             int* counts, std::int16_t* lastX, std::int16_t* lastY, const TSpanBreak& brk)
+{
+    return IterateLanes<TFixed16Lanes512, QUORBIT_AVX512_FIXED16_VECTORS, true>(cx, cy, count, maxIter,
+                                                                                counts, brk, lastX, lastY);
 }

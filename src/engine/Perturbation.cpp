@@ -68,8 +68,17 @@ int ExponentOf(double a, double b)
 }
 } // namespace
 
-int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter)
+int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter,
+                     Extended* lastX, Extended* lastY)
 {
+    // An escape hands z = Z + dz over when asked (continuous colouring).
+    auto escaped = [lastX, lastY](int k, double zx, double zy) {
+        if (lastX) {
+            *lastX = zx;
+            *lastY = zy;
+        }
+        return k;
+    };
     const double* const X = reference.X.data();
     const double* const Y = reference.Y.data();
     const int last = reference.Last();
@@ -106,11 +115,11 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                     return maxIter;
                 if (r >= NearCircle) {
                     if (r > 4 + 1e-9)
-                        return k;
+                        return escaped(k, zx, zy);
                     if (reference.Beyond[std::size_t(m)] + 2 * (X[m] * dx + Y[m] * dy) +
                             (dx * dx + dy * dy) >=
                         0)
-                        return k;
+                        return escaped(k, zx, zy);
                 }
                 double dr = dx * dx + dy * dy;
                 if (r < dr || m == last) {
@@ -155,7 +164,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
             if (r >= NearCircle &&
                 (r > 4 + 1e-9 ||
                  reference.Beyond[std::size_t(m)] + std::ldexp(2 * (zx * wx + zy * wy), e) >= 0))
-                return k;
+                return escaped(k, zx, zy);
             bool rescale = false;
             if (m == last || r < TinyReference) {
                 // Z_m is tiny, or the reference ends: the full z decides. When |Z_m| lies far

@@ -61,12 +61,19 @@ private:
 
 // Count for the pixel C + (dcx, dcy) (the differences in 80-bit numbers, whose exponent range
 // reaches to 1e-4900).
-int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter);
+// When asked (lastX not null), an escaped pixel's last iterate z = Z + dz goes to (*lastX, *lastY).
+int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter,
+                     Extended* lastX = nullptr, Extended* lastY = nullptr);
 
 // counts[i] := IteratePerturbed(reference, dcx[i], dcy[i], maxIter) for i = 0 .. count-1;
 // returns the number of leading points done (fewer when brk was set), as IterateSpan does.
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
                          int count, int maxIter, int* counts, const TSpanBreak& brk = {});
+// The same with each point's fraction for continuous colouring (Kernels.h), from its last
+// iterate z = Z + dz; the counts are IteratePerturbedSpan's (PerturbationFractions.cpp).
+int IteratePerturbedSpanFractions(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
+                                  int count, int maxIter, int* counts, TColorFraction* fractions,
+                                  const TSpanBreak& brk = {});
 
 // The reference point and the pixels' differences of an image: the reference at the centre of
 // the window, each column's and row's difference from it.

@@ -64,11 +64,13 @@ struct TGridStore {
     int Columns = 0;
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
-    void Reset(int columns, int rows)
+    std::vector<TColorFraction> Fractions; // continuous colouring only
+    void Reset(int columns, int rows, bool fractions)
     {
         Columns = columns;
         Colors.assign(std::size_t(columns) * std::size_t(rows), 0);
         Indices.assign(std::size_t(columns) * std::size_t(rows), 0);
+        Fractions.assign(fractions ? std::size_t(columns) * std::size_t(rows) : 0, ColorFractionZero);
     }
 };
 
@@ -87,8 +89,9 @@ public:
 
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
-    std::int64_t Iterations = 0; // of the image's pixels computed
-    std::int64_t Inside = 0;     // of those, the inside pixels of the image
+    std::vector<TColorFraction> Fractions; // continuous colouring only
+    std::int64_t Iterations = 0;           // of the image's pixels computed
+    std::int64_t Inside = 0;               // of those, the inside pixels of the image
     // The same, row by row (progressive units of several rows).
     std::vector<std::int64_t> RowIterations, RowInside;
 
@@ -97,12 +100,15 @@ public:
     std::size_t Offset(int r) const { return std::size_t(r) * (std::size_t(C->FWidth) + 1); }
     const TColor* RowColors(int r) const { return Colors.data() + Offset(r); }
     const TColorIndex* RowIndices(int r) const { return Indices.data() + Offset(r); }
+    const TColorFraction* RowFractions(int r) const { return Fractions.data() + Offset(r); }
 
     bool Run(TPoolWorker& w) override
     {
         TWorker& worker = static_cast<TWorker&>(w);
+        const bool continuous = C->Continuous();
         Colors.resize(Offset(Rows));
         Indices.resize(Offset(Rows));
+        Fractions.resize(continuous ? Offset(Rows) : 0);
         Iterations = Inside = 0;
         RowIterations.assign(std::size_t(Rows), 0);
         RowInside.assign(std::size_t(Rows), 0);
@@ -129,8 +135,14 @@ public:
             const int r = int(at / line), x = int(at % line);
             const int count = worker.Counts[std::size_t(i)];
             const TColorIndex index = C->IndexOf(count);
-            Colors[at] = C->FColorMap[index];
             Indices[at] = index;
+            if (continuous) {
+                const TColorFraction fraction = worker.Fractions[std::size_t(i)];
+                Fractions[at] = fraction;
+                Colors[at] = C->ColorOf(index, fraction);
+            } else {
+                Colors[at] = C->FColorMap[index];
+            }
             // The figures cover the image's pixels: the extra row and column are left out.
             if (RowY(r) < C->FHeight && x < C->FWidth) {
                 RowIterations[std::size_t(r)] += count;
@@ -155,6 +167,8 @@ public:
         for (int x = 0; x < End; x += PreviousStep) {
             Colors[to + std::size_t(x)] = previous.Colors[from + std::size_t(x / PreviousStep)];
             Indices[to + std::size_t(x)] = previous.Indices[from + std::size_t(x / PreviousStep)];
+            if (!Fractions.empty())
+                Fractions[to + std::size_t(x)] = previous.Fractions[from + std::size_t(x / PreviousStep)];
         }
     }
     // Keeps the points of row r in its level's grid store, as grid row gridRow.
@@ -165,6 +179,8 @@ public:
         for (int x = 0; x < End; x += Step) {
             grid.Colors[to + std::size_t(x / Step)] = Colors[from + std::size_t(x)];
             grid.Indices[to + std::size_t(x / Step)] = Indices[from + std::size_t(x)];
+            if (!Fractions.empty())
+                grid.Fractions[to + std::size_t(x / Step)] = Fractions[from + std::size_t(x)];
         }
     }
 };
@@ -253,6 +269,8 @@ void TCalculation::ScanDefault()
             FTotalIterations += t.Iterations;
             FInsideCount += t.Inside;
             FDocument->DrawLine(y, t.Colors.data(), t.Indices.data(), columns);
+            if (FContinuous)
+                FDocument->DrawFractionLine(y, t.Fractions.data(), columns);
             ++paceRows;
             if (RefreshDue()) {
                 FDocument->RepaintDocument();
@@ -311,6 +329,8 @@ void TCalculation::ScanSkipLines()
             FTotalIterations += t.Iterations;
             FInsideCount += t.Inside;
             FDocument->DrawLine(t.Y, t.Colors.data(), t.Indices.data(), columns);
+            if (FContinuous)
+                FDocument->DrawFractionLine(t.Y, t.Fractions.data(), columns);
             endPassesUpTo(unit);
             return true;
         },
@@ -393,7 +413,7 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
             const int firstRow = (unit - l.FirstUnit) * l.RowsPerUnit;
             if (firstRow == 0) {
                 if (l.Step > 1)
-                    stores[std::size_t(level)].Reset(l.Columns, l.Rows);
+                    stores[std::size_t(level)].Reset(l.Columns, l.Rows, FContinuous);
                 if (level > 1)
                     stores[std::size_t(level - 2)] = TGridStore();
             }
@@ -411,6 +431,10 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
                     FDocument->DrawLine(t.RowY(r), t.RowColors(r), t.RowIndices(r), FWidth);
                 else
                     FDocument->DrawBlockLine(t.RowY(r), l.Step, t.RowColors(r), t.RowIndices(r), FWidth);
+                if (FContinuous && l.Step == 1)
+                    FDocument->DrawFractionLine(t.RowY(r), t.RowFractions(r), FWidth);
+                else if (FContinuous)
+                    FDocument->DrawFractionBlockLine(t.RowY(r), l.Step, t.RowFractions(r), FWidth);
                 if (RefreshDue())
                     FDocument->RepaintDocument();
             }

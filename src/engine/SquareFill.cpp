@@ -23,8 +23,9 @@ namespace {
 struct TFillEvent {
     enum TKind : std::uint8_t { feBegin, feEnd, feBlock, feSquare, feChild, feProbes };
     TKind Kind = feBegin;
-    TColorIndex Index = 0;              // square: its colour index
-    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // block, square: the region
+    TColorIndex Index = 0;                       // square: its colour index
+    TColorFraction Fraction = ColorFractionZero; // square: its fraction (continuous colouring)
+    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;          // block, square: the region
     // begin: the position of its end; block: where its pixels start; child: the task's number;
     // probes: where its samples start
     int Ref = 0;
@@ -56,7 +57,8 @@ public:
     std::vector<TFillEvent> Events;
     std::vector<TColor> Colors; // the blocks' pixels, row by row
     std::vector<TColorIndex> Indices;
-    std::vector<int> Counts; // the blocks' counts, beside their colours
+    std::vector<TColorFraction> Fractions; // continuous colouring: the blocks' fractions
+    std::vector<int> Counts;               // the blocks' counts, beside their colours
     std::vector<TProbe> Probes;
     std::vector<std::unique_ptr<TFillTask>> Children;
 
@@ -89,6 +91,7 @@ public:
         std::vector<TFillEvent>().swap(Events);
         std::vector<TColor>().swap(Colors);
         std::vector<TColorIndex>().swap(Indices);
+        std::vector<TColorFraction>().swap(Fractions);
         std::vector<int>().swap(Counts);
         std::vector<TProbe>().swap(Probes);
     }
@@ -101,6 +104,7 @@ private:
         Events.clear();
         Colors.clear();
         Indices.clear();
+        Fractions.clear();
         Counts.clear();
         Probes.clear();
         Children.clear();
@@ -134,6 +138,14 @@ private:
             bool uniform = true;
             int lastCount = 0;
             TColor last = 0;
+            TColorFraction lastFraction = ColorFractionZero;
+            const bool continuous = C->Continuous();
+            // The colour a sample is drawn in, so that a square is uniform only in colour.
+            auto colorOf = [&](int i) {
+                const int count = worker.Counts[std::size_t(i)];
+                return continuous ? C->ColorOf(C->IndexOf(count), worker.Fractions[std::size_t(i)])
+                                  : C->FColorMap[C->IndexOf(count)];
+            };
             auto pairs = [&](bool horizontal) -> bool {
                 const int from = horizontal ? x0 : y0, to = horizontal ? x1 : y1;
                 int batch = 1;
@@ -154,8 +166,10 @@ private:
                         Probes.push_back({horizontal ? p : x0, horizontal ? y0 : p, a});
                         Probes.push_back({horizontal ? p : x1, horizontal ? y1 : p, b});
                         lastCount = b;
-                        last = C->FColorMap[C->IndexOf(b)];
-                        uniform = C->FColorMap[C->IndexOf(a)] == last;
+                        last = colorOf(i + 1);
+                        if (continuous)
+                            lastFraction = worker.Fractions[std::size_t(i + 1)];
+                        uniform = colorOf(i) == last;
                     }
                     batch = std::min(batch * 2, 16);
                 }
@@ -173,6 +187,7 @@ private:
                 e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
                 e.Color = last;
                 e.Index = C->IndexOf(lastCount);
+                e.Fraction = lastFraction;
                 e.Value = lastCount;
                 Events.push_back(e);
             } else {
@@ -220,8 +235,14 @@ private:
                 const int count = worker.Counts[std::size_t(i)];
                 const TColorIndex index = C->IndexOf(count);
                 Counts.push_back(count);
-                Colors.push_back(C->FColorMap[index]);
                 Indices.push_back(index);
+                if (C->Continuous()) {
+                    const TColorFraction fraction = worker.Fractions[std::size_t(i)];
+                    Fractions.push_back(fraction);
+                    Colors.push_back(C->ColorOf(index, fraction));
+                } else {
+                    Colors.push_back(C->FColorMap[index]);
+                }
             }
             Events.push_back(e);
         }
@@ -315,11 +336,14 @@ void TCalculation::ScanRecursive()
                                 FTotalIterations += t.Counts[std::size_t(i)];
                     MarkBlock(e.X0, e.Y0, e.X1, e.Y1, indices, stride);
                     FDocument->DrawBlock(e.X0, e.Y0, e.X1, e.Y1, colors, indices, stride);
+                    if (FContinuous)
+                        FDocument->DrawFractionBlock(e.X0, e.Y0, e.X1, e.Y1, t.Fractions.data() + e.Ref,
+                                                     stride);
                     break;
                 }
                 case TFillEvent::feSquare: {
                     ++f.Pos;
-                    AddSquare(TSquareRec{e.X0, e.Y0, e.X1, e.Y1, e.Color, e.Index});
+                    AddSquare(TSquareRec{e.X0, e.Y0, e.X1, e.Y1, e.Color, e.Index, e.Fraction});
                     const std::int64_t area =
                         std::llabs(std::int64_t(e.X1 - e.X0) * std::int64_t(e.Y1 - e.Y0));
                     FSquarePixels += area;

@@ -82,7 +82,7 @@ struct TReference {
 };
 
 TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, TColorBarsData palette,
-                       TArithmetic arithmetic, TScanMode scan)
+                       TArithmetic arithmetic, TScanMode scan, TColouring colouring = coBands)
 {
     TComputationRequest request;
     request.Window = window;
@@ -92,6 +92,7 @@ TReference EngineImage(TPlaneWindow window, int width, int height, int maxIter, 
     request.Palette = palette;
     request.Arithmetic = arithmetic;
     request.ScanMode = scan;
+    request.Colouring = colouring;
     const TComputation computation = BuildComputation(request);
     TImageCalcDocument doc(width, height);
     auto worker = std::make_unique<TCalculatorThread>(&doc, *computation.Job);
@@ -143,6 +144,7 @@ struct TImageCase {
     bool PalFile;           // expected palette: the .pal file's (else the parameter file's)
     TArithmetic Arithmetic; // expected arithmetic
     TScanMode Scan;
+    TColouring Colouring = coBands;
 };
 
 TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
@@ -183,6 +185,21 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
          true,
          arFixed32,
          smDefault},
+        {"continuous colouring, recursive, 3 threads",
+         {"--arithmetic", "float80", "--colouring", "continuous", "--scan", "recursive", "--threads", "3"},
+         "out/f.png",
+         FixtureMaxIter,
+         false,
+         arFloat80,
+         smRecursive,
+         coContinuous},
+        {"bands asked: the default",
+         {"--arithmetic", "fixed32", "--colouring=bands"},
+         "out/g.png",
+         FixtureMaxIter,
+         false,
+         arFixed32,
+         smDefault},
     };
     for (const TImageCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -193,10 +210,30 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
         EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
         const TReference expected =
             EngineImage(FixtureWindow, 64, 48, c.MaxIter, c.PalFile ? FixturePalFile : FixturePalette,
-                        c.Arithmetic, c.Scan);
+                        c.Arithmetic, c.Scan, c.Colouring);
         EXPECT_EQ(ImageDifference(QImage(Path(c.Output)), expected.Image), "");
+        // The view in the image keeps its colouring.
+        const std::optional<TParamFileData> view = ReadParamFileText(QImage(Path(c.Output)).text("Quorbit"));
+        if (QString(c.Output).endsWith(".png")) {
+            EXPECT_TRUE(view && view->Colouring == c.Colouring);
+        }
     }
-    EXPECT_EQ(OutEntries(), (QStringList{"a.png", "b.BMP", "c.png", "d.png", "e.png"}));
+    EXPECT_EQ(OutEntries(), (QStringList{"a.png", "b.BMP", "c.png", "d.png", "e.png", "f.png", "g.png"}));
+
+    // A file of continuous colouring renders so, unless the command asks for bands.
+    ASSERT_TRUE(WriteParamFile(Path("continue.qbx"), FixtureMaxIter, FixtureWindow, FixturePalette, nullptr,
+                               coContinuous));
+    for (const char* colouring : {"", "bands"}) {
+        QStringList args{"--render", "continue.qbx", "--output",     "out/h.png", "--size",
+                         "64x48",    "--quiet",      "--arithmetic", "float80"};
+        if (*colouring)
+            args << "--colouring" << colouring;
+        const TRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        const TReference expected = EngineImage(FixtureWindow, 64, 48, FixtureMaxIter, FixturePalette,
+                                                arFloat80, smDefault, *colouring ? coBands : coContinuous);
+        EXPECT_EQ(ImageDifference(QImage(Path("out/h.png")), expected.Image), "") << colouring;
+    }
 }
 
 TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
@@ -334,10 +371,10 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOption)
         EXPECT_EQ(run.Status, 0);
         EXPECT_TRUE(run.Err.isEmpty());
         for (const char* option :
-             {"--render", "--output",  "--size",        "--palette", "--maxiter", "--arithmetic",
-              "--scan",   "--quality", "--supersample", "--threads", "--report",  "--quiet",
-              "--help",   "float80",   "fixed16",       "auto",      "skiplines", "progressive",
-              ".bmp",     ".jpg",      ".png"})
+             {"--render", "--output",  "--size",        "--palette",   "--maxiter", "--arithmetic",
+              "--scan",   "--quality", "--supersample", "--threads",   "--report",  "--quiet",
+              "--help",   "float80",   "fixed16",       "auto",        "skiplines", "progressive",
+              ".bmp",     ".jpg",      ".png",          "--colouring", "continuous"})
             EXPECT_TRUE(run.Out.contains(QLatin1String(option))) << option;
     }
     EXPECT_TRUE(OutEntries().isEmpty());
@@ -419,6 +456,8 @@ TEST_F(RenderCommandTest, EachFailureGivesItsStatusAndOneMessageAndLeavesNoOutpu
          "ou auto)"},
         {"scan", view + out + QStringList{"--scan", "spiral"}, 2,
          "mode de balayage inconnu : spiral (attendu default, skiplines, recursive ou progressive)"},
+        {"colouring", view + out + QStringList{"--colouring", "smooth"}, 2,
+         "coloration inconnue : smooth (attendu continuous ou bands)"},
         {"flag with a value", view + out + QStringList{"--quiet=1"}, 2,
          "l'option --quiet ne prend pas de valeur"},
         {"too large", view + out + QStringList{"--size", "100000x100000"}, 1,

@@ -51,28 +51,31 @@ protected:
 
 TEST_F(ColorCycleTest, EveryStepIsTheImageAComputationWithThatCycleDraws)
 {
-    for (TScanMode scan : {smDefault, smSkipLines, smProgressive}) {
-        SCOPED_TRACE(int(scan));
-        doc->SetScanMode(scan);
-        doc->Palette().Cycle = 0;
-        Recompute();
-        const QImage start = doc->Image().Image();
-        ASSERT_TRUE(doc->Cycledescouleurs1->isEnabled());
-        Cycler().Start();
-        ASSERT_TRUE(Cycler().Running());
-        EXPECT_TRUE(doc->Modified());
-        // Steps as the timer makes them, past the wrap of the 399 counts.
-        for (int i = 0; i < 405; ++i)
-            ASSERT_TRUE(Cycler().Step());
-        Cycler().Stop();
-        EXPECT_EQ(doc->Palette().Cycle, 6);
-        const QImage cycled = doc->Image().Image();
-        EXPECT_NE(cycled, start);
-        // The document's own map is the palette's, so a computation now draws the same image.
-        EXPECT_TRUE(doc->ColorMap() == BuildColorMap(doc->Palette()));
-        Recompute();
-        EXPECT_EQ(doc->Image().Image(), cycled);
-    }
+    for (TColouring colouring : {coBands, coContinuous})
+        for (TScanMode scan : {smDefault, smSkipLines, smProgressive}) {
+            SCOPED_TRACE(testing::Message() << "colouring " << int(colouring) << " scan " << int(scan));
+            doc->SetColouring(colouring);
+            doc->SetScanMode(scan);
+            doc->Palette().Cycle = 0;
+            Recompute();
+            ASSERT_EQ(doc->Indices().HasFractions(), colouring == coContinuous);
+            const QImage start = doc->Image().Image();
+            ASSERT_TRUE(doc->Cycledescouleurs1->isEnabled());
+            Cycler().Start();
+            ASSERT_TRUE(Cycler().Running());
+            EXPECT_TRUE(doc->Modified());
+            // Steps as the timer makes them, past the wrap of the 399 counts.
+            for (int i = 0; i < 405; ++i)
+                ASSERT_TRUE(Cycler().Step());
+            Cycler().Stop();
+            EXPECT_EQ(doc->Palette().Cycle, 6);
+            const QImage cycled = doc->Image().Image();
+            EXPECT_NE(cycled, start);
+            // The document's own map is the palette's, so a computation now draws the same image.
+            EXPECT_TRUE(doc->ColorMap() == BuildColorMap(doc->Palette()));
+            Recompute();
+            EXPECT_EQ(doc->Image().Image(), cycled);
+        }
 }
 
 TEST_F(ColorCycleTest, KeysClicksAndCommandsStopItAndItsOwnCommandToggles)

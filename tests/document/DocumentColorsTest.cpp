@@ -140,43 +140,45 @@ TEST_F(DocumentColorsTest, OkHandsPaletteMapAndShiftToTheDocument)
 TEST_F(DocumentColorsTest, TheImageShowsTheEditedPaletteAtOnceAndIsThenTheRecomputedImage)
 {
     int clickAt = 40;
-    for (TScanMode scan : {smDefault, smSkipLines, smProgressive}) {
-        SCOPED_TRACE(int(scan));
-        clickAt += 60; // a new cursor each time
-        doc->SetScanMode(scan);
-        doc->SetColorShift(0);
-        doc->Compute();
-        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
-        const QImage computed = doc->Image().Image();
-        QImage previewed, cleared;
-        SetModalHook([&](QDialog* d) {
-            auto* form = qobject_cast<TPatternForm*>(d);
-            if (!form)
-                return int(mrCancel);
-            // Opening changes nothing; every edit shows on the document's image at once.
-            EXPECT_EQ(doc->Image().Image(), computed);
-            ClickStrip(form, clickAt);
-            EXPECT_NE(doc->Image().Image(), computed);
-            form->Touteffacer1Click();
-            cleared = doc->Image().Image();
-            form->UndoButton->click();
-            // The shift cursor let go at pixel 10: a shift of Round(10 * 100 / 325) = 3.
-            form->ColorBarShift->move(10, 0);
-            form->ColorBarShiftMouseUp(form->ColorBarShift, nullptr);
-            previewed = doc->Image().Image();
-            return int(mrOk);
-        });
-        doc->ShowColors();
-        // Without cursors the whole image is black.
-        EXPECT_EQ(cleared.pixel(0, 0), qRgb(0, 0, 0));
-        EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2), qRgb(0, 0, 0));
-        // OK computes the view again: the same pixels as shown during the edit.
-        ASSERT_TRUE(doc->Computing());
-        ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
-        EXPECT_EQ(doc->ColorShift(), 3);
-        EXPECT_NE(previewed, computed);
-        EXPECT_EQ(doc->Image().Image(), previewed);
-    }
+    for (TColouring colouring : {coBands, coContinuous})
+        for (TScanMode scan : {smDefault, smSkipLines, smProgressive}) {
+            SCOPED_TRACE(testing::Message() << "colouring " << int(colouring) << " scan " << int(scan));
+            clickAt += 30; // a new cursor each time
+            doc->SetColouring(colouring);
+            doc->SetScanMode(scan);
+            doc->SetColorShift(0);
+            doc->Compute();
+            ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+            const QImage computed = doc->Image().Image();
+            QImage previewed, cleared;
+            SetModalHook([&](QDialog* d) {
+                auto* form = qobject_cast<TPatternForm*>(d);
+                if (!form)
+                    return int(mrCancel);
+                // Opening changes nothing; every edit shows on the document's image at once.
+                EXPECT_EQ(doc->Image().Image(), computed);
+                ClickStrip(form, clickAt);
+                EXPECT_NE(doc->Image().Image(), computed);
+                form->Touteffacer1Click();
+                cleared = doc->Image().Image();
+                form->UndoButton->click();
+                // The shift cursor let go at pixel 10: a shift of Round(10 * 100 / 325) = 3.
+                form->ColorBarShift->move(10, 0);
+                form->ColorBarShiftMouseUp(form->ColorBarShift, nullptr);
+                previewed = doc->Image().Image();
+                return int(mrOk);
+            });
+            doc->ShowColors();
+            // Without cursors the whole image is black.
+            EXPECT_EQ(cleared.pixel(0, 0), qRgb(0, 0, 0));
+            EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2), qRgb(0, 0, 0));
+            // OK computes the view again: the same pixels as shown during the edit.
+            ASSERT_TRUE(doc->Computing());
+            ASSERT_TRUE(WaitFor([&] { return !doc->Computing(); }));
+            EXPECT_EQ(doc->ColorShift(), 3);
+            EXPECT_NE(previewed, computed);
+            EXPECT_EQ(doc->Image().Image(), previewed);
+        }
 
     // Cancel gives the image its colours back.
     const QImage computed = doc->Image().Image();

@@ -303,6 +303,33 @@ TEST_F(Exploring, ZoomOneToOneShowsTheImagePixelForPixel)
 
 // ---- Moving through the history ----------------------------------------------------------------
 
+TEST_F(Exploring, BackAndForwardBringTheColouringOfTheView)
+{
+    TKestrova& d = MakeDocument(120, 90);
+    d.Palette().Bars[0] = {0, RGBColor(0, 0, 80)};
+    d.Palette().Bars[1] = {50, RGBColor(255, 200, 0)};
+    d.Palette().Bars[2] = {100, RGBColor(255, 255, 255)};
+    d.Changed();
+    ASSERT_TRUE(WaitForEnd(d));
+    const QImage bands = d.Image().Image();
+    d.SetColouring(coContinuous);
+    d.SetStoreView(true);
+    d.Changed();
+    ASSERT_TRUE(WaitForEnd(d));
+    const QImage continuous = d.Image().Image();
+    ASSERT_EQ(history().Count(), 2);
+    ASSERT_FALSE(bands == continuous);
+
+    d.HistoryBack();
+    ASSERT_TRUE(WaitForEnd(d));
+    EXPECT_EQ(d.Colouring(), coBands);
+    EXPECT_TRUE(d.Image().Image() == bands);
+    d.HistoryForward();
+    ASSERT_TRUE(WaitForEnd(d));
+    EXPECT_EQ(d.Colouring(), coContinuous);
+    EXPECT_TRUE(d.Image().Image() == continuous);
+}
+
 TEST_F(Exploring, BackAndForwardGiveTheSamePixelsAndRecordNothingNew)
 {
     TKestrova& d = MakeDocument(260, 200);
@@ -495,6 +522,33 @@ TEST_F(Options, OkWithoutChangesKeepsTheDocumentAndTakesTheDialogsValues)
     EXPECT_TRUE(testenv::Messages().Messages.empty()); // the limit did not change
     // Options start no computation and do not mark the document.
     EXPECT_FALSE(d.Computing());
+    EXPECT_FALSE(d.Modified());
+}
+
+TEST_F(Options, ContinuousColouringIsTakenAndMarksTheDocument)
+{
+    TKestrova& d = MakeDocument();
+    for (bool on : {true, false}) {
+        Run(d, [&](TParamDialog2* p) {
+            EXPECT_EQ(p->ContinuousCheck->text(), QStringLiteral("Coloration continue"));
+            EXPECT_EQ(p->ContinuousCheck->isChecked(), !on);
+            p->ContinuousCheck->setChecked(on);
+            return PressOk(p, p->OKBtn);
+        });
+        EXPECT_EQ(d.Colouring(), on ? coContinuous : coBands);
+        // The parameter file keeps it: a change is one to save, and the image is computed in it.
+        EXPECT_TRUE(d.Modified());
+        EXPECT_TRUE(d.Computing());
+        ASSERT_TRUE(testenv::WaitFor([&] { return !d.Computing(); }));
+        EXPECT_EQ(d.Indices().HasFractions(), on);
+        d.SetModified(false);
+    }
+    // Cancel keeps the document's.
+    Run(d, [&](TParamDialog2* p) {
+        p->ContinuousCheck->setChecked(true);
+        return int(mrCancel);
+    });
+    EXPECT_EQ(d.Colouring(), coBands);
     EXPECT_FALSE(d.Modified());
 }
 

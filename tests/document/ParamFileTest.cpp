@@ -3,10 +3,13 @@
 #include "PaletteFixtures.h"
 #include "base/IniFile.h"
 #include "common/TestEnvironment.h"
+#include "document/ImageView.h"
+#include "document/ParamText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -246,6 +249,50 @@ TEST(ParamFile, PaletteOptionsComeBackFromTheFile)
     palette.Cycle = 100;
     ASSERT_TRUE(WriteParamFile(path, 256, DefaultPlaneWindow, palette));
     EXPECT_EQ(ReadParamFile(path).Palette, palette);
+}
+
+TEST(ParamFile, ContinuousColouringKeyComesBackAndGoesAwayWithBands)
+{
+    const QString dir = testenv::NewTempDir();
+    const QString path = dir + "/continue.qbx";
+    const TColorBarsData palette = Palette({{0, RGBColor(255, 0, 0)}, {256, RGBColor(0, 0, 255)}}, 256);
+    ASSERT_TRUE(WriteParamFile(path, 256, DefaultPlaneWindow, palette, nullptr, coContinuous));
+    EXPECT_TRUE(ReadBytes(path).startsWith("[Calcul]\r\nMaxIter=256\r\nColoration continue=1\r\n"));
+    EXPECT_EQ(ReadParamFile(path).Colouring, coContinuous);
+    // Saved again in bands, the file is the one a bands document writes, byte for byte.
+    ASSERT_TRUE(WriteParamFile(path, 256, DefaultPlaneWindow, palette));
+    ASSERT_TRUE(WriteParamFile(dir + "/bandes.qbx", 256, DefaultPlaneWindow, palette));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(dir + "/bandes.qbx"));
+    EXPECT_EQ(ReadParamFile(path).Colouring, coBands);
+
+    // Written by hand: any number but 0 is continuous; no key, 0 or no number are bands.
+    const struct {
+        const char* Line;
+        TColouring Expected;
+    } cases[] = {{"", coBands},
+                 {"Coloration continue=0\r\n", coBands},
+                 {"Coloration continue=oui\r\n", coBands},
+                 {"coloration CONTINUE=1\r\n", coContinuous},
+                 {"Coloration continue=2\r\n", coContinuous}};
+    for (const auto& c : cases) {
+        WriteBytes(dir + "/main.qbx", QByteArray("[Calcul]\r\nMaxIter=300\r\n") + c.Line);
+        const TParamFileData read = ReadParamFile(dir + "/main.qbx");
+        EXPECT_EQ(read.Colouring, c.Expected) << c.Line;
+        EXPECT_EQ(read.MaxIter, 300);
+    }
+
+    // The view an image carries keeps it too, and an image of bands carries no key.
+    for (TColouring colouring : {coBands, coContinuous}) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        SetImageView(image, 256, DefaultPlaneWindow, palette, nullptr, colouring);
+        EXPECT_EQ(image.text(ImageView::TextKey).contains(ParamFile::ColouringKey),
+                  colouring == coContinuous);
+        ASSERT_TRUE(image.save(dir + "/vue.png"));
+        const std::optional<TParamFileData> view = ReadImageView(dir + "/vue.png");
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->Colouring, colouring);
+        EXPECT_EQ(view->Palette, palette);
+    }
 }
 
 } // namespace
