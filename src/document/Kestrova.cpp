@@ -10,10 +10,12 @@
 #include "document/DeepView.h"
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
+#include "document/Explorer.h"
 #include "document/HistoryView.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
 #include "document/ViewGeometry.h"
+#include "document/ViewPreview.h"
 #include "document/ZoomDialog.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/BitmapRanged.h"
@@ -187,7 +189,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
 
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
-        painter.drawImage(ToQRect(FDrawRect), FImage->Image());
+        // While a pan drag runs the picture follows the pointer.
+        painter.drawImage(ToQRect(FDrawRect).translated(FExplorer->Panning() ? FExplorer->PanOffset() : QPoint()),
+                          FImage->Image());
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;
@@ -212,6 +216,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
         if (!FDragging)
             PopupMenu1->popup(PaintBox->mapToGlobal(pos));
     });
+    FExplorer = new TExplorer(this);
     PaintBox->installEventFilter(this);
     // Said once the document is whole.
     if (!sizeProblem.isEmpty())
@@ -295,6 +300,7 @@ void TKestrova::CreateMenus()
     Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
     Cycledescouleurs1 = AddItem(Vue1, QStringLiteral("Cycle des couleurs"), QKeySequence(Qt::Key_F7), false);
     FColorCycler = new TColorCycler(*this, Cycledescouleurs1);
+    CreateExploringItems();
 
     PopupMenu1 = new QMenu(this);
     Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -422,7 +428,8 @@ void TKestrova::Compute()
     // the paint box, the image its mapping of that window (the window is kept for a refusal).
     const TPlaneWindow window = PaintBox->Window();
     const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
-    TComputation computation = BuildComputation(ComputationRequest(imageRect));
+    const TComputationRequest request = ComputationRequest(imageRect);
+    TComputation computation = BuildComputation(request);
     PaintBox->SetWindow(computation.Window);
     SetPreciseWindow(computation.Precise);
     // The old picture shows until the worker overwrites it: stretched to the paint box and
@@ -438,8 +445,14 @@ void TKestrova::Compute()
         return;
     }
     FImageRect = imageRect;
+    // A view of the same size shows at once the old picture moved and scaled to it.
+    if (sameSize)
+        ShowMovedPicture(computation.Mapping);
     FImage->Window() = computation.Window;
-    FImage->UpdateMapping();
+    if (request.Mapping)
+        FImage->Mapping() = computation.Mapping; // a moved view keeps its factors to the last bit
+    else
+        FImage->UpdateMapping();
     if (!sameSize) {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
@@ -518,6 +531,9 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
     r.ScanMode = FScanMode;
     r.Preview = FPreview;
     r.ColorShift = FColorShift;
+    if (FMotion && FMotion->Mapping.FWindow == r.Window && FMotion->Width == r.Width &&
+        FMotion->Height == r.Height && !r.Precise)
+        r.Mapping = FMotion->Mapping;
     return r;
 }
 
@@ -527,9 +543,27 @@ void TKestrova::ThreadDone()
         return;
     Priorit1->setEnabled(false);
     FThreadRunning = false;
+    if (FReplacing) {
+        // Stopped for a newer view: nothing of it is kept; the newer view is computed now.
+        FReplacing = false;
+        FComputing = false;
+        FThread->deleteLater();
+        FThread = nullptr;
+        ++FThreadDoneCount;
+        Compute();
+        return;
+    }
     RepaintDocument();
     FStatistics.EndTime = DateTime::Time();
-    if (FStoreView)
+    if (!FThread->Failed() && !FThread->StopRequested())
+        FCompleted = TCompletedView{FImage->Mapping(), FImage->Width(), FImage->Height(), FThread->Job().MaxIter,
+                                    FThread->Job().Arithmetic};
+    else
+        FCompleted.reset();
+    // A view of a run of notches or keys is recorded once the run is over.
+    if (FStoreView && FExplorer->RunOpen())
+        FExplorer->DeferRecord();
+    else if (FStoreView)
         HistoryViewForm()->AddView(this);
     EnableResultCommands();
     FStoreView = true;
@@ -726,7 +760,8 @@ void TKestrova::PaintBoxMouseUp()
             window = deep->Nearest();
         }
     }
-    if (!window || RunModal(ZoomDialogForm()) != mrOk) {
+    // "Zoomer sans confirmation": the band applies at once with the dialog's last choices.
+    if (!window || (!PrefZoomWithoutConfirm && RunModal(ZoomDialogForm()) != mrOk)) {
         FDragging = false;
         RepaintDocument();
         return;
@@ -1081,6 +1116,8 @@ bool TKestrova::event(QEvent* event)
 
 bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PaintBox && FExplorer->PaintBoxEvent(event))
+        return true;
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
     else if (event->type() == QEvent::Show && !FSizeApplied && watched == SubWindow())
@@ -1138,22 +1175,30 @@ void TKestrova::Synchronize(const std::function<void()>& call)
 
 void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
+    if (FReplacing)
+        return; // a computation stopping for a newer view draws nothing more
     DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
 }
 
 void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
 {
+    if (FReplacing)
+        return; // a computation stopping for a newer view draws nothing more
     DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
 }
 
 void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
                           int stride)
 {
+    if (FReplacing)
+        return;
     DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
 }
 
 void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
+    if (FReplacing)
+        return; // a computation stopping for a newer view draws nothing more
     DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
 }
 

@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -36,6 +37,7 @@ class TBitmapRanged;
 class TCalculatorThread;
 class TColorCycler;
 class TDocumentHost;
+class TExplorer;
 class TPaintBoxRanged;
 struct TCalcJob;
 struct TComputationRequest;
@@ -215,6 +217,8 @@ public:
     TDocumentHost* Host() const { return FHost; }
     // The colour cycle of the document's image.
     TColorCycler* ColorCycler() const { return FColorCycler; }
+    // Wheel, pan and keys on the view (document/Explorer.h).
+    TExplorer* Explorer() const { return FExplorer; }
 
     // The document's menus, in menu-bar order: "&Fichier", "&Edition", "&Calcul", "&Image".
     QList<QMenu*> Menus() const;
@@ -258,6 +262,13 @@ public:
     QAction* Zoom111 = nullptr;
     QAction* Nondforme1 = nullptr;
     QAction* Slectionner1 = nullptr;
+    // Exploring from the keyboard (document/Explorer.h).
+    QAction* Zoomavant1 = nullptr;
+    QAction* Zoomarriere1 = nullptr;
+    QAction* Verslagauche1 = nullptr;
+    QAction* Versladroite1 = nullptr;
+    QAction* Verslehaut1 = nullptr;
+    QAction* Verslebas1 = nullptr;
     QAction* Couleurs1 = nullptr;
     QAction* Cycledescouleurs1 = nullptr; // "Cycle des couleurs" (F7), document/ColorCycle.h
     // Pop-up menu.
@@ -292,6 +303,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TExplorer;
+    // A view reached by moving the one before (wheel, pan, keys): its image mapping, kept to
+    // the last bit, while the document's window is its window and the image has that size.
+    struct TMotionView {
+        TPlaneMapping Mapping;
+        int Width = 0, Height = 0;
+    };
+    // What the last computation that ran to its end computed (its indices are all final).
+    struct TCompletedView {
+        TPlaneMapping Mapping;
+        int Width = 0, Height = 0, MaxIter = 0;
+        TArithmetic Arithmetic = arFloat80;
+    };
+    // The old picture moved and scaled to the image mapping `to` (KestrovaExplore.cpp).
+    void ShowMovedPicture(const TPlaneMapping& to);
+    // Computes the view; a computation that runs is stopped at once and the new one starts as
+    // soon as it has ended (its rows are not drawn any more, its view is not recorded).
+    void StartOrReplace();
+    // A pan by whole image pixels computed from the last completed picture: only the new strips;
+    // false when it cannot be (the view is then computed whole).
+    bool ComputePannedView(int dx, int dy, std::int64_t* computed);
+    void CreateExploringItems();
     void CreateMenus();
     // The document's parameters as a computation of an image of that size.
     TComputationRequest ComputationRequest(const TIntRect& imageRect) const;
@@ -344,4 +377,8 @@ private:
     bool FCloseAgreed = false;     // the close query said yes: the closing that follows asks nothing
     QString FLastStatus;           // the last status text, shown again when the window state changes
     TColorCycler* FColorCycler = nullptr;
+    TExplorer* FExplorer = nullptr;
+    std::optional<TMotionView> FMotion;
+    std::optional<TCompletedView> FCompleted;
+    bool FReplacing = false; // the running computation stops for a newer view
 };
