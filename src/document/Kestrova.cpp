@@ -190,8 +190,9 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
         // While a pan drag runs the picture follows the pointer.
-        painter.drawImage(ToQRect(FDrawRect).translated(FExplorer->Panning() ? FExplorer->PanOffset() : QPoint()),
-                          FImage->Image());
+        painter.drawImage(
+            ToQRect(FDrawRect).translated(FExplorer->Panning() ? FExplorer->PanOffset() : QPoint()),
+            FImage->Image());
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;
@@ -556,8 +557,8 @@ void TKestrova::ThreadDone()
     RepaintDocument();
     FStatistics.EndTime = DateTime::Time();
     if (!FThread->Failed() && !FThread->StopRequested())
-        FCompleted = TCompletedView{FImage->Mapping(), FImage->Width(), FImage->Height(), FThread->Job().MaxIter,
-                                    FThread->Job().Arithmetic};
+        FCompleted = TCompletedView{FImage->Mapping(), FImage->Width(), FImage->Height(),
+                                    FThread->Job().MaxIter, FThread->Job().Arithmetic};
     else
         FCompleted.reset();
     // A view of a run of notches or keys is recorded once the run is over.
