@@ -9,6 +9,7 @@
 #include "document/ColorCycle.h"
 #include "document/DocumentHost.h"
 #include "document/Kestrova.h"
+#include "document/ViewHistory.h"
 #include "engine/BitmapRanged.h"
 
 #include <QApplication>
@@ -35,9 +36,11 @@ public:
     void QuitCommand() override {}
     void DuplicateCommand() override {}
     void AddRecentFile(const QString&) override {}
+    TViewHistory& History() override { return FHistory; }
     QPrinter* Printer() override { return nullptr; }
     bool RunPrintDialog() override { return false; }
     void RunPrinterSetupDialog() override {}
+    TViewHistory FHistory;
 };
 } // namespace
 

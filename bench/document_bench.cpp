@@ -10,6 +10,7 @@
 #include "base/Prefs.h"
 #include "document/DocumentHost.h"
 #include "document/Kestrova.h"
+#include "document/ViewHistory.h"
 #include "engine/BitmapRanged.h"
 #include "engine/ImageDrawing.h"
 #include "engine/WorkerPool.h"
@@ -38,9 +39,11 @@ public:
     void QuitCommand() override {}
     void DuplicateCommand() override {}
     void AddRecentFile(const QString&) override {}
+    TViewHistory& History() override { return FHistory; }
     QPrinter* Printer() override { return nullptr; }
     bool RunPrintDialog() override { return false; }
     void RunPrinterSetupDialog() override {}
+    TViewHistory FHistory;
 };
 } // namespace
 

@@ -10,7 +10,6 @@
 #include "BenchViews.h"
 #include "base/Prefs.h"
 #include "document/DocumentHost.h"
-#include "document/Explorer.h"
 #include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
@@ -42,9 +41,11 @@ public:
     void QuitCommand() override {}
     void DuplicateCommand() override {}
     void AddRecentFile(const QString&) override {}
+    TViewHistory& History() override { return FHistory; }
     QPrinter* Printer() override { return nullptr; }
     bool RunPrintDialog() override { return false; }
     void RunPrinterSetupDialog() override {}
+    TViewHistory FHistory;
 };
 
 void WaitForEnd(TKestrova& doc)

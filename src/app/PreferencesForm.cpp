@@ -1,7 +1,10 @@
 #include "app/PreferencesForm.h"
 
+#include "app/PreferencesFile.h"
+#include "base/AppPaths.h"
 #include "base/MessageService.h"
 #include "base/NumberText.h"
+#include "base/Prefs.h"
 #include "ui/DialogParts.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"
@@ -23,8 +26,11 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 QPointer<TPreferencesForm> PreferencesForm;
 
@@ -304,4 +310,84 @@ void TPreferencesForm::Button1Click()
         }
         // Not confirmed: back to the choice.
     }
+}
+
+namespace {
+// The integer of a size edit; nullopt when its text is not one.
+std::optional<int> SizeEditValue(const QLineEdit* edit)
+{
+    int errorPos = 0;
+    const std::int32_t value = NumberText::ParseStrictInteger(edit->text(), &errorPos);
+    if (errorPos != 0)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+bool TPreferencesForm::Edit(TFramePreferences& frame)
+{
+    FWindowWidth = PrefWindowWidth;
+    FWindowHeight = PrefWindowHeight;
+    CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
+    ScanModeCombo->setCurrentIndex(frame.DefaultScanMode);
+    CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? CalcModeCombo->count() - 1
+                                                      : CalcModeItem(frame.DefaultArithmetic));
+    const long long ms =
+        NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
+    DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
+    BeepCheckBox->setChecked(PrefBeep);
+    ShowStatsCheckBox->setChecked(PrefShowStatistics);
+    DefaultsFileEdit->setText(PrefDefaultsFile);
+    WidthCBSpin->setValue(PrefColorBarWidth);
+    ShowRGBCheckBox->setChecked(PrefShowRGB);
+    MaxViewSpin->setValue(PrefHistorySize);
+    RefreshPalCheckBox->setChecked(PrefRefreshPalette);
+    WidthEdit->setText(QString::number(PrefWindowWidth));
+    HeightEdit->setText(QString::number(PrefWindowHeight));
+    ShowHintCheckBox->setChecked(PrefShowHints);
+    QuitSaveCheckBox->setChecked(PrefSaveOnExit);
+
+    if (RunModal(this) != mrOk)
+        return false;
+
+    PrefBeep = BeepCheckBox->isChecked();
+    const int progress = CalcStatusCombo->currentIndex();
+    if (progress >= pdSteps && progress <= pdPercent)
+        PrefProgressDisplay = static_cast<TProgressDisplay>(progress);
+    const int scan = ScanModeCombo->currentIndex();
+    if (scan >= smDefault && scan <= smProgressive)
+        frame.DefaultScanMode = static_cast<TScanMode>(scan);
+    const int mode = CalcModeCombo->currentIndex();
+    if (mode == CalcModeCombo->count() - 1) {
+        PrefAutoArithmetic = true;
+    } else {
+        PrefAutoArithmetic = false;
+        if (const std::optional<TArithmetic> arithmetic = CalcModeArithmetic(mode))
+            frame.DefaultArithmetic = *arithmetic;
+    }
+    PrefRefreshInterval =
+        static_cast<double>(static_cast<long double>(DeltaDateSpinEdit->value()) * (1.0L / 86400000.0L));
+    PrefShowStatistics = ShowStatsCheckBox->isChecked();
+    // Absolute, as the preferences keep it.
+    PrefDefaultsFile = AppPaths::ResolveStoredFile(DefaultsFileEdit->text());
+    PrefColorBarWidth = static_cast<std::uint8_t>(WidthCBSpin->value() & 0xFF);
+    PrefShowRGB = ShowRGBCheckBox->isChecked();
+    PrefShowColorIndex = false;
+    PrefShowNothing = !PrefShowRGB;
+    PrefHistorySize = MaxViewSpin->value();
+    PrefRefreshPalette = RefreshPalCheckBox->isChecked();
+    // A size that is not an integer stops here: it and what follows keep their old values.
+    for (auto [edit, target] : {std::pair{WidthEdit, &PrefWindowWidth}, {HeightEdit, &PrefWindowHeight}}) {
+        const std::optional<int> value = SizeEditValue(edit);
+        if (!value) {
+            MessageDlg(QStringLiteral("Vous devez rentrer un nombre entier"), mtWarning, mbOK);
+            return false;
+        }
+        *target = *value;
+    }
+    PrefShowHints = ShowHintCheckBox->isChecked();
+    if (!PrefShowHints)
+        QToolTip::hideText();
+    PrefSaveOnExit = QuitSaveCheckBox->isChecked();
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The preferences dialog: three tabs ("Calcul", "Images/Couleurs", "Application") and, below
-// them, "Sauver en quittant", "Sauver" and "Annuler". It only holds the controls: the frame
-// fills them from the preference variables before showing it and applies them afterwards.
+// them, "Sauver en quittant", "Sauver" and "Annuler". Edit fills it from the preference
+// variables (and the frame's defaults) and writes what the user chose back into them.
 // Created once at start-up and reused, so it keeps its last state between showings.
 #include "engine/EngineTypes.h"
 #include "ui/HelpContexts.h"
@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+struct TFramePreferences;
 
 // The arithmetic of an item of CalcModeCombo other than "(Automatique)" (nothing for another
 // index), and the item of an arithmetic a document may hold.
@@ -68,6 +69,12 @@ public:
     QPushButton* Button3; // "Sauver": default button, closes with OK
     QPushButton* CancelButton;
     QPushButton* HelpButton; // "&Aide": help at the dialog's context
+
+    // Runs the dialog on the preference variables and the frame's defaults. "Annuler" changes
+    // nothing and returns false; "Sauver" applies every value, in the dialog's order, and returns
+    // true. A window size that is not an integer is said and stops there (false): it and what
+    // follows keep their old values. Writing the file is the caller's.
+    bool Edit(TFramePreferences& frame);
 
     // The window size handed over by the frame, written into WidthEdit and HeightEdit each
     // time the dialog is shown.

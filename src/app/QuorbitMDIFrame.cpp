@@ -1,16 +1,12 @@
 #include "app/QuorbitMDIFrame.h"
 
 #include "app/FrameGeometry.h"
-#include "app/Glyphs.h"
-#include "app/MdiPlacement.h"
+#include "app/MdiWindows.h"
 #include "app/PreferencesFile.h"
 #include "app/PreferencesForm.h"
 #include "app/RecentFiles.h"
-#include "app/Signals.h"
-#include "base/AppPaths.h"
 #include "base/FileAccess.h"
 #include "base/MessageService.h"
-#include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/AboutDialog.h"
 #include "document/DefaultView.h"
@@ -32,43 +28,27 @@
 #include "ui/HelpKey.h"
 #include "ui/ModalGuard.h"
 #include "ui/ModalRunner.h"
-#include "ui/MouseReadout.h"
 #include "ui/PaintBoxRanged.h"
 #include "ui/ProgramIcon.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QSpinBox>
-#include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -78,29 +58,6 @@ static void InitHelpResources()
 {
     Q_INIT_RESOURCE(help);
 }
-
-namespace {
-// A panel of the frame's status bar: it asks for its width and gives room back when the frame
-// is narrow (its text is then cut at its edge instead of running over the next panel).
-class TStatusPanel : public QLabel {
-public:
-    TStatusPanel(int preferredWidth, QWidget* parent) : QLabel(parent), FPreferredWidth(preferredWidth) {}
-    QSize sizeHint() const override { return {FPreferredWidth, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override
-    {
-        return {std::min(FPreferredWidth, 40), QLabel::minimumSizeHint().height()};
-    }
-
-private:
-    int FPreferredWidth;
-};
-
-// The name under which a sub-window keeps its normal place while it is maximised.
-const char* const NormalPlaceProperty = "QuorbitNormalPlace";
-
-// Room the window manager's decorations take around the frame before they can be measured.
-const QMargins AssumedDecorations(4, 30, 4, 8);
-} // namespace
 
 THistoryButtonStates HistoryButtonStates(int position, int count)
 {
@@ -126,6 +83,7 @@ void CreateApplicationForms(TQuorbitMDIFrame* frame)
         PreferencesForm = new TPreferencesForm(frame);
     if (!HistoryView)
         HistoryView = new THistoryView(frame);
+    HistoryView->SetHistory(&frame->History());
     if (!StatisticsForm)
         StatisticsForm = new TStatistics(frame);
     if (!PageSetupForm)
@@ -207,67 +165,8 @@ TQuorbitMDIFrame::~TQuorbitMDIFrame()
     delete PrintDialog1;
     delete PrinterSetupDialog1;
     delete FPrinter;
-}
-
-QRect TQuorbitMDIFrame::ScreenFreeArea() const
-{
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-int TQuorbitMDIFrame::CascadeStep() const
-{
-    // A title bar and the frame under it: each window of a cascade shows its whole title.
-    QStyleOptionTitleBar option;
-    option.initFrom(ClientArea);
-    const QStyle* style = ClientArea->style();
-    return style->pixelMetric(QStyle::PM_TitleBarHeight, &option, ClientArea) +
-           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, ClientArea);
-}
-
-QSize TQuorbitMDIFrame::StartClientAreaSize() const
-{
-    // A new document whole, and room for a few more cascading below it; at least 600 x 400.
-    // (A preferred size beyond any widget's is held to that size first: the sum must not
-    // overflow for a hand-edited quorbit.ini.)
-    const int room = 3 * CascadeStep();
-    return QSize(std::clamp(PrefWindowWidth, 1, QWIDGETSIZE_MAX) + room,
-                 std::clamp(PrefWindowHeight, 1, QWIDGETSIZE_MAX) + room)
-        .expandedTo(QSize(600, 400));
-}
-
-void TQuorbitMDIFrame::PlaceFrame()
-{
-    const QRect usable = ScreenFreeArea().marginsRemoved(AssumedDecorations);
-    if (const std::optional<TFrameGeometry> saved = ReadFrameGeometry(PreferencesFileName())) {
-        // Where the last run left it, brought back onto the screen if it no longer fits there.
-        setGeometry(FitInside(saved->Normal, usable));
-        if (saved->Maximized)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        return;
-    }
-    // Around the client area: the menu bar, the toolbars and the status bar above and below,
-    // the area's own frame on every side.
-    const int areaFrame = 2 * ClientArea->frameWidth();
-    const int chromeHeight = sizeHint().height() - ClientArea->sizeHint().height() + areaFrame;
-    const QSize wanted = StartClientAreaSize() + QSize(areaFrame, chromeHeight);
-    QRect r(QPoint(0, 0), wanted.boundedTo(usable.size()).expandedTo(minimumSizeHint()));
-    r.moveCenter(usable.center());
-    setGeometry(FitInside(r, usable));
-}
-
-void TQuorbitMDIFrame::FitFrameToScreen()
-{
-    // The decorations are known now: the whole frame, title bar included, stays on the screen.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
-    const QRect free = ScreenFreeArea();
-    const QRect outer = frameGeometry();
-    if (free.contains(outer))
-        return;
-    const QMargins decorations(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                               outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
-    setGeometry(FitInside(geometry(), free.marginsRemoved(decorations)));
+    if (HistoryView && &HistoryView->History() == &FHistory)
+        HistoryView->SetHistory(nullptr);
 }
 
 void TQuorbitMDIFrame::FormCreate()
@@ -297,184 +196,6 @@ void TQuorbitMDIFrame::FormCreate()
     // Files dropped from the desktop.
     SetDragAccept(true);
     OnDragNDrop = [this](QObject* sender, const QStringList& files) { FilesDropped(sender, files); };
-}
-
-namespace {
-QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence())
-{
-    QAction* action = menu->addAction(caption);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-} // namespace
-
-void TQuorbitMDIFrame::CreateMenus()
-{
-    Fichier = new QMenu(QStringLiteral("&Fichier"), this);
-    Ouvrirunfichierparamtre1 = AddItem(Fichier, QStringLiteral("Ouvrir un fichier paramètre..."),
-                                       QKeySequence(Qt::CTRL | Qt::Key_O));
-    Dfaut1 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
-    Fichier->addSeparator(); // N7
-    Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
-    Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
-
-    Fentres1 = new QMenu(QStringLiteral("Fenêtres"), this);
-    Dupliquerfentre1 = AddItem(Fentres1, QStringLiteral("Dupliquer"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    // Whenever a document is open its own "Dupliquer fenêtre" is in the menu bar with the same
-    // key and the same command; two live actions on one key would cancel each other out.
-    Dupliquerfentre1->setShortcutContext(Qt::WidgetShortcut);
-    Fentres1->addSeparator(); // N2
-    Fermer1 = AddItem(Fentres1, QStringLiteral("Fermer"));
-    Fermertoutes1 = AddItem(Fentres1, QStringLiteral("Fermer toutes"));
-    Fentres1->addSeparator(); // N3
-    Mos1 = AddItem(Fentres1, QStringLiteral("Mosaïque"));
-    Cascade1 = AddItem(Fentres1, QStringLiteral("Cascade"));
-    FWindowSeparator = Fentres1->addSeparator();
-    FWindowSeparator->setVisible(false);
-    FWindowGroup = new QActionGroup(this);
-    FWindowGroup->setExclusive(true);
-
-    Aide1 = new QMenu(QStringLiteral("Aide"), this);
-    Sommaire2 = AddItem(Aide1, QStringLiteral("Sommaire..."));
-    Aide1->addSeparator(); // N1
-    Apropos2 = AddItem(Aide1, QStringLiteral("A propos..."));
-
-    connect(Ouvrirunfichierparamtre1, &QAction::triggered, this, [this] { Ouvrirunfichierparamtre1Click(); });
-    connect(Dfaut1, &QAction::triggered, this, [this] { Dfaut1Click(); });
-    connect(Prfrences1, &QAction::triggered, this, [this] { Prfrences1Click(); });
-    connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
-    connect(Dupliquerfentre1, &QAction::triggered, this, [this] { Dupliquerfentre1Click(); });
-    connect(Fermer1, &QAction::triggered, this, [this] { Fermer1Click(); });
-    connect(Fermertoutes1, &QAction::triggered, this, [this] { Fermertoutes1Click(); });
-    connect(Mos1, &QAction::triggered, this, [this] { Mos1Click(); });
-    connect(Cascade1, &QAction::triggered, this, [this] { Cascade1Click(); });
-    connect(Sommaire2, &QAction::triggered, this, [this] { Sommaire2Click(); });
-    connect(Apropos2, &QAction::triggered, this, [this] { Apropos2Click(); });
-    connect(Fentres1, &QMenu::aboutToShow, this, &TQuorbitMDIFrame::UpdateWindowMenu);
-
-    // F1: the help topic of the focused control's window (the frame, a document, a dialog).
-    SetHelpContext(this, FrameHelpContext);
-    InstallHelpKey();
-
-    MergeMenus();
-}
-
-void TQuorbitMDIFrame::CreateToolbars()
-{
-    TDockControl::SetControlHeight(26);
-    TDockControl::SetControlWidth(25);
-    TDockControl::SetSpacing(2);
-
-    // Top (with its bound line), left and right; the side docks are empty, so 0 wide.
-    Docks1 = new TDocks(this, dpTop);
-    Docks1->setObjectName(QStringLiteral("Docks1"));
-    Docks1->SetBoundLines(true, false, false, false);
-    Docks2 = new TDocks(this, dpLeft);
-    Docks2->setObjectName(QStringLiteral("Docks2"));
-    Docks3 = new TDocks(this, dpRight);
-    Docks3->setObjectName(QStringLiteral("Docks3"));
-    XToolBar1 = new TXToolBar(QStringLiteral("Outils fichier"), this);
-    XToolBar1->setObjectName(QStringLiteral("XToolBar1"));
-    XToolBar3 = new TXToolBar(QStringLiteral("Outils navigation"), this);
-    XToolBar3->setObjectName(QStringLiteral("XToolBar3"));
-    XToolBar2 = new TXToolBar(QStringLiteral("Outils"), this);
-    XToolBar2->setObjectName(QStringLiteral("XToolBar2"));
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2})
-        SetHelpContext(bar, hcToolbars);
-
-    LedOnImage = MakeGlyphIcon(TGlyph::LedOn);
-    LedOffImage = MakeGlyphIcon(TGlyph::LedOff);
-
-    DefaultButton = XToolBar1->AddButton(QStringLiteral("DefaultButton"), QStringLiteral("Nouvelle fractale"),
-                                         MakeGlyphIcon(TGlyph::NewFractal));
-    SpeedButton1 = XToolBar1->AddButton(QStringLiteral("SpeedButton1"),
-                                        QStringLiteral("Ouverture d'un fichier paramètres"),
-                                        MakeGlyphIcon(TGlyph::Open));
-    SaveImageButton =
-        XToolBar1->AddButton(QStringLiteral("SaveImageButton"), QStringLiteral("Enregistrer l'image sous"),
-                             MakeGlyphIcon(TGlyph::SaveImage));
-    SaveParamButton = XToolBar1->AddButton(QStringLiteral("SaveParamButton"),
-                                           QStringLiteral("Enregistrer les paramètres sous"),
-                                           MakeGlyphIcon(TGlyph::SaveParams));
-    BackButton = XToolBar3->AddButton(QStringLiteral("BackButton"), QStringLiteral("Vue précédente"),
-                                      MakeGlyphIcon(TGlyph::Back));
-    CalcButton = XToolBar3->AddButton(QStringLiteral("CalcButton"),
-                                      QStringLiteral("Lancer/arrêter le calcul"), LedOffImage);
-    NextButton = XToolBar3->AddButton(QStringLiteral("NextButton"), QStringLiteral("Vue suivante"),
-                                      MakeGlyphIcon(TGlyph::Forward));
-    ViewButton = XToolBar2->AddButton(QStringLiteral("ViewButton"), QStringLiteral("Selectionner vue"),
-                                      MakeGlyphIcon(TGlyph::ViewList));
-    PaletteButton =
-        XToolBar2->AddButton(QStringLiteral("PaletteButton"), QStringLiteral("Editeur de palette"),
-                             MakeGlyphIcon(TGlyph::Palette));
-    OptionButton =
-        XToolBar2->AddButton(QStringLiteral("OptionButton"), QStringLiteral("Paramètres du calcul"),
-                             MakeGlyphIcon(TGlyph::Options));
-    PrefButton = XToolBar2->AddButton(QStringLiteral("PrefButton"), QStringLiteral("Préférences"),
-                                      MakeGlyphIcon(TGlyph::Preferences));
-
-    for (QToolButton* b : {SaveImageButton, SaveParamButton, BackButton, CalcButton, NextButton, ViewButton,
-                           PaletteButton, OptionButton})
-        b->setEnabled(false);
-
-    connect(DefaultButton, &QToolButton::clicked, this, [this] { DefaultButtonClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SaveImageButton, &QToolButton::clicked, this, [this] { SaveImageButtonClick(); });
-    connect(SaveParamButton, &QToolButton::clicked, this, [this] { SaveParamButtonClick(); });
-    connect(BackButton, &QToolButton::clicked, this, [this] { BackButtonClick(); });
-    connect(CalcButton, &QToolButton::clicked, this, [this] { CalcButtonClick(); });
-    connect(NextButton, &QToolButton::clicked, this, [this] { NextButtonClick(); });
-    connect(ViewButton, &QToolButton::clicked, this, [this] { ViewButtonClick(); });
-    connect(PaletteButton, &QToolButton::clicked, this, [this] { PaletteButtonClick(); });
-    connect(OptionButton, &QToolButton::clicked, this, [this] { OptionButtonClick(); });
-    connect(PrefButton, &QToolButton::clicked, this, [this] { PrefButtonClick(); });
-
-    // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
-    int offset = 0;
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
-        Docks1->InsertBar(bar, QPoint(offset, 0));
-        offset += bar->HorzLength() + 2;
-    }
-
-    // A right click on a toolbar or a dock lists the toolbars: a closed one comes back.
-    auto* barsMenu = new QMenu(this);
-    barsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
-    for (TXToolBar* bar : {XToolBar1, XToolBar3, XToolBar2}) {
-        QAction* shown = barsMenu->addAction(bar->Caption());
-        shown->setCheckable(true);
-        shown->setChecked(bar->BarVisible());
-        connect(shown, &QAction::toggled, bar, [bar](bool on) { bar->setVisible(on); });
-        connect(bar, &TXToolBar::VisibleChanged, shown, [shown](TXToolBar*, bool on) {
-            const QSignalBlocker block(shown);
-            shown->setChecked(on);
-        });
-    }
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Docks1, Docks2, Docks3, XToolBar1, XToolBar3, XToolBar2}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, barsMenu,
-                [barsMenu, w](const QPoint& p) { barsMenu->popup(w->mapToGlobal(p)); });
-    }
-}
-
-void TQuorbitMDIFrame::CreateStatusBar()
-{
-    StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    // Panel 0 is wide enough for a whole mouse readout in this font (two 18-decimal numbers).
-    const QString widestReadout = QStringLiteral("x=-0.000000000000000000  y=-0.000000000000000000");
-    const int widths[2] = {std::max(320, StatusBar1->fontMetrics().horizontalAdvance(widestReadout) + 12),
-                           50};
-    for (int i = 0; i < 2; ++i) {
-        auto* panel = new TStatusPanel(widths[i], StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText);
-        StatusPanels[i] = panel;
-        // Permanent widgets stay visible while a menu's tip is shown.
-        StatusBar1->addPermanentWidget(panel, i == 0 ? 0 : 1);
-    }
 }
 
 // ---- Title, activation, buttons ----------------------------------------------------------
@@ -515,56 +236,13 @@ void TQuorbitMDIFrame::ChildClosing(TKestrova*)
     }
 }
 
-void TQuorbitMDIFrame::SetButtonEnabled(QToolButton* button, bool enabled)
-{
-    if (button->isEnabled() != enabled)
-        button->setEnabled(enabled);
-}
-
-void TQuorbitMDIFrame::UpdateButtons()
-{
-    TKestrova* doc = ActiveDocument();
-    if (FNoChild || !doc) {
-        for (QToolButton* b : {BackButton, CalcButton, NextButton, ViewButton, PaletteButton, OptionButton,
-                               SaveImageButton, SaveParamButton})
-            SetButtonEnabled(b, false);
-        return;
-    }
-    SetButtonEnabled(CalcButton, true);
-    SetButtonEnabled(SaveParamButton, true);
-    // These run a command of the document and follow it: they stay disabled while the
-    // document does not offer the command.
-    SetButtonEnabled(PaletteButton, doc->Couleurs1->isEnabled());
-    SetButtonEnabled(OptionButton, doc->ParamtresCalcul->isEnabled());
-    SetButtonEnabled(SaveImageButton, doc->Enregistrerlimagesous1->isEnabled());
-
-    const bool on = doc->Computing();
-    if (on != FCalcGlyphOn) {
-        CalcButton->setIcon(on ? LedOnImage : LedOffImage);
-        FCalcGlyphOn = on;
-    }
-    UpdateHistoryButtons();
-}
-
 void TQuorbitMDIFrame::UpdateHistoryButtons()
 {
-    const TViewHistory& history = HistoryViewForm()->History();
+    const TViewHistory& history = FHistory;
     const THistoryButtonStates s = HistoryButtonStates(history.Position(), history.Count());
-    SetButtonEnabled(BackButton, s.Back);
-    SetButtonEnabled(NextButton, s.Next);
-    SetButtonEnabled(ViewButton, s.View);
-}
-
-void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
-{
-    if (panel == 0) {
-        // A deep view's readout is abbreviated to the panel; its tip holds every digit.
-        const QString shown = MouseReadout::Abbreviated(text);
-        StatusPanels[0]->setText(shown);
-        StatusPanels[0]->setToolTip(shown == text ? QString() : text);
-    } else if (panel == 1) {
-        StatusPanels[panel]->setText(text);
-    }
+    BackAction->setEnabled(s.Back);
+    NextAction->setEnabled(s.Next);
+    ViewAction->setEnabled(s.View);
 }
 
 TKestrova* TQuorbitMDIFrame::ActiveDocument() const
@@ -588,81 +266,16 @@ QList<TKestrova*> TQuorbitMDIFrame::Documents() const
     return docs;
 }
 
-void TQuorbitMDIFrame::MergeMenus()
-{
-    QList<QMenu*> menus;
-    if (TKestrova* doc = ClientArea ? ActiveDocument() : nullptr)
-        menus = doc->Menus();
-    else
-        menus = {Fichier};
-    menus << Fentres1 << Aide1;
-    QList<QAction*> wanted;
-    for (QMenu* m : menus)
-        wanted << m->menuAction();
-    if (menuBar()->actions() == wanted)
-        return;
-    menuBar()->clear();
-    for (QMenu* m : menus)
-        menuBar()->addMenu(m);
-}
-
 void TQuorbitMDIFrame::SubWindowActivated(QMdiSubWindow* sub)
 {
     if (sub)
         FActiveDocument = qobject_cast<TKestrova*>(sub->widget());
     MergeMenus();
+    LinkDocumentButtons(FNoChild ? nullptr : ActiveDocument());
     UpdateWindowMenu();
 }
 
-void TQuorbitMDIFrame::UpdateWindowMenu()
-{
-    for (QAction* a : FWindowActions) {
-        Fentres1->removeAction(a);
-        FWindowGroup->removeAction(a);
-        a->deleteLater(); // the action may be the one being triggered right now
-    }
-    FWindowActions.clear();
-    const QList<QMdiSubWindow*> subs = ClientArea->subWindowList(QMdiArea::CreationOrder);
-    FWindowSeparator->setVisible(!subs.isEmpty());
-    QMdiSubWindow* current = ClientArea->currentSubWindow();
-    int n = 0;
-    for (QMdiSubWindow* sub : subs) {
-        ++n;
-        QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString text =
-            n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : QStringLiteral("%1 %2").arg(n).arg(title);
-        auto* action = new QAction(text, Fentres1);
-        action->setCheckable(true);
-        action->setChecked(sub == current);
-        FWindowGroup->addAction(action);
-        QPointer<QMdiSubWindow> target(sub);
-        connect(action, &QAction::triggered, this, [this, target] {
-            if (!target)
-                return;
-            if (target->isMinimized())
-                target->showNormal();
-            ClientArea->setActiveSubWindow(target);
-        });
-        Fentres1->addAction(action);
-        FWindowActions.append(action);
-    }
-}
-
 // ---- Documents -------------------------------------------------------------------------------
-
-QList<QPoint> TQuorbitMDIFrame::NormalPlaces(const QMdiSubWindow* except) const
-{
-    QList<QPoint> places;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
-        if (sub == except || !sub->isVisible() || sub->isMinimized())
-            continue;
-        // A maximised window's own place is the one it goes back to.
-        const QVariant kept = sub->property(NormalPlaceProperty);
-        places.append(sub->isMaximized() && kept.isValid() ? kept.toPoint() : sub->pos());
-    }
-    return places;
-}
 
 TKestrova* TQuorbitMDIFrame::CreateDocument()
 {
@@ -694,10 +307,7 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
     // Its normal place before it is shown: the preferred size, at the next free step of the
     // cascade from the top left. Maximised, it goes back there when restored.
     doc->SetPreferences();
-    const QPoint place =
-        NewWindowPosition(ClientArea->viewport()->size(), sub->size(), CascadeStep(), NormalPlaces(sub));
-    sub->move(place);
-    sub->setProperty(NormalPlaceProperty, place);
+    MdiWindows::PlaceNewWindow(ClientArea, sub);
     sub->show();
     ClientArea->setActiveSubWindow(sub);
     // A new document opens maximised when the active one was (the area does so on activation).
@@ -804,160 +414,6 @@ void TQuorbitMDIFrame::FilesDropped(QObject*, const QStringList& files)
         OpenParamFile(file);
 }
 
-// ---- Printer ---------------------------------------------------------------------------------
-
-QPrinter* TQuorbitMDIFrame::Printer()
-{
-    // The system's default printer; a machine without any prints into a PDF file.
-    if (!FPrinter)
-        FPrinter = new QPrinter(QPrinter::HighResolution);
-    return FPrinter;
-}
-
-bool TQuorbitMDIFrame::RunPrintDialog()
-{
-    if (!PrintDialog1) {
-        PrintDialog1 = new QPrintDialog(Printer(), this);
-        PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
-        // One picture on one page: no page range, selection or copies to collate.
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintSelection, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        PrintDialog1->setOption(QAbstractPrintDialog::PrintToFile, true);
-    }
-    return RunModal(PrintDialog1) == mrOk;
-}
-
-void TQuorbitMDIFrame::RunPrinterSetupDialog()
-{
-    if (!PrinterSetupDialog1) {
-        PrinterSetupDialog1 = new QPageSetupDialog(Printer(), this);
-        PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    }
-    // Qt calls its dialog "Mise en page", the name of the document's own page dialog: this one
-    // takes its command's name.
-    PrinterSetupDialog1->setWindowTitle(QStringLiteral("Configurer l'impression"));
-    RunModal(PrinterSetupDialog1);
-}
-
-// ---- Preferences ---------------------------------------------------------------------------
-
-void TQuorbitMDIFrame::LoadPreferences()
-{
-    TFramePreferences values{FDefaultScanMode, FDefaultArithmetic};
-    QString reason;
-    try {
-        ::LoadPreferences(PreferencesFileName(), values, &reason);
-    } catch (const std::bad_alloc&) {
-        reason = FileAccess::NoMemoryReason();
-    }
-    // The defaults stay; the file, which could not be read, is never written over.
-    if (!reason.isEmpty())
-        MessageDlg(QStringLiteral("Impossible de lire les préférences (%1).\r%2")
-                       .arg(reason, QDir::toNativeSeparators(PreferencesFileName())),
-                   mtError, mbOK);
-    FDefaultScanMode = values.DefaultScanMode;
-    FDefaultArithmetic = values.DefaultArithmetic;
-    if (!PrefShowHints)
-        QToolTip::hideText();
-}
-
-bool TQuorbitMDIFrame::SavePreferences()
-{
-    const QString file = PreferencesFileName();
-    if (::SavePreferences(file, {FDefaultScanMode, FDefaultArithmetic}))
-        return true;
-    MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(file)), mtError, mbOK);
-    return false;
-}
-
-namespace {
-// The integer of a size edit; nullopt when its text is not one.
-std::optional<int> SizeEditValue(const QLineEdit* edit)
-{
-    int errorPos = 0;
-    const std::int32_t value = NumberText::ParseStrictInteger(edit->text(), &errorPos);
-    if (errorPos != 0)
-        return std::nullopt;
-    return value;
-}
-} // namespace
-
-void TQuorbitMDIFrame::EditPreferences()
-{
-    if (!PreferencesForm)
-        CreateApplicationForms(this);
-    TPreferencesForm* form = PreferencesForm;
-
-    form->FWindowWidth = PrefWindowWidth;
-    form->FWindowHeight = PrefWindowHeight;
-    form->CalcStatusCombo->setCurrentIndex(PrefProgressDisplay.load());
-    form->ScanModeCombo->setCurrentIndex(FDefaultScanMode);
-    form->CalcModeCombo->setCurrentIndex(PrefAutoArithmetic ? form->CalcModeCombo->count() - 1
-                                                            : CalcModeItem(FDefaultArithmetic));
-    const long long ms =
-        NumberText::RoundHalfEven(static_cast<long double>(PrefRefreshInterval.load()) * 1000 * 86400);
-    form->DeltaDateSpinEdit->setValue(int(std::clamp<long long>(ms, INT_MIN, INT_MAX)));
-    form->BeepCheckBox->setChecked(PrefBeep);
-    form->ShowStatsCheckBox->setChecked(PrefShowStatistics);
-    form->DefaultsFileEdit->setText(PrefDefaultsFile);
-    form->WidthCBSpin->setValue(PrefColorBarWidth);
-    form->ShowRGBCheckBox->setChecked(PrefShowRGB);
-    form->MaxViewSpin->setValue(PrefHistorySize);
-    form->RefreshPalCheckBox->setChecked(PrefRefreshPalette);
-    form->WidthEdit->setText(QString::number(PrefWindowWidth));
-    form->HeightEdit->setText(QString::number(PrefWindowHeight));
-    form->ShowHintCheckBox->setChecked(PrefShowHints);
-    form->QuitSaveCheckBox->setChecked(PrefSaveOnExit);
-
-    if (RunModal(form) != mrOk)
-        return;
-
-    PrefBeep = form->BeepCheckBox->isChecked();
-    const int progress = form->CalcStatusCombo->currentIndex();
-    if (progress >= pdSteps && progress <= pdPercent)
-        PrefProgressDisplay = static_cast<TProgressDisplay>(progress);
-    const int scan = form->ScanModeCombo->currentIndex();
-    if (scan >= smDefault && scan <= smProgressive)
-        FDefaultScanMode = static_cast<TScanMode>(scan);
-    const int mode = form->CalcModeCombo->currentIndex();
-    if (mode == form->CalcModeCombo->count() - 1) {
-        PrefAutoArithmetic = true;
-    } else {
-        PrefAutoArithmetic = false;
-        if (const std::optional<TArithmetic> arithmetic = CalcModeArithmetic(mode))
-            FDefaultArithmetic = *arithmetic;
-    }
-    PrefRefreshInterval = static_cast<double>(static_cast<long double>(form->DeltaDateSpinEdit->value()) *
-                                              (1.0L / 86400000.0L));
-    PrefShowStatistics = form->ShowStatsCheckBox->isChecked();
-    // Absolute, as the preferences keep it.
-    PrefDefaultsFile = AppPaths::ResolveStoredFile(form->DefaultsFileEdit->text());
-    PrefColorBarWidth = static_cast<std::uint8_t>(form->WidthCBSpin->value() & 0xFF);
-    PrefShowRGB = form->ShowRGBCheckBox->isChecked();
-    PrefShowColorIndex = false;
-    PrefShowNothing = !PrefShowRGB;
-    PrefHistorySize = form->MaxViewSpin->value();
-    PrefRefreshPalette = form->RefreshPalCheckBox->isChecked();
-    // A size that is not an integer stops here: it and what follows keep their old values and
-    // the file is not written.
-    for (auto [edit, target] :
-         {std::pair{form->WidthEdit, &PrefWindowWidth}, {form->HeightEdit, &PrefWindowHeight}}) {
-        const std::optional<int> value = SizeEditValue(edit);
-        if (!value) {
-            MessageDlg(QStringLiteral("Vous devez rentrer un nombre entier"), mtWarning, mbOK);
-            return;
-        }
-        *target = *value;
-    }
-    PrefShowHints = form->ShowHintCheckBox->isChecked();
-    if (!PrefShowHints)
-        QToolTip::hideText();
-    PrefSaveOnExit = form->QuitSaveCheckBox->isChecked();
-
-    SavePreferences();
-}
-
 // ---- Menu commands ------------------------------------------------------------------------
 
 void TQuorbitMDIFrame::Ouvrirunfichierparamtre1Click()
@@ -1052,55 +508,6 @@ void TQuorbitMDIFrame::Fermertoutes1Click()
     }
 }
 
-void TQuorbitMDIFrame::Mos1Click()
-{
-    // Horizontal strips: each window as wide as the area, one above the other.
-    QList<QMdiSubWindow*> strips;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (sub->isVisible() && !sub->isMinimized())
-            strips.append(sub);
-    }
-    if (strips.isEmpty())
-        return;
-    const QRect area = ClientArea->viewport()->rect();
-    const int n = int(strips.size());
-    const int h = std::max(1, area.height() / n);
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sub = strips[i];
-        if (sub->isMaximized())
-            sub->showNormal();
-        const int height = (i == n - 1) ? area.height() - i * h : h;
-        sub->setGeometry(0, i * h, area.width(), std::max(height, sub->minimumHeight()));
-    }
-}
-
-void TQuorbitMDIFrame::Cascade1Click()
-{
-    // Every window that is not minimised, back at its normal size, the active one on top.
-    QMdiSubWindow* active = ClientArea->activeSubWindow();
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isVisible() || sub->isMinimized())
-            continue;
-        if (sub->isMaximized())
-            sub->showNormal();
-        windows.append(sub);
-    }
-    if (active && windows.removeOne(active))
-        windows.append(active);
-    QList<QSize> sizes;
-    for (QMdiSubWindow* sub : windows)
-        sizes.append(sub->size());
-    const QList<QRect> places = CascadeGeometries(ClientArea->viewport()->size(), sizes, CascadeStep());
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        windows[i]->setGeometry(places[i]);
-        windows[i]->setProperty(NormalPlaceProperty, places[i].topLeft());
-        windows[i]->raise();
-    }
-    if (active)
-        ClientArea->setActiveSubWindow(active);
-}
-
 void TQuorbitMDIFrame::Sommaire2Click()
 {
     ShowHelp(FrameHelpContext);
@@ -1115,12 +522,6 @@ void TQuorbitMDIFrame::Apropos2Click()
 
 // ---- Toolbar buttons --------------------------------------------------------------------------
 
-void TQuorbitMDIFrame::SaveImageButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->Enregistrerlimagesous1->trigger();
-}
-
 void TQuorbitMDIFrame::SaveParamButtonClick()
 {
     if (TKestrova* doc = ActiveDocument())
@@ -1130,7 +531,7 @@ void TQuorbitMDIFrame::SaveParamButtonClick()
 void TQuorbitMDIFrame::BackButtonClick()
 {
     if (TKestrova* doc = ActiveDocument())
-        HistoryViewForm()->GoBack(doc);
+        doc->HistoryBack();
 }
 
 void TQuorbitMDIFrame::CalcButtonClick()
@@ -1147,7 +548,7 @@ void TQuorbitMDIFrame::CalcButtonClick()
 void TQuorbitMDIFrame::NextButtonClick()
 {
     if (TKestrova* doc = ActiveDocument())
-        HistoryViewForm()->GoForward(doc);
+        doc->HistoryForward();
 }
 
 void TQuorbitMDIFrame::ViewButtonClick()
@@ -1158,62 +559,7 @@ void TQuorbitMDIFrame::ViewButtonClick()
         doc->ShowHistory();
 }
 
-void TQuorbitMDIFrame::PaletteButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->Couleurs1->trigger();
-}
-
-void TQuorbitMDIFrame::OptionButtonClick()
-{
-    if (TKestrova* doc = ActiveDocument())
-        doc->ParamtresCalcul->trigger();
-}
-
-// ---- Closing ---------------------------------------------------------------------------------
-
-void TQuorbitMDIFrame::closeEvent(QCloseEvent* event)
-{
-    // Every document, in order, may refuse; then nothing closes.
-    for (TKestrova* doc : Documents()) {
-        if (!doc->CanClose()) {
-            event->ignore();
-            return;
-        }
-    }
-    if (PrefSaveOnExit)
-        SavePreferences();
-    // The recent-files list, whatever PrefSaveOnExit says.
-    if (MDIRecentFiles && !MDIRecentFiles->SaveToIni())
-        MessageDlg(
-            QStringLiteral("Ne peut écrire dans %1").arg(QDir::toNativeSeparators(MDIRecentFiles->IniPath())),
-            mtError, mbOK);
-    // So is the frame's place, for the next run (a file that cannot be written keeps the
-    // previous one: nothing of the user's work depends on it).
-    WriteFrameGeometry(PreferencesFileName(), {normalGeometry(), bool(windowState() & Qt::WindowMaximized)});
-    // And the folder the file dialogs start in.
-    WriteLastFolder(PreferencesFileName());
-    event->accept();
-}
-
-void TQuorbitMDIFrame::QuitOnSignal(int signal)
-{
-    QStringList unsaved;
-    for (TKestrova* doc : Documents()) {
-        if (doc->Modified())
-            unsaved << doc->Caption();
-        doc->SetModified(false);
-    }
-    if (!unsaved.isEmpty())
-        std::fprintf(stderr, "quorbit: fin demandée (%s) : documents modifiés non enregistrés : %s\n",
-                     SignalName(signal), unsaved.join(QStringLiteral(", ")).toLocal8Bit().constData());
-    // Nothing is asked from now on: a message goes to standard error, a dialog counts as
-    // cancelled, and every event loop ends (an open dialog's with it).
-    SetMessageService(nullptr);
-    SetModalHook([](QDialog*) { return int(mrCancel); });
-    close();
-    QApplication::exit(0);
-}
+// ---- Window events -------------------------------------------------------------------------
 
 void TQuorbitMDIFrame::changeEvent(QEvent* event)
 {
@@ -1222,15 +568,6 @@ void TQuorbitMDIFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != FFrameCaption)
         setWindowTitle(FFrameCaption);
     QMainWindow::changeEvent(event);
-}
-
-bool TQuorbitMDIFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate && !FFittedToScreen) {
-        FFittedToScreen = true;
-        FitFrameToScreen();
-    }
-    return QMainWindow::event(event);
 }
 
 bool TQuorbitMDIFrame::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 // buttons act on the active document, and the status bar the documents write into.
 #include "app/DragNDropForm.h"
 #include "document/DocumentHost.h"
+#include "document/ViewHistory.h"
 #include "engine/EngineTypes.h"
 #include "ui/HelpContexts.h"
 
@@ -15,7 +16,6 @@
 #include <QStringList>
 
 class QAction;
-class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QMdiArea;
@@ -26,9 +26,11 @@ class QPrintDialog;
 class QPrinter;
 class QStatusBar;
 class QToolButton;
+class TActionButtonLink;
 class TDocks;
 class TKestrova;
 class TMDIRecentFiles;
+class TWindowListMenu;
 class TXToolBar;
 
 // Which history buttons are enabled for a history at position P (1-based) holding N views.
@@ -96,6 +98,7 @@ public:
     void QuitCommand() override { Quitter1Click(); }
     void DuplicateCommand() override { Dupliquerfentre1Click(); }
     void AddRecentFile(const QString& fileName) override;
+    TViewHistory& History() override { return FHistory; }
     QPrinter* Printer() override;
     bool RunPrintDialog() override;
     void RunPrinterSetupDialog() override;
@@ -112,17 +115,13 @@ public:
     void Cascade1Click();
     void Sommaire2Click();
     void Apropos2Click();
-    void DefaultButtonClick() { Dfaut1Click(); }
-    void SpeedButton1Click() { Ouvrirunfichierparamtre1Click(); }
-    void SaveImageButtonClick();
+    // The toolbar's own commands ("Nouvelle fractale", the opening and "Préférences" are the
+    // menu's; the image, palette and options buttons run the active document's commands).
     void SaveParamButtonClick();
     void BackButtonClick();
     void CalcButtonClick();
     void NextButtonClick();
     void ViewButtonClick();
-    void PaletteButtonClick();
-    void OptionButtonClick();
-    void PrefButtonClick() { Prfrences1Click(); }
     // A recent-files entry was clicked: open its file.
     void MDIRecentFilesFileOpenQuery(QObject* sender, const QString& fileName);
     // Files dropped on the frame: each is opened as a parameter file, in order.
@@ -130,7 +129,7 @@ public:
 
     // Rebuilds the document list at the end of "Fenêtres".
     void UpdateWindowMenu();
-    QList<QAction*> WindowListActions() const { return FWindowActions; }
+    QList<QAction*> WindowListActions() const;
 
     // ---- Components ---------------------------------------------------------------------------
     QMdiArea* ClientArea = nullptr;
@@ -175,6 +174,14 @@ public:
     QAction* Sommaire2 = nullptr;
     QAction* Apropos2 = nullptr;
 
+    // The commands of the toolbar that no menu of the frame holds; each button is enabled
+    // exactly when its action is (toolbars/ActionButton.h).
+    QAction* SaveParamAction = nullptr;
+    QAction* BackAction = nullptr;
+    QAction* CalcAction = nullptr;
+    QAction* NextAction = nullptr;
+    QAction* ViewAction = nullptr;
+
     // ---- Fields -------------------------------------------------------------------------------
     int FChildCounter = 0;
     bool FNoChild = false;
@@ -204,25 +211,26 @@ private:
     // The menu bar: the active document's menus (or the frame's "&Fichier"), "Fenêtres", "Aide".
     void MergeMenus();
     void SubWindowActivated(QMdiSubWindow* sub);
-    void SetButtonEnabled(QToolButton* button, bool enabled);
+    // The image, palette and options buttons: the active document's own actions, or none.
+    void LinkDocumentButtons(TKestrova* doc);
     void SetFrameCaption(const QString& caption);
     // The frame's first place: the one remembered from the last run, else a size that holds a
     // new document, centred; never larger than the screen's free area.
     void PlaceFrame();
     void FitFrameToScreen();
     QRect ScreenFreeArea() const;
-    // The normal top lefts of the visible document windows other than `except`.
-    QList<QPoint> NormalPlaces(const QMdiSubWindow* except) const;
 
     QPointer<TKestrova> FActiveDocument;
+    TViewHistory FHistory;        // the view history every document shares; the history dialog shows it
     QPrinter* FPrinter = nullptr; // the application's printer (owned)
     QString FApplicationTitle;
     QString FFrameCaption;
     bool FFittedToScreen = false;
     bool FCalcGlyphOn = false;
-    QActionGroup* FWindowGroup = nullptr;
-    QAction* FWindowSeparator = nullptr;
-    QList<QAction*> FWindowActions;
+    TWindowListMenu* FWindowList = nullptr;
+    TActionButtonLink* FSaveImageLink = nullptr;
+    TActionButtonLink* FPaletteLink = nullptr;
+    TActionButtonLink* FOptionLink = nullptr;
 };
 
 // Creates, once, every dialog of the program (each into its global), owned by the frame.

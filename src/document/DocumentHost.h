@@ -8,6 +8,7 @@
 class QPrinter;
 class QStatusBar;
 class TKestrova;
+class TViewHistory;
 
 class TDocumentHost {
 public:
@@ -29,6 +30,9 @@ public:
     virtual void PreferencesCommand() = 0;   // "Préférences..."
     virtual void QuitCommand() = 0;          // "Quitter"
     virtual void DuplicateCommand() = 0;     // "Dupliquer"
+    // The view history all documents share ("Vue précédente", "Vue suivante", "Sélectionner
+    // vue..."), owned by the frame.
+    virtual TViewHistory& History() = 0;
     // A parameter file was saved under this name (recent files).
     virtual void AddRecentFile(const QString& fileName) = 0;
 

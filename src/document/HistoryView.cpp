@@ -4,8 +4,6 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 #include "document/DeepView.h"
-#include "document/DocumentHost.h"
-#include "document/Kestrova.h"
 #include "document/ViewGeometry.h"
 #include "engine/BitmapRanged.h"
 #include "ui/DialogParts.h"
@@ -64,21 +62,6 @@ TDoubleEdit* BoundEdit(QWidget* parent, const char* name)
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000E+0000")) +
                           16);
     return edit;
-}
-
-// Stops the document's computation and waits until its end has been handled, so that what
-// follows starts from an idle document. False when the document went away meanwhile.
-bool StopAndSettle(TKestrova* doc)
-{
-    if (!doc->Computing())
-        return true;
-    QPointer<TKestrova> guard(doc);
-    doc->StopComputing();
-    QTimer tick;
-    tick.start(20);
-    while (guard && guard->Computing())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !guard.isNull();
 }
 
 } // namespace
@@ -203,61 +186,21 @@ QString ShownBoundText(const TViewEntry& entry, int i)
 
 const TViewEntry* THistoryView::Shown() const
 {
-    if (FShownIndex < 0 || FShownIndex >= FHistory.Count())
+    if (FShownIndex < 0 || FShownIndex >= FHistory->Count())
         return nullptr;
-    return &FHistory.Entry(FShownIndex);
+    return &FHistory->Entry(FShownIndex);
 }
 
-// ---- The history -------------------------------------------------------------------------
-
-void THistoryView::AddView(TKestrova* doc)
+void THistoryView::SetHistory(TViewHistory* history)
 {
-    FHistory.AddView(MakeViewEntry(doc->EndTime(), doc->Image().Image(), doc->ComputedView(),
-                                   QSize(PreviewWidth, PreviewHeight)),
-                     PrefHistorySize);
+    FHistory = history ? history : &StandaloneHistory();
+    FShownIndex = -1;
 }
 
-void THistoryView::GoBack(TKestrova* doc)
+TViewHistory& THistoryView::StandaloneHistory()
 {
-    if (!StopAndSettle(doc))
-        return;
-    FHistory.GoBack();
-    ApplyView(doc);
-    if (doc->Host())
-        doc->Host()->UpdateButtons();
-}
-
-void THistoryView::GoForward(TKestrova* doc)
-{
-    if (!StopAndSettle(doc))
-        return;
-    FHistory.GoForward();
-    ApplyView(doc);
-    if (doc->Host())
-        doc->Host()->UpdateButtons();
-}
-
-void THistoryView::ApplyView(TKestrova* doc)
-{
-    FShownIndex = FHistory.PositionIndex();
-    if (!Shown())
-        return;
-    ShowView();
-    ApplyShown(doc);
-}
-
-void THistoryView::ApplyShown(TKestrova* doc) const
-{
-    const TViewEntry* entry = Shown();
-    if (!entry)
-        return;
-    doc->SetWindow(EditedWindow());
-    // A deep view comes back with every digit.
-    doc->SetPreciseWindow(EditedPreciseWindow());
-    doc->Palette() = entry->Palette;
-    doc->SetMaxIter(std::uint16_t(std::clamp(entry->MaxIter, 1, 65535)));
-    doc->SetStoreView(false);
-    doc->Changed();
+    static TViewHistory history;
+    return history;
 }
 
 // ---- The dialog ------------------------------------------------------------------------------
@@ -272,14 +215,14 @@ int THistoryView::Execute()
 
 void THistoryView::FormActivate()
 {
-    FShownIndex = FHistory.OpeningIndex();
+    FShownIndex = FHistory->OpeningIndex();
     ShowView();
     OKBtn->setFocus(Qt::OtherFocusReason);
 }
 
 void THistoryView::FormClose()
 {
-    FHistory.DialogClosed();
+    FHistory->DialogClosed();
 }
 
 void THistoryView::ShowView()
@@ -366,7 +309,7 @@ void THistoryView::SpinButton1UpClick()
 
 void THistoryView::SpinButton1DownClick()
 {
-    if (FShownIndex < FHistory.Count() - 1)
+    if (FShownIndex < FHistory->Count() - 1)
         ++FShownIndex;
     ShowView();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // "Historique des vues": browses the recorded views with their thumbnail, time and plane
-// window, lets the user edit the window and apply a view to the active document. It owns the
-// view history that all documents share (a plain TViewHistory) and moves through it for the
-// frame's "Vue précédente" and "Vue suivante".
+// window, lets the user edit the window and choose a view for the active document. It shows and
+// edits the view history that all documents share (a plain TViewHistory, owned by the frame and
+// reached by the documents through their host); the document applies the view chosen.
 #include "document/ViewHistory.h"
 #include "ui/HelpContexts.h"
 
@@ -15,7 +15,6 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class TDoubleEdit;
-class TKestrova;
 class TSpinButton;
 
 class THistoryView : public QDialog {
@@ -41,24 +40,15 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
-    TViewHistory& History() { return FHistory; }
-    const TViewHistory& History() const { return FHistory; }
+    TViewHistory& History() { return *FHistory; }
+    const TViewHistory& History() const { return *FHistory; }
+    // The history shown: the frame's; null: a history of the dialog's own program run without
+    // a frame (StandaloneHistory). Shows nothing until the dialog opens again.
+    void SetHistory(TViewHistory* history);
+    static TViewHistory& StandaloneHistory();
     // The entry shown (nullptr while the history is empty) and its index.
     const TViewEntry* Shown() const;
     int ShownIndex() const { return FShownIndex; }
-
-    // ---- The history as the documents and the frame use it --------------------------------
-    // Records the view the document has just computed.
-    void AddView(TKestrova* doc);
-    // "Vue précédente" / "Vue suivante" on a document: stop its computation, move, apply the
-    // view at the new position, update the frame's buttons.
-    void GoBack(TKestrova* doc);
-    void GoForward(TKestrova* doc);
-    // Applies the view at the position to the document (ApplyShown after showing it).
-    void ApplyView(TKestrova* doc);
-    // Gives the document the view shown: the window as the edit boxes hold it, the view's
-    // palette and iteration limit; the computation that follows is not recorded.
-    void ApplyShown(TKestrova* doc) const;
 
     // ---- The dialog -------------------------------------------------------------------------
     // Opens on the current view, runs modally, applies the close rule; returns mrOk or mrCancel.
@@ -87,7 +77,7 @@ public:
 private:
     void PaintBoxPaint(QPainter& painter);
 
-    TViewHistory FHistory;
+    TViewHistory* FHistory = &StandaloneHistory();
     int FShownIndex = -1;
 };
 

@@ -7,15 +7,14 @@
 #include "document/ChangePlan.h"
 #include "document/ColorCycle.h"
 #include "document/Computation.h"
+#include "document/ComputationController.h"
 #include "document/DeepView.h"
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
-#include "document/Explorer.h"
 #include "document/HistoryView.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
 #include "document/ViewGeometry.h"
-#include "document/ViewPreview.h"
 #include "document/ZoomDialog.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/BitmapRanged.h"
@@ -58,10 +57,6 @@
 
 namespace {
 
-const QString AbsolutePriorityWarning =
-    QStringLiteral("Si vous donnez la priorité absolue,\rle calcul passera avant tous les autres programmes, "
-                   "qui pourront répondre lentement jusqu'à sa fin.\r\rVoulez vous continuer ?");
-
 // Where an image rectangle with exclusive right and bottom edges lands in Qt's terms.
 QRect ToQRect(const TIntRect& r)
 {
@@ -98,16 +93,6 @@ QSize PreferredWindowSize(QString* problem = nullptr)
     return QSize(FallbackWidth, FallbackHeight);
 }
 
-QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = QKeySequence(),
-                 bool enabled = true)
-{
-    QAction* action = menu->addAction(caption);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    action->setEnabled(enabled);
-    return action;
-}
-
 } // namespace
 
 std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels)
@@ -119,8 +104,11 @@ std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixe
 }
 
 TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
-    : QWidget(parent), FHost(host), FColorMap(std::make_unique<TColorMap>())
+    : QWidget(parent), FHost(host), FColorMap(std::make_unique<TColorMap>()),
+      FController(
+          std::make_unique<TComputationController>([this](const TCalcJob& job) { return CreateWorker(job); }))
 {
+    connect(FController.get(), &TComputationController::Finished, this, &TKestrova::ThreadDone);
     FColorMap->fill(0);
     setWindowTitle(QStringLiteral("Quorbit"));
 
@@ -190,9 +178,7 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
         // While a pan drag runs the picture follows the pointer.
-        painter.drawImage(
-            ToQRect(FDrawRect).translated(FExplorer->Panning() ? FExplorer->PanOffset() : QPoint()),
-            FImage->Image());
+        painter.drawImage(ToQRect(FDrawRect).translated(PictureOffset()), FImage->Image());
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;
@@ -217,7 +203,6 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
         if (!FDragging)
             PopupMenu1->popup(PaintBox->mapToGlobal(pos));
     });
-    FExplorer = new TExplorer(this);
     PaintBox->installEventFilter(this);
     // Said once the document is whole.
     if (!sizeProblem.isEmpty())
@@ -228,129 +213,7 @@ TKestrova::~TKestrova()
 {
     // A document destroyed without its close query still ends its worker cleanly; its end is
     // not handled any more (nothing is reported from a document that is going away).
-    if (FThreadRunning && FThread) {
-        disconnect(FThread, nullptr, this, nullptr);
-        if (FThread->Suspended())
-            FThread->Resume();
-        WaitForThread();
-        FThread->wait();
-        delete FThread;
-        FThread = nullptr;
-    }
-}
-
-void TKestrova::CreateMenus()
-{
-    Fichier = new QMenu(QStringLiteral("&Fichier"), this);
-    Paramtrespardfaut2 = AddItem(Fichier, QStringLiteral("Paramètres par défaut"));
-    Nouvellefentre1 = AddItem(Fichier, QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    Fichier->addSeparator(); // N1
-    Enregistrerlesparamtressous1 = AddItem(Fichier, QStringLiteral("Enregistrer les paramètres sous..."));
-    Enregistrerlimagesous1 = AddItem(Fichier, QStringLiteral("Enregistrer l'image sous..."));
-    Fichier->addSeparator(); // N8
-    Prferences1 = AddItem(Fichier, QStringLiteral("Préferences..."));
-    Miseenpage1 = AddItem(Fichier, QStringLiteral("Mise en page..."), {}, false);
-    Configurerlimpression1 = AddItem(Fichier, QStringLiteral("Configurer l'impression..."));
-    Imprimer1 = AddItem(Fichier, QStringLiteral("Imprimer..."), {}, false);
-    Fichier->addSeparator(); // N9
-    Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
-
-    Edition1 = new QMenu(QStringLiteral("&Edition"), this);
-    Copier1 = AddItem(Edition1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Dupliquerfentre1 =
-        AddItem(Edition1, QStringLiteral("Dupliquer fenêtre"), QKeySequence(Qt::CTRL | Qt::Key_D));
-
-    Calculer1 = new QMenu(QStringLiteral("&Calcul"), this);
-    Lancerlecalcul1 = AddItem(Calculer1, QStringLiteral("Lancer/arrêter le calcul"));
-    Pause1 = AddItem(Calculer1, QStringLiteral("Pause/Reprise"));
-    Aperuavantcalcul1 = AddItem(Calculer1, QStringLiteral("Aperçu avant calcul"));
-    Aperuavantcalcul1->setCheckable(true);
-    Priorit1 = Calculer1->addMenu(QStringLiteral("Priorité"));
-    Priorit1->setEnabled(false);
-    PriorityGroup = new QActionGroup(this);
-    PriorityGroup->setExclusive(true);
-    const struct {
-        QAction** item;
-        const char* caption;
-        TThreadPriority level;
-    } priorities[] = {{&Tchedefond1, "Tâche de fond", tpIdle},
-                      {&Basse1, "Basse", tpLowest},
-                      {&Normale1, "Normale", tpNormal},
-                      {&Haute1, "Haute", tpHighest},
-                      {&Absolue1, "Absolue", tpTimeCritical}};
-    for (const auto& p : priorities) {
-        QAction* item = AddItem(Priorit1, QString::fromUtf8(p.caption));
-        item->setCheckable(true);
-        PriorityGroup->addAction(item);
-        const int level = p.level;
-        connect(item, &QAction::triggered, this, [this, level] { SetPriorityItem(level); });
-        *p.item = item;
-    }
-    Normale1->setChecked(true);
-    Calculer1->addSeparator(); // N2
-    ParamtresCalcul = AddItem(Calculer1, QStringLiteral("Options..."), QKeySequence(Qt::Key_F6));
-    Statistiques1 = AddItem(Calculer1, QStringLiteral("Statistiques..."), QKeySequence(Qt::Key_F9), false);
-
-    Vue1 = new QMenu(QStringLiteral("&Image"), this);
-    Zoom1 = Vue1->addMenu(QStringLiteral("Zoom"));
-    Zoom111 = AddItem(Zoom1, QStringLiteral("Zoom 1:1"), {}, false);
-    Nondforme1 = AddItem(Zoom1, QStringLiteral("Sans déformation"), {}, false);
-    Nondforme1->setStatusTip(QStringLiteral("Ne déforme pas l'image"));
-    Nondforme1->setToolTip(QStringLiteral("Ne déforme pas l'image"));
-    Slectionner1 = AddItem(Vue1, QStringLiteral("Sélectionner vue..."), QKeySequence(Qt::Key_F8), false);
-    Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
-    Cycledescouleurs1 = AddItem(Vue1, QStringLiteral("Cycle des couleurs"), QKeySequence(Qt::Key_F7), false);
-    FColorCycler = new TColorCycler(*this, Cycledescouleurs1);
-    CreateExploringItems();
-
-    PopupMenu1 = new QMenu(this);
-    Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    PopupMenu1->addSeparator(); // N6
-    LancerArrter1 = AddItem(PopupMenu1, QStringLiteral("Lancer/Arrêter"));
-    PauseUnpause1 = AddItem(PopupMenu1, QStringLiteral("Pause/Unpause"));
-
-    // Frame commands.
-    connect(Paramtrespardfaut2, &QAction::triggered, this, [this] {
-        if (FHost)
-            FHost->DefaultParamsCommand();
-    });
-    connect(Nouvellefentre1, &QAction::triggered, this, [this] {
-        if (FHost)
-            FHost->OpenParamFileCommand();
-    });
-    connect(Prferences1, &QAction::triggered, this, [this] {
-        if (FHost)
-            FHost->PreferencesCommand();
-    });
-    connect(Quitter1, &QAction::triggered, this, [this] {
-        if (FHost)
-            FHost->QuitCommand();
-    });
-    connect(Dupliquerfentre1, &QAction::triggered, this, [this] {
-        if (FHost)
-            FHost->DuplicateCommand();
-    });
-    // The document's own commands.
-    connect(Enregistrerlesparamtressous1, &QAction::triggered, this,
-            [this] { Enregistrerlesparamtressous1Click(); });
-    connect(Enregistrerlimagesous1, &QAction::triggered, this, [this] { Enregistrerlimagesous1Click(); });
-    connect(Miseenpage1, &QAction::triggered, this, [this] { PageSetup(); });
-    connect(Configurerlimpression1, &QAction::triggered, this, [this] { Configurerlimpression1Click(); });
-    connect(Imprimer1, &QAction::triggered, this, [this] { Imprimer1Click(); });
-    connect(Statistiques1, &QAction::triggered, this, [this] { ShowStatistics(); });
-    connect(Copier1, &QAction::triggered, this, [this] { Copier1Click(); });
-    connect(Copierlimage1, &QAction::triggered, this, [this] { Copier1Click(); });
-    connect(Lancerlecalcul1, &QAction::triggered, this, [this] { Compute(); });
-    connect(LancerArrter1, &QAction::triggered, this, [this] { Compute(); });
-    connect(Pause1, &QAction::triggered, this, [this] { PauseResume(); });
-    connect(PauseUnpause1, &QAction::triggered, this, [this] { PauseResume(); });
-    connect(Aperuavantcalcul1, &QAction::triggered, this, [this] { aperu1Click(); });
-    connect(ParamtresCalcul, &QAction::triggered, this, [this] { EditOptions(); });
-    connect(Zoom111, &QAction::triggered, this, [this] { zoom11Click(); });
-    connect(Nondforme1, &QAction::triggered, this, [this] { SansDeformationClick(); });
-    connect(Slectionner1, &QAction::triggered, this, [this] { ShowHistory(); });
-    connect(Couleurs1, &QAction::triggered, this, [this] { ShowColors(); });
-    connect(Cycledescouleurs1, &QAction::triggered, this, [this] { FColorCycler->Toggle(); });
+    FController->Abandon();
 }
 
 QList<QMenu*> TKestrova::Menus() const
@@ -400,312 +263,19 @@ QMdiSubWindow* TKestrova::SubWindow() const
     return FSubWindow.isNull() ? nullptr : qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+bool TKestrova::ThreadRunning() const
+{
+    return FController->Running();
+}
+
+TCalculatorThread* TKestrova::Thread() const
+{
+    return FController->Worker();
+}
+
 QString TKestrova::StatusLineText() const
 {
     return StatusBar1->currentMessage();
-}
-
-// ---- Computation control ------------------------------------------------------------------
-
-void TKestrova::Compute()
-{
-    if (FComputing) {
-        StopComputing();
-        return;
-    }
-    SettleLayout();
-    // Refuse, before anything changes, an image the machine cannot hold.
-    const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
-    QString sizeMessage;
-    if (!CheckImageSize(
-            imageRect.Right, imageRect.Bottom, &sizeMessage,
-            DocumentAllocationBytes(imageRect.Right, imageRect.Bottom,
-                                    std::int64_t(FImage->Width()) * std::int64_t(FImage->Height())))) {
-        MessageDlg(sizeMessage, mtError, mbOK);
-        return;
-    }
-
-    // The computation of the document's parameters: the plane window gets equal scales on
-    // the paint box, the image its mapping of that window (the window is kept for a refusal).
-    const TPlaneWindow window = PaintBox->Window();
-    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
-    const TComputationRequest request = ComputationRequest(imageRect);
-    TComputation computation = BuildComputation(request);
-    PaintBox->SetWindow(computation.Window);
-    SetPreciseWindow(computation.Precise);
-    // The old picture shows until the worker overwrites it: stretched to the paint box and
-    // back when the image changes size, as it is when the size stays.
-    const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
-    const QImage previous = sameSize ? QImage()
-                                     : FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
-                                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
-        PaintBox->SetWindow(window);
-        SetPreciseWindow(precise);
-        MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
-        return;
-    }
-    FImageRect = imageRect;
-    // A view of the same size shows at once the old picture moved and scaled to it.
-    if (sameSize)
-        ShowMovedPicture(computation.Mapping);
-    FImage->Window() = computation.Window;
-    if (request.Mapping)
-        FImage->Mapping() = computation.Mapping; // a moved view keeps its factors to the last bit
-    else
-        FImage->UpdateMapping();
-    if (!sameSize) {
-        QPainter painter(&FImage->Image());
-        painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
-    }
-    // The indices go with the picture: the old ones, stretched, until the worker draws.
-    if (FIndices.Width() != FImage->Width() || FIndices.Height() != FImage->Height())
-        FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
-
-    FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
-    computation.SetArithmetic(FArithmetic);
-
-    // The document counts as computing only once its worker exists.
-    TCalculatorThread* thread = nullptr;
-    QString failure;
-    try {
-        thread = CreateWorker(*computation.Job);
-    } catch (const std::bad_alloc&) {
-        failure = FileAccess::NoMemoryReason();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    if (!thread) {
-        RepaintDocument();
-        MessageDlg(QStringLiteral("Le calcul n'a pas pu démarrer (%1).")
-                       .arg(failure.isEmpty() ? QStringLiteral("erreur inconnue") : failure),
-                   mtError, mbOK);
-        return;
-    }
-    FComputing = true;
-    FColorSource.Valid = false;
-    FThreadRunning = true;
-
-    FComputedView = {FImage->Window(), FMaxIter, FPalette, computation.Precise};
-    FThread = thread;
-    // The end is handled on the GUI thread, after the worker's last synchronised call.
-    connect(FThread, &QThread::finished, this, &TKestrova::ThreadDone, Qt::QueuedConnection);
-    if (!FThread->Start()) {
-        FThreadRunning = false;
-        FComputing = false;
-        delete FThread;
-        FThread = nullptr;
-        Status(QStringLiteral("Calcul impossible"));
-        if (FHost)
-            FHost->UpdateButtons();
-        MessageDlg(QStringLiteral("Impossible de démarrer le calcul : le système ne peut pas créer de thread "
-                                  "(mémoire insuffisante)."),
-                   mtError, mbOK);
-        return;
-    }
-
-    Priorit1->setEnabled(true);
-    CheckPriorityItem();
-    if (FHost)
-        FHost->UpdateButtons();
-}
-
-TCalculatorThread* TKestrova::CreateWorker(const TCalcJob& job)
-{
-    return new TCalculatorThread(this, job);
-}
-
-TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const
-{
-    TComputationRequest r;
-    r.Window = PaintBox->Window();
-    r.Precise = PreciseWindow();
-    r.ViewWidth = PaintBox->width();
-    r.ViewHeight = PaintBox->height();
-    r.Width = imageRect.Right;
-    r.Height = imageRect.Bottom;
-    r.MaxIter = FMaxIter;
-    r.Palette = FPalette;
-    r.ColorMap = FColorMap.get();
-    r.Arithmetic = FArithmetic;
-    r.AutomaticArithmetic = PrefAutoArithmetic;
-    r.ScanMode = FScanMode;
-    r.Preview = FPreview;
-    r.ColorShift = FColorShift;
-    if (FMotion && FMotion->Mapping.FWindow == r.Window && FMotion->Width == r.Width &&
-        FMotion->Height == r.Height && !r.Precise)
-        r.Mapping = FMotion->Mapping;
-    return r;
-}
-
-void TKestrova::ThreadDone()
-{
-    if (!FThreadRunning || sender() != FThread)
-        return;
-    Priorit1->setEnabled(false);
-    FThreadRunning = false;
-    if (FReplacing) {
-        // Stopped for a newer view: nothing of it is kept; the newer view is computed now.
-        FReplacing = false;
-        FComputing = false;
-        FThread->deleteLater();
-        FThread = nullptr;
-        ++FThreadDoneCount;
-        Compute();
-        return;
-    }
-    RepaintDocument();
-    FStatistics.EndTime = DateTime::Time();
-    if (!FThread->Failed() && !FThread->StopRequested())
-        FCompleted = TCompletedView{FImage->Mapping(), FImage->Width(), FImage->Height(),
-                                    FThread->Job().MaxIter, FThread->Job().Arithmetic};
-    else
-        FCompleted.reset();
-    // A view of a run of notches or keys is recorded once the run is over.
-    if (FStoreView && FExplorer->RunOpen())
-        FExplorer->DeferRecord();
-    else if (FStoreView)
-        HistoryViewForm()->AddView(this);
-    EnableResultCommands();
-    FStoreView = true;
-    Status(QStringLiteral("Terminé."));
-    FComputing = false;
-
-    const QString error = FThread->ErrorMessage();
-    FColorSource = {true, FThread->Job().MaxIter, FStatistics.LowestBorderCount};
-    FThread->deleteLater();
-    FThread = nullptr;
-    ++FThreadDoneCount;
-
-    if (FHost)
-        FHost->UpdateButtons();
-    HasFinished();
-    if (!error.isEmpty())
-        MessageDlg(error, mtError, mbOK);
-    emit ComputationFinished();
-}
-
-void TKestrova::StopComputing()
-{
-    if (!FThreadRunning)
-        return;
-    if (FThread->Suspended())
-        FThread->Resume();
-    const unsigned handledBefore = FThreadDoneCount;
-    WaitForThread();
-    // When the end was handled during the wait, its "Terminé." stays.
-    if (FThreadDoneCount == handledBefore)
-        Status(QStringLiteral("Calul interrompu"));
-}
-
-void TKestrova::WaitForThread()
-{
-    if (!FThreadRunning)
-        return;
-    const unsigned handledBefore = FThreadDoneCount;
-    TCalculatorThread* thread = FThread;
-    thread->RequestStop();
-    // A short timer keeps the wait below responsive even when no other event arrives.
-    QTimer tick;
-    tick.start(20);
-    // The worker object is released by ThreadDone: once that ran, it is not read again.
-    while (FThreadDoneCount == handledBefore && !thread->Done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void TKestrova::PauseResume()
-{
-    if (!FComputing || !FThreadRunning)
-        return;
-    if (FThread->Suspended()) {
-        RepaintDocument();
-        FThread->Resume();
-        FThread->SetStatus(QStringLiteral("Reprise du calcul"));
-    } else {
-        FThread->Suspend();
-        FThread->SetStatus(QStringLiteral("Suspendu"));
-    }
-}
-
-void TKestrova::SetPriorityItem(int level)
-{
-    if (!FThreadRunning)
-        return;
-    const bool asked =
-        level != tpTimeCritical || MessageDlg(AbsolutePriorityWarning, mtWarning, mbOK | mbCancel) == mrOk;
-    QString refusal;
-    // A level the system refuses leaves the worker at the one it has; the menu shows that one.
-    if (asked && !FThread->SetPriorityLevel(TThreadPriority(level), &refusal)) {
-        CheckPriorityItem();
-        MessageDlg(refusal, mtWarning, mbOK);
-    }
-    CheckPriorityItem();
-}
-
-void TKestrova::CheckPriorityItem()
-{
-    if (!FThreadRunning)
-        return;
-    switch (FThread->PriorityLevel()) {
-    case tpIdle:
-        Tchedefond1->setChecked(true);
-        break;
-    case tpLowest:
-        Basse1->setChecked(true);
-        break;
-    case tpNormal:
-        Normale1->setChecked(true);
-        break;
-    case tpHighest:
-        Haute1->setChecked(true);
-        break;
-    case tpTimeCritical:
-        Absolue1->setChecked(true);
-        break;
-    default:
-        break; // the levels without an item
-    }
-}
-
-void TKestrova::EnableResultCommands()
-{
-    FHasResult = true;
-    // The commands that need a finished image: the report, zoom 1:1, undistort, view
-    // selection, page setup and printing. Each joins this list when it is built; until then it
-    // stays disabled.
-    const QList<QAction*> built{Zoom111,     Nondforme1, Slectionner1,     Statistiques1,
-                                Miseenpage1, Imprimer1,  Cycledescouleurs1};
-    for (QAction* action : built)
-        action->setEnabled(true);
-}
-
-void TKestrova::HasFinished()
-{
-    if (PrefBeep)
-        QApplication::beep();
-    if (PrefShowStatistics)
-        ShowStatistics();
-}
-
-void TKestrova::Changed()
-{
-    BuildColorMap(FPalette, *FColorMap);
-    const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
-    SettleLayout();
-    if (plan.Equalize) {
-        if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow()) {
-            auto equalised = std::make_shared<TPreciseWindow>(*precise);
-            equalised->Equalize(PaintBox->width(), PaintBox->height());
-            SetPreciseWindow(equalised);
-        } else {
-            PaintBox->EqualizeWindow();
-        }
-    }
-    if (plan.StopComputation)
-        StopComputing();
-    else if (plan.StartComputation)
-        Compute();
-    FModified = true;
 }
 
 void TKestrova::SetPreferences()
@@ -722,183 +292,6 @@ void TKestrova::SetPreferences()
         return;
     sub->resize(size);
     FSizeApplied = true;
-}
-
-// ---- Exploring -------------------------------------------------------------------------------
-
-void TKestrova::PaintBoxMouseDown(Qt::MouseButton button, int x, int y)
-{
-    if (!StartsZoomBand(button) || FDragging)
-        return;
-    FDragging = true;
-    const int px = ClampToBox(x, PaintBox->width()), py = ClampToBox(y, PaintBox->height());
-    FZoomRect = {px, py, px, py};
-    DrawZoomRect();
-}
-
-void TKestrova::PaintBoxMouseUp()
-{
-    if (!FDragging)
-        return;
-    DrawZoomRect(); // erases the band
-    // Mapped with the mapping in force before the change; a band without width or height
-    // (a click) has no window and asks nothing.
-    std::optional<TPlaneWindow> window = ZoomWindow(PaintBox->Mapping(), FZoomRect);
-    // A band that leads deeper than the 80-bit window holds, or one in a view held with every
-    // digit: the window with every digit.
-    std::shared_ptr<TPreciseWindow> deep;
-    if (window) {
-        std::optional<TPreciseWindow> precise = PreciseZoomWindow(
-            PreciseOrExact(PaintBox->Window(), FPrecise), PaintBox->width(), PaintBox->height(), FZoomRect);
-        if (precise && (precise->IsDeep() || PreciseWindow())) {
-            if (BeyondDepthLimit(*precise)) {
-                FDragging = false;
-                RepaintDocument();
-                MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
-                return;
-            }
-            deep = std::make_shared<TPreciseWindow>(std::move(*precise));
-            window = deep->Nearest();
-        }
-    }
-    // "Zoomer sans confirmation": the band applies at once with the dialog's last choices.
-    if (!window || (!PrefZoomWithoutConfirm && RunModal(ZoomDialogForm()) != mrOk)) {
-        FDragging = false;
-        RepaintDocument();
-        return;
-    }
-    NormalizeRect(FZoomRect);
-    PaintBox->SetWindow(*window);
-    SetPreciseWindow(deep);
-    FDragging = false;
-    FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
-    Changed();
-}
-
-void TKestrova::DrawZoomRect()
-{
-    FZoomBandShown = !FZoomBandShown;
-    PaintBox->update();
-}
-
-namespace {
-// The window that holds the document on the screen (its MDI sub-window, or the document). A
-// maximised or minimised one is put back to its normal state, and laid out at once, before its
-// sizes are read for a resize.
-QWidget* ShowNormalLaidOut(TKestrova* doc)
-{
-    QWidget* outer = doc->SubWindow() ? static_cast<QWidget*>(doc->SubWindow()) : doc;
-    if (outer->isMaximized() || outer->isMinimized()) {
-        outer->showNormal();
-        if (doc->layout())
-            doc->layout()->activate();
-    }
-    return outer;
-}
-} // namespace
-
-void TKestrova::ResizeWindowTo(int w, int h)
-{
-    ShowNormalLaidOut(this)->resize(w, h);
-    PaintBox->UpdateMapping();
-}
-
-void TKestrova::ResizeWindow(int dw, int dh)
-{
-    const QWidget* outer = ShowNormalLaidOut(this);
-    ResizeWindowTo(outer->width() + dw, outer->height() + dh);
-}
-
-void TKestrova::zoom11Click()
-{
-    ShowNormalLaidOut(this);
-    const TSizeDelta d =
-        OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
-    ResizeWindow(d.DW, d.DH);
-}
-
-void TKestrova::NotSqueezed()
-{
-    ShowNormalLaidOut(this);
-    const TSizeDelta d = NotSqueezedDelta(FImageRect, PaintBox->width(), PaintBox->height());
-    ResizeWindow(d.DW, d.DH);
-}
-
-void TKestrova::ShowHistory()
-{
-    THistoryView* view = HistoryViewForm();
-    if (view->History().Count() == 0)
-        return;
-    const int result = view->Execute();
-    // Closing may have moved the history's position.
-    if (FHost)
-        FHost->UpdateButtons();
-    if (result == mrOk)
-        view->ApplyShown(this);
-}
-
-void TKestrova::EditOptions()
-{
-    TParamDialog2* dialog = ParamDialog2Form();
-    // 1. The window is restored from this copy when the dialog is cancelled.
-    const TPlaneWindow saved = PaintBox->Window();
-    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
-    dialog->FPaintBox = PaintBox;
-    // 2. The dialog shows the document's settings.
-    dialog->MaxIterSpinEdit->setValue(FMaxIter);
-    dialog->EpsilonEdit->SetValue(FEpsilon);
-    dialog->SetEdgeWindow(saved);
-    dialog->FPrecise = precise;
-    dialog->ShowPreciseTexts();
-    dialog->NormalResolutionRadio->setChecked(FWindowResolution);
-    dialog->UserResolutionRadio->setChecked(!FWindowResolution);
-    dialog->WidthEdit->SetValue(FImageRect.Right);
-    dialog->HeightEdit->SetValue(FImageRect.Bottom);
-    dialog->CalcModeCombo->setCurrentIndex(FArithmetic == arPerturbation ? TParamDialog2::PerturbationItem
-                                                                         : int(FArithmetic));
-    dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
-    dialog->ScanModeCombo->setCurrentIndex(FScanMode);
-    // 3. Cancelled: the window the dialog may have moved goes back.
-    const int result = dialog->Execute();
-    const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
-    dialog->FPrecise = nullptr;
-    dialog->FPaintBox = nullptr;
-    if (result != mrOk) {
-        PaintBox->SetWindow(saved);
-        return;
-    }
-    // 4. Confirmed: the document takes the dialog's settings.
-    PaintBox->SetWindow(dialog->EdgeWindow());
-    // A deep view keeps every digit, those typed or those it had.
-    if (typed)
-        SetPreciseWindow(typed);
-    else if (dialog->EdgeWindow() == saved)
-        SetPreciseWindow(precise);
-    FEpsilon = dialog->EpsilonEdit->Value();
-    FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
-    if (dialog->WidthEdit->IsValid())
-        FImageRect.Right = dialog->WidthEdit->Value();
-    if (dialog->HeightEdit->IsValid())
-        FImageRect.Bottom = dialog->HeightEdit->Value();
-    FWindowResolution = dialog->NormalResolutionRadio->isChecked();
-    const int arithmetic = dialog->CalcModeCombo->currentIndex();
-    if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
-        FArithmetic = TArithmetic(arithmetic);
-    else if (arithmetic == TParamDialog2::PerturbationItem)
-        FArithmetic = arPerturbation;
-    const int scan = dialog->ScanModeCombo->currentIndex();
-    if (scan >= smDefault && scan <= smProgressive)
-        FScanMode = TScanMode(scan);
-    // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
-    if (FMaxIter != FPalette.MaxIter) {
-        FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
-        FPalette.MaxIter = FMaxIter;
-        BuildColorMap(FPalette, *FColorMap);
-        FStoreView = true;
-    }
-    // 6. An image of its own size: the window resized so that it is shown unsqueezed.
-    if (!FWindowResolution)
-        NotSqueezed();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
@@ -940,81 +333,6 @@ void TKestrova::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
-}
-
-// ---- Parameter files ---------------------------------------------------------------------
-
-bool TKestrova::SaveParamAs(const QString& fileName)
-{
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get())) {
-        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
-        return false;
-    }
-    return true;
-}
-
-bool TKestrova::ReadParam(const QString& fileName)
-{
-    QString reason;
-    TParamFileData data;
-    try {
-        data = ReadParamFile(fileName, &reason);
-    } catch (const std::bad_alloc&) {
-        reason = FileAccess::NoMemoryReason();
-    }
-    if (!reason.isEmpty()) {
-        MessageDlg(QStringLiteral("Impossible de lire le fichier (%1).\r%2").arg(reason, fileName), mtError,
-                   mbOK);
-        return false;
-    }
-    if (data.Precise && BeyondDepthLimit(*data.Precise)) {
-        MessageDlg(DepthLimitMessage(), mtInformation, mbOK);
-        data.Precise = nullptr;
-    }
-    SetParams(data);
-    return true;
-}
-
-void TKestrova::SetParams(const TParamFileData& data)
-{
-    FMaxIter = data.MaxIter;
-    // The mapping follows at the caller's Changed or Compute. A window without extent on an
-    // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
-    // would fill the window with not-a-number, which the next save would write into the file.
-    // The document then keeps the default window.
-    PaintBox->Window() = IsUsableWindow(data.Window) || data.Precise ? data.Window : DefaultPlaneWindow;
-    FPrecise = data.Precise;
-    FPalette = data.Palette;
-    FPalette.MaxIter = FMaxIter;
-}
-
-bool TKestrova::Enregistrerlesparamtressous1Click()
-{
-    if (!SaveDialogParam) {
-        SaveDialogParam =
-            new QFileDialog(this, QStringLiteral("Enregistrer les paramètres"), QDir::currentPath());
-        SaveDialogParam->setOption(QFileDialog::DontUseNativeDialog, true);
-        SaveDialogParam->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialogParam->setFileMode(QFileDialog::AnyFile);
-        SaveDialogParam->setNameFilters(
-            {QStringLiteral("Fichiers texte (*.qbx)"), QStringLiteral("Tous fichiers (*.*)")});
-        SaveDialogParam->setDefaultSuffix(QStringLiteral("qbx"));
-        PrepareFileDialog(SaveDialogParam);
-        SetHelpContext(SaveDialogParam, hcSaveParamFile); // F1: the page on saving parameters
-    }
-    SaveDialogParam->selectFile(Caption());
-    if (RunFileDialog(SaveDialogParam) != mrOk)
-        return false;
-    const QStringList files = SaveDialogParam->selectedFiles();
-    if (files.isEmpty())
-        return false;
-    const QString fileName = files.first();
-    if (!SaveParamAs(fileName))
-        return false;
-    SetCaption(QFileInfo(fileName).fileName());
-    if (FHost)
-        FHost->AddRecentFile(fileName);
-    return true;
 }
 
 // ---- Display -------------------------------------------------------------------------------
@@ -1117,7 +435,7 @@ bool TKestrova::event(QEvent* event)
 
 bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PaintBox && FExplorer->PaintBoxEvent(event))
+    if (watched == PaintBox && ExploringEvent(event))
         return true;
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
@@ -1162,68 +480,4 @@ void TKestrova::SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowState
         if (!(newState & Qt::WindowMinimized))
             Status(FLastStatus);
     }
-}
-
-// ---- The worker's callbacks ---------------------------------------------------------------
-
-void TKestrova::Synchronize(const std::function<void()>& call)
-{
-    if (QThread::currentThread() == thread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
-}
-
-void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
-{
-    if (FReplacing)
-        return; // a computation stopping for a newer view draws nothing more
-    DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
-}
-
-void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
-{
-    if (FReplacing)
-        return; // a computation stopping for a newer view draws nothing more
-    DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
-}
-
-void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
-                          int stride)
-{
-    if (FReplacing)
-        return;
-    DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
-}
-
-void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
-{
-    if (FReplacing)
-        return; // a computation stopping for a newer view draws nothing more
-    DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
-}
-
-void TKestrova::RepaintDocument()
-{
-    PaintBox->update();
-}
-
-void TKestrova::ShowStatus(const QString& text)
-{
-    Status(text);
-}
-
-int TKestrova::SkipStep() const
-{
-    return FSkipStep;
-}
-
-std::int64_t TKestrova::PixelCount() const
-{
-    return std::int64_t(FImage->Image().width()) * std::int64_t(FImage->Image().height());
-}
-
-void TKestrova::PublishStatistics(const TCalcStatistics& statistics)
-{
-    FStatistics = statistics;
 }

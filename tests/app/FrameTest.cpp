@@ -385,6 +385,55 @@ TEST_F(FrameTest, ComputationThroughTheFrameDrivesTheButtons)
     EXPECT_EQ(doc->StatusLineText(), QStringLiteral("Terminé."));
 }
 
+TEST_F(FrameTest, ToolbarButtonsAreEnabledExactlyWhenTheActionTheyRunIs)
+{
+    frame->DefaultButton->click();
+    TKestrova* first = frame->ActiveDocument();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !first->Computing(); }));
+    frame->DefaultButton->click();
+    TKestrova* second = frame->ActiveDocument();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(WaitFor([&] { return !second->Computing(); }));
+    Settle();
+
+    // The frame's menu commands and the active document's: one switch for button and item.
+    const std::pair<QToolButton*, QAction*> shared[] = {
+        {frame->DefaultButton, frame->Dfaut1},     {frame->SpeedButton1, frame->Ouvrirunfichierparamtre1},
+        {frame->PrefButton, frame->Prfrences1},    {frame->SaveImageButton, second->Enregistrerlimagesous1},
+        {frame->PaletteButton, second->Couleurs1}, {frame->OptionButton, second->ParamtresCalcul}};
+    for (auto [button, action] : shared) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(action->isEnabled());
+        EXPECT_TRUE(button->isEnabled());
+        action->setEnabled(false);
+        EXPECT_FALSE(button->isEnabled());
+        action->setEnabled(true);
+        EXPECT_TRUE(button->isEnabled());
+    }
+
+    // The document buttons follow the active document only.
+    first->Couleurs1->setEnabled(false);
+    EXPECT_TRUE(frame->PaletteButton->isEnabled());
+    first->Couleurs1->setEnabled(true);
+    frame->ClientArea->setActiveSubWindow(first->SubWindow());
+    Settle();
+    ASSERT_EQ(frame->ActiveDocument(), first);
+    second->Couleurs1->setEnabled(false);
+    EXPECT_TRUE(frame->PaletteButton->isEnabled());
+    first->Couleurs1->setEnabled(false);
+    EXPECT_FALSE(frame->PaletteButton->isEnabled());
+    first->Couleurs1->setEnabled(true);
+    second->Couleurs1->setEnabled(true);
+
+    // Closing every document leaves them disabled, though the closed documents' actions were on.
+    frame->Fermertoutes1->trigger();
+    Settle();
+    ASSERT_TRUE(frame->Documents().isEmpty());
+    for (QToolButton* b : {frame->SaveImageButton, frame->PaletteButton, frame->OptionButton})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
 TEST_F(FrameTest, DuplicateShowsTheSourceImageAtOnceAndComputesNothing)
 {
     frame->FDefaultScanMode = smSkipLines;

@@ -201,7 +201,7 @@ TEST_F(DeepZoom, BandsPastTheEightyBitsStaySharpAndComeBack)
     TViewHistory& history = HistoryViewForm()->History();
     ASSERT_EQ(history.Count(), 21);
     for (int back = 19; back >= 12; --back) {
-        HistoryViewForm()->GoBack(&d);
+        d.HistoryBack();
         ASSERT_TRUE(WaitForEnd());
         EXPECT_TRUE(d.Image().Image() == images[std::size_t(back)]) << "view " << back;
     }

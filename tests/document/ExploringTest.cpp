@@ -327,7 +327,7 @@ TEST_F(Exploring, BackAndForwardGiveTheSamePixelsAndRecordNothingNew)
     ASSERT_FALSE(first == second);
 
     const int updates = host.UpdateButtonsCount;
-    HistoryViewForm()->GoBack(&d);
+    d.HistoryBack();
     EXPECT_GT(host.UpdateButtonsCount, updates);
     EXPECT_EQ(history().Position(), 0);
     EXPECT_FALSE(d.StoreView());
@@ -336,7 +336,7 @@ TEST_F(Exploring, BackAndForwardGiveTheSamePixelsAndRecordNothingNew)
     EXPECT_EQ(history().Count(), 2); // not recorded again
     EXPECT_TRUE(d.StoreView());      // once it has ended, the next computation is recorded again
 
-    HistoryViewForm()->GoForward(&d);
+    d.HistoryForward();
     ASSERT_TRUE(WaitForEnd(d));
     EXPECT_EQ(history().Position(), 1);
     EXPECT_TRUE(d.Image().Image() == second);
@@ -354,7 +354,7 @@ TEST_F(Exploring, GoingBackWhileComputingStopsAndComputesTheViewGoneTo)
     d.SetMaxIter(65535);
     d.Compute();
     ASSERT_TRUE(d.Computing());
-    HistoryViewForm()->GoBack(&d);
+    d.HistoryBack();
     // The stopped computation was recorded first (3 views), then the position moved back to
     // the view before the last, which is being computed.
     EXPECT_EQ(history().Count(), 3);

@@ -1,6 +1,7 @@
 #pragma once
 // A frame stand-in for document tests: records every call a document makes on its host.
 #include "document/DocumentHost.h"
+#include "document/HistoryView.h"
 
 #include <QPrinter>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     void QuitCommand() override { ++Commands[QStringLiteral("quit")]; }
     void DuplicateCommand() override { ++Commands[QStringLiteral("duplicate")]; }
     void AddRecentFile(const QString& fileName) override { RecentFiles.push_back(fileName); }
+    // As the frame's: the history the history dialog shows.
+    TViewHistory& History() override { return HistoryViewForm()->History(); }
 
     // A PDF printer; the print dialog answers PrintAnswer.
     QPrinter* Printer() override

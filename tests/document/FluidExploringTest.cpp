@@ -5,7 +5,7 @@
 #include "DocumentFixture.h"
 #include "base/Prefs.h"
 #include "common/TestEnvironment.h"
-#include "document/Explorer.h"
+#include "document/ComputationController.h"
 #include "document/HistoryView.h"
 #include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
@@ -43,7 +43,7 @@ void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at
     QCoreApplication::sendEvent(target, &e);
 }
 
-// A document that notes the mapping of every computation it starts.
+// A document that notes the scale of every computation it starts.
 class TNotingDocument : public TKestrova {
 public:
     using TKestrova::TKestrova;
@@ -63,7 +63,7 @@ protected:
     {
         PrefBeep = false;
         PrefWheelNotchesPerDoubling = 3;
-        HistoryViewForm()->History().Clear();
+        host.History().Clear();
     }
     void TearDown() override
     {
@@ -71,7 +71,7 @@ protected:
             noting->StopComputing();
         noting.reset();
         DocumentFixture::TearDown();
-        HistoryViewForm()->History().Clear();
+        host.History().Clear();
         ResetAllPreferences();
     }
     // The document with a palette of many colours, its view computed.
@@ -124,29 +124,34 @@ TEST_F(FluidExploring, NewerViewsStopTheRunningComputationAndARunIsOneHistoryEnt
     noting->show();
     QCoreApplication::processEvents();
     TKestrova& d = Computed(*noting);
-    const int recorded = HistoryViewForm()->History().Count();
+    const int recorded = host.History().Count();
     const Extended scale = d.Image().Mapping().FXScale;
     noting->Scales.clear();
 
-    // Five notches before any computation could end: one computation was started for the first
-    // and stopped; the next one is of the last view.
+    // Five notches at once: each one's computation is stopped by the next one at once, and
+    // only the last view's runs to its end.
+    std::vector<bool> stopped;
+    QObject::connect(&d.Controller(), &TComputationController::Finished, &d,
+                     [&](TCalculatorThread* worker) { stopped.push_back(worker->StopRequested()); });
     for (int i = 0; i < 5; ++i)
         Wheel(d.PaintBox, {100, 70}, TExplorer::NotchUnits);
     ASSERT_TRUE(WaitForEnd(d));
-    ASSERT_EQ(noting->Scales.size(), 2u);
+    ASSERT_EQ(noting->Scales.size(), 5u);
+    ASSERT_EQ(stopped.size(), 5u);
+    EXPECT_EQ(stopped, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_NEAR(double(noting->Scales[0] / scale), std::exp2(1.0 / 3), 1e-15);
-    EXPECT_NEAR(double(noting->Scales[1] / scale), std::exp2(5.0 / 3), 1e-15);
+    EXPECT_NEAR(double(noting->Scales[4] / scale), std::exp2(5.0 / 3), 1e-15);
 
-    // The run is recorded once, when it is over; the stopped view is not.
-    ASSERT_TRUE(WaitFor([&] { return HistoryViewForm()->History().Count() == recorded + 1; }));
-    const TViewEntry& entry = HistoryViewForm()->History().Entry(recorded);
+    // The run is recorded once, when it is over; the stopped views are not.
+    ASSERT_TRUE(WaitFor([&] { return host.History().Count() == recorded + 1; }));
+    const TViewEntry& entry = host.History().Entry(recorded);
     EXPECT_EQ(entry.Window, d.Window());
     testenv::WaitFor([] { return false; }, TExplorer::RunPause + 300);
-    EXPECT_EQ(HistoryViewForm()->History().Count(), recorded + 1);
+    EXPECT_EQ(host.History().Count(), recorded + 1);
 
     // The next run is the next entry.
     Wheel(d.PaintBox, {10, 10}, -TExplorer::NotchUnits);
-    ASSERT_TRUE(WaitFor([&] { return HistoryViewForm()->History().Count() == recorded + 2; }));
+    ASSERT_TRUE(WaitFor([&] { return host.History().Count() == recorded + 2; }));
 }
 
 TEST_F(FluidExploring, PanDragComputesOnlyTheNewStripAndGivesTheWholeComputationsPicture)

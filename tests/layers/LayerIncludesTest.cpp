@@ -113,7 +113,91 @@ TEST(Layers, LowestLayersIncludeNoWidgetHeader)
     }
 }
 
+// The unit a file of src/ belongs to: its header's path without ".h" (a header and its .cpp
+// are one unit); a .cpp without a header of its own joins the unit of the header it includes
+// whose name begins its own (KestrovaOutput.cpp implements part of Kestrova.h).
+QString UnitOf(const QString& file, const std::vector<TInclude>& includes, const QSet<QString>& headers)
+{
+    const QString stem = file.left(file.lastIndexOf(QLatin1Char('.')));
+    if (headers.contains(stem + QStringLiteral(".h")))
+        return stem;
+    QString best;
+    for (const TInclude& inc : includes) {
+        if (inc.File != file || !inc.Quoted)
+            continue;
+        const QString target = inc.Target.left(inc.Target.size() - 2);
+        if (stem.startsWith(target) && target.size() > best.size())
+            best = target;
+    }
+    return best.isEmpty() ? stem : best;
+}
+
+// Pairs of units each of which includes (and so calls) the other. The ones left, each with why
+// it stays for now; a pair that goes away is taken off this list.
+const std::map<QString, QString>& KnownUnitCircles()
+{
+    static const std::map<QString, QString> known = {
+        {QStringLiteral("app/CommandLine <-> app/RenderCommand"),
+         QStringLiteral(
+             "the command line runs the render command, whose texts use the command line's usage text")},
+        {QStringLiteral("app/RenderCommand <-> app/RenderSequence"),
+         QStringLiteral("the render options hold a sequence's options; a sequence renders each image as the "
+                        "render command does")},
+        {QStringLiteral("app/RenderCommand <-> app/TileMerge"),
+         QStringLiteral("the render options hold the tiles' options; the merge reads the render options")},
+        {QStringLiteral("document/ColorCycle <-> document/Kestrova"),
+         QStringLiteral("the document owns its colour cycle, which recolours the document's image")},
+        {QStringLiteral("document/DocumentColors <-> document/Kestrova"),
+         QStringLiteral("the document's colour command runs the palette editor on that document")},
+        {QStringLiteral("engine/Kernels <-> engine/KernelsAvx2"),
+         QStringLiteral("the kernels' dispatch and their AVX2 forms share the kernels' types")},
+        {QStringLiteral("engine/Kernels <-> engine/KernelsAvx512"),
+         QStringLiteral("the kernels' dispatch and their AVX-512 forms share the kernels' types")},
+        {QStringLiteral("palette/ColorBars <-> palette/ColorMapRules"),
+         QStringLiteral("the colour map's rules work on the palette's bars")},
+    };
+    return known;
+}
+
 } // namespace
+
+// No two units of src/ reach each other through their includes (beyond the pairs listed, which
+// may only shrink): a dialog that includes the document which includes the dialog is a circle.
+TEST(Layers, NoTwoUnitsIncludeEachOther)
+{
+    const QString srcDir = QStringLiteral(QUORBIT_SOURCE_DIR "/src");
+    const auto includes = IncludesOf(srcDir);
+    QSet<QString> headers, files;
+    QDirIterator it(srcDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(srcDir).relativeFilePath(it.next());
+        files.insert(file);
+        if (file.endsWith(QLatin1String(".h")))
+            headers.insert(file);
+    }
+    std::map<QString, QString> unit;
+    for (const QString& file : files)
+        unit[file] = UnitOf(file, includes, headers);
+    std::map<QString, QSet<QString>> uses; // unit -> units whose headers it includes
+    for (const TInclude& inc : includes) {
+        if (!inc.Quoted || !headers.contains(inc.Target))
+            continue;
+        const QString from = unit[inc.File], to = unit[inc.Target];
+        if (from != to)
+            uses[from].insert(to);
+    }
+    QSet<QString> found;
+    for (const auto& [from, targets] : uses)
+        for (const QString& to : targets)
+            if (from < to && uses[to].contains(from))
+                found.insert(from + QStringLiteral(" <-> ") + to);
+    for (const QString& pair : found)
+        EXPECT_TRUE(KnownUnitCircles().count(pair)) << "include circle: " << pair.toStdString();
+    for (const auto& [pair, why] : KnownUnitCircles())
+        EXPECT_TRUE(found.contains(pair))
+            << pair.toStdString() << " is no circle any more: take it off the list";
+}
 
 // The engine's code runs on the computation's threads: it calls none of the C library's
 // functions that hand back a buffer shared by every thread (their re-entrant forms instead).
