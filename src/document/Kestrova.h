@@ -458,6 +458,12 @@ public:
     // when the run closes.
     void DeferRecord() { FRecordPending = true; }
 
+    // The paint box was resized: once the resize settles (ResizeSettle ms without another), a
+    // document whose image follows its window computes its view at the new size, the scale and
+    // the centre kept, when "Recalculer à chaque changement de taille" is on.
+    static constexpr int ResizeSettle = 300;
+    void ResizeSettled();
+
     // The pixels computed by the last pan that reused the old ones (-1: the last view was
     // computed whole).
     std::int64_t LastPanComputed() const { return FLastPanComputed; }
@@ -475,6 +481,7 @@ private:
 
     TKestrova* FDoc;
     QTimer FRunTimer;
+    QTimer FResizeTimer;
     bool FRecordPending = false;
     // The wheel run: the view it started on, the image point it zooms about, the notches so far.
     std::optional<TPlaneMapping> FRunAnchor;

@@ -32,6 +32,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFrame>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -75,9 +76,15 @@ void TKestrova::Compute()
     // The old picture shows until the worker overwrites it: stretched to the paint box and
     // back when the image changes size, as it is when the size stays.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
-    const QImage previous = sameSize ? QImage()
-                                     : FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
-                                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // A view resized with its scale kept shows the old picture where its points fall instead.
+    const bool resizedView =
+        !sameSize && request.Mapping && CanMovePicture(FImage->Mapping(), computation.Mapping);
+    const QImage previous =
+        sameSize      ? QImage()
+        : resizedView ? MovedPicture(FImage->Image(), FImage->Mapping(), computation.Mapping, imageRect.Right,
+                                     imageRect.Bottom, Panel1->palette().color(QPalette::Window))
+                      : FImage->Image().scaled(PaintBox->width(), PaintBox->height(), Qt::IgnoreAspectRatio,
+                                               Qt::FastTransformation);
     if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
         PaintBox->SetWindow(window);
         SetPreciseWindow(precise);
@@ -93,7 +100,9 @@ void TKestrova::Compute()
         FImage->Mapping() = computation.Mapping; // a moved view keeps its factors to the last bit
     else
         FImage->UpdateMapping();
-    if (!sameSize) {
+    if (resizedView) {
+        FImage->Image() = previous;
+    } else if (!sameSize) {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }

@@ -189,11 +189,18 @@ TExplorer::TExplorer(TKestrova* doc) : QObject(doc), FDoc(doc)
     FRunTimer.setSingleShot(true);
     FRunTimer.setInterval(RunPause);
     connect(&FRunTimer, &QTimer::timeout, this, [this] { RunEnded(); });
+    FResizeTimer.setSingleShot(true);
+    FResizeTimer.setInterval(ResizeSettle);
+    connect(&FResizeTimer, &QTimer::timeout, this, [this] { ResizeSettled(); });
 }
 
 bool TExplorer::PaintBoxEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        if (PrefRecomputeOnResize)
+            FResizeTimer.start();
+        return false;
     case QEvent::Wheel: {
         auto* e = static_cast<QWheelEvent*>(event);
         // A touchpad sends small steps: they add up to whole notches.
@@ -278,6 +285,27 @@ TPlaneMapping TExplorer::CurrentMapping() const
     m.FWindow = equalised;
     m.UpdateMapping(iw, ih);
     return m;
+}
+
+void TExplorer::ResizeSettled()
+{
+    const int bw = FDoc->PaintBox->width(), bh = FDoc->PaintBox->height();
+    const int iw = FDoc->FImage->Width(), ih = FDoc->FImage->Height();
+    if (!PrefRecomputeOnResize || !FDoc->HasResult() || !FDoc->WindowResolution() || FDoc->PreciseWindow() ||
+        (bw == iw && bh == ih) || bw < 3 || bh < 3 || iw < 2 || ih < 2)
+        return;
+    // The same scale about the same centre, on the new size.
+    const TPlaneMapping old = CurrentMapping();
+    const Extended cx = MappedX(old, (iw - 1) / 2.0L), cy = MappedY(old, (ih - 1) / 2.0L);
+    TPlaneMapping m = old;
+    m.FXOffset = (bw - 1) / 2.0L - cx * m.FXScale;
+    m.FYOffset = (bh - 1) / 2.0L - cy * m.FYScale;
+    SetWindowFromFactors(m, bw, bh);
+    FDoc->FMotion = TKestrova::TMotionView{m, bw, bh};
+    FDoc->PaintBox->SetWindow(m.FWindow);
+    FDoc->FStoreView = false; // the same view, only more or less of it
+    FLastPanComputed = -1;
+    FDoc->StartOrReplace();
 }
 
 void TExplorer::RunTick()

@@ -518,6 +518,11 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
         f->ShowRGBCheckBox->setChecked(false);
         f->MaxViewSpin->setValue(5);
         f->RefreshPalCheckBox->setChecked(false);
+        EXPECT_FALSE(f->ZoomWithoutConfirmCheckBox->isChecked()); // the values in force are shown
+        EXPECT_EQ(f->WheelNotchesSpin->value(), PrefWheelNotchesPerDoubling);
+        f->ZoomWithoutConfirmCheckBox->setChecked(true);
+        f->RecomputeOnResizeCheckBox->setChecked(!PrefRecomputeOnResize);
+        f->WheelNotchesSpin->setValue(5);
         f->WidthEdit->setText(QStringLiteral("  320"));
         f->HeightEdit->setText(QStringLiteral("$F0"));
         f->QuitSaveCheckBox->setChecked(false);
@@ -535,6 +540,8 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
     EXPECT_EQ(PrefWindowWidth, 320);
     EXPECT_EQ(PrefWindowHeight, 240);
     EXPECT_FALSE(PrefSaveOnExit);
+    EXPECT_TRUE(PrefZoomWithoutConfirm);
+    EXPECT_EQ(PrefWheelNotchesPerDoubling, 5);
     // Unchecking "Afficher RVB" stores the three label keys 0, 0, 1.
     const TIniFile ini = Ini();
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Montrer RGB", ""), QStringLiteral("0"));
@@ -542,6 +549,8 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Ne rien montrer", ""), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Largeur barres-couleur", ""), QStringLiteral("44"));
     EXPECT_EQ(ini.ReadString("Calcul", "Defaut", ""), QStringLiteral("/data/départ.qbx"));
+    EXPECT_EQ(ini.ReadString("Exploration", "Zoomer sans confirmation", ""), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString("Exploration", "Crans de molette par zoom 2x", ""), QStringLiteral("5"));
     // New documents take the new size.
     frame->show();
     EXPECT_EQ(frame->NewChild()->SubWindow()->size(), QSize(320, 240));

@@ -229,4 +229,27 @@ TEST_F(FluidExploring, BandWithoutConfirmationAppliesAtOnce)
     SetModalHook(old);
 }
 
+TEST_F(FluidExploring, ResizeComputesTheViewAtTheNewSizeOnceItSettles)
+{
+    TKestrova& d = Computed(MakeDocument());
+    const TPlaneMapping before = d.Image().Mapping();
+    const QSize oldSize(d.Image().Width(), d.Image().Height());
+    const Extended cx = MappedX(before, (oldSize.width() - 1) / 2.0L);
+
+    // Off (a preferences file from before the option): the picture is only stretched.
+    PrefRecomputeOnResize = false;
+    d.resize(d.width() + 40, d.height());
+    testenv::WaitFor([] { return false; }, 2 * TExplorer::ResizeSettle);
+    EXPECT_FALSE(d.Computing());
+    EXPECT_EQ(QSize(d.Image().Width(), d.Image().Height()), oldSize);
+
+    PrefRecomputeOnResize = true;
+    d.resize(d.width() + 40, d.height() + 20);
+    ASSERT_TRUE(WaitFor([&] { return d.Image().Width() == d.PaintBox->width() && !d.Computing(); }));
+    EXPECT_EQ(d.Image().Height(), d.PaintBox->height());
+    const TPlaneMapping after = d.Image().Mapping();
+    EXPECT_EQ(after.FXScale, before.FXScale); // the scale is kept, more of the plane is shown
+    EXPECT_NEAR(double(MappedX(after, (d.Image().Width() - 1) / 2.0L) - cx), 0.0, 1e-15);
+}
+
 } // namespace
