@@ -4,12 +4,10 @@
 //
 //   colorcycle_bench [--seconds S] [--view Ensemble|Spirale|Cardioide]
 // (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
+#include "BenchDocument.h"
 #include "BenchViews.h"
-#include "base/Prefs.h"
 #include "document/ColorCycle.h"
-#include "document/DocumentHost.h"
 #include "document/Kestrova.h"
-#include "document/ViewHistory.h"
 #include "engine/BitmapRanged.h"
 
 #include <QApplication>
@@ -21,39 +19,11 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-class THost : public TDocumentHost {
-public:
-    void SetTitle(const QString&) override {}
-    void ChildActivated(TKestrova*) override {}
-    void ChildClosing(TKestrova*) override {}
-    void UpdateButtons() override {}
-    TScanMode DefaultScanMode() const override { return smDefault; }
-    void SetFramePanelText(int, const QString&) override {}
-    void OpenParamFileCommand() override {}
-    void DefaultParamsCommand() override {}
-    void PreferencesCommand() override {}
-    void QuitCommand() override {}
-    void DuplicateCommand() override {}
-    void AddRecentFile(const QString&) override {}
-    TViewHistory& History() override { return FHistory; }
-    QPrinter* Printer() override { return nullptr; }
-    bool RunPrintDialog() override { return false; }
-    void RunPrinterSetupDialog() override {}
-    TViewHistory FHistory;
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchdocument::UseOffscreenByDefault();
     QApplication app(argc, argv);
-    ResetAllPreferences();
-    PrefAutoCompute = false;
-    PrefAutoArithmetic = true;
-    PrefBeep = false;
-    PrefShowStatistics = false;
+    benchdocument::ResetPreferences();
     double seconds = 3;
     const char* view = "Ensemble";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -65,16 +35,10 @@ int main(int argc, char** argv)
     const int width = 1920, height = 1080;
     std::printf("load before: %s   (%s at %dx%d)\n", benchviews::LoadAverage().c_str(), view, width, height);
 
-    THost host;
+    benchdocument::THost host;
     TKestrova doc(&host);
     // The window shows the whole image, so every step repaints all of it.
-    doc.resize(width + 40, height + 60);
-    doc.show();
-    QCoreApplication::processEvents();
-    doc.ReadParam(benchviews::ExamplePath(view));
-    doc.SetWindowResolution(false);
-    doc.SetImageRect({0, 0, width, height});
-    doc.Changed();
+    benchdocument::OpenView(doc, QSize(width + 40, height + 60), view, width, height);
     {
         QEventLoop loop;
         QObject::connect(&doc, &TKestrova::ComputationFinished, &loop, &QEventLoop::quit);

@@ -6,11 +6,9 @@
 //
 //   document_bench [--runs N] [--view Ensemble|Spirale|Cardioide]
 // (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
+#include "BenchDocument.h"
 #include "BenchViews.h"
-#include "base/Prefs.h"
-#include "document/DocumentHost.h"
 #include "document/Kestrova.h"
-#include "document/ViewHistory.h"
 #include "engine/BitmapRanged.h"
 #include "engine/ImageDrawing.h"
 #include "engine/WorkerPool.h"
@@ -24,39 +22,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-class THost : public TDocumentHost {
-public:
-    void SetTitle(const QString&) override {}
-    void ChildActivated(TKestrova*) override {}
-    void ChildClosing(TKestrova*) override {}
-    void UpdateButtons() override {}
-    TScanMode DefaultScanMode() const override { return smDefault; }
-    void SetFramePanelText(int, const QString&) override {}
-    void OpenParamFileCommand() override {}
-    void DefaultParamsCommand() override {}
-    void PreferencesCommand() override {}
-    void QuitCommand() override {}
-    void DuplicateCommand() override {}
-    void AddRecentFile(const QString&) override {}
-    TViewHistory& History() override { return FHistory; }
-    QPrinter* Printer() override { return nullptr; }
-    bool RunPrintDialog() override { return false; }
-    void RunPrinterSetupDialog() override {}
-    TViewHistory FHistory;
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchdocument::UseOffscreenByDefault();
     QApplication app(argc, argv);
-    ResetAllPreferences();
-    PrefAutoCompute = false;
-    PrefAutoArithmetic = true;
-    PrefBeep = false;
-    PrefShowStatistics = false;
+    benchdocument::ResetPreferences();
     int runs = 3;
     const char* view = "Ensemble";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -69,15 +39,9 @@ int main(int argc, char** argv)
     std::printf("load before: %s   (%d cores; best of %d runs; %s at %dx%d)\n",
                 benchviews::LoadAverage().c_str(), DefaultThreadCount(), runs, view, width, height);
 
-    THost host;
+    benchdocument::THost host;
     TKestrova doc(&host);
-    doc.resize(1000, 700);
-    doc.show();
-    QCoreApplication::processEvents();
-    doc.ReadParam(benchviews::ExamplePath(view));
-    doc.SetWindowResolution(false);
-    doc.SetImageRect({0, 0, width, height});
-    doc.Changed();
+    benchdocument::OpenView(doc, QSize(1000, 700), view, width, height);
     double best = 1e30, bestStart = 0, bestWorker = 0;
     std::int64_t docIterations = 0;
     for (int i = 0; i < runs; ++i) {

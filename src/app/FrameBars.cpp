@@ -6,6 +6,7 @@
 #include "document/Kestrova.h"
 #include "document/KeyTable.h"
 #include "toolbars/ActionButton.h"
+#include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpKey.h"

@@ -21,6 +21,7 @@
 #include "document/ZoomDialog.h"
 #include "engine/BitmapRanged.h"
 #include "paletteeditor/PatternForm.h"
+#include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
 #include "ui/FileDialogs.h"
 #include "ui/Help.h"

@@ -38,16 +38,10 @@ std::optional<TPreciseWindow> PreciseZoomWindow(const TPreciseWindow& current, i
     return current.SubWindow(band.Left, band.Top, band.Right, band.Bottom, width, height);
 }
 
-int DeepBoundDecimals(const TPreciseWindow& window)
+namespace {
+// A fixed-point text without its trailing zeros (nor a trailing point); "-0" is "0".
+QString TrimmedFixed(QString s)
 {
-    const Extended extent = window.SmallerExtent();
-    const int first = extent > 0 ? int(std::ceil(-std::log10(extent))) : 0;
-    return std::max(first, 0) + 20;
-}
-
-QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
-{
-    QString s = bound.Fixed(DeepBoundDecimals(window));
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -57,6 +51,19 @@ QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
     return s;
+}
+} // namespace
+
+int DeepBoundDecimals(const TPreciseWindow& window)
+{
+    const Extended extent = window.SmallerExtent();
+    const int first = extent > 0 ? int(std::ceil(-std::log10(extent))) : 0;
+    return std::max(first, 0) + 20;
+}
+
+QString DeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
+{
+    return TrimmedFixed(bound.Fixed(DeepBoundDecimals(window)));
 }
 
 QString ExactDeepBoundText(const TPreciseReal& bound, const TPreciseWindow& window)
@@ -68,16 +75,7 @@ QString ExactDeepBoundText(const TPreciseReal& bound, const TPreciseWindow& wind
         if (lastBit < 0)
             decimals = std::max(decimals, int(std::ceil(double(-lastBit) * 0.30102999566398120)) + 1);
     }
-    QString s = bound.Fixed(decimals);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return TrimmedFixed(bound.Fixed(decimals));
 }
 
 int DeepBoundDigits(const TPreciseWindow& window)

@@ -1,5 +1,6 @@
 #include "document/HistogramPage.h"
 
+#include "document/ReportFigures.h"
 #include "ui/DialogParts.h"
 
 #include <QCheckBox>
@@ -15,24 +16,6 @@ namespace {
 QString Fixed3(double v)
 {
     return QString::number(v, 'f', 3).rightJustified(4, QLatin1Char(' '));
-}
-
-QLabel* Figure(QWidget* parent, const char* name)
-{
-    auto* label = Named(new QLabel(QStringLiteral("NA"), parent), name);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    label->setFont(font);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 0));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    label->setPalette(palette);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(150);
-    label->setContentsMargins(4, 1, 4, 1);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
 }
 
 } // namespace
@@ -108,9 +91,9 @@ THistogramPage::THistogramPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("TabSheet4"));
     Chart = new THistogramChart(this);
     LogScaleCheck = Named(new QCheckBox(C::LogScale, this), "LogScaleCheck");
-    AtLimitLabel = Figure(this, "AtLimitLabel");
-    PercAtLimitLabel = Figure(this, "PercAtLimitLabel");
-    SuggestedLimitLabel = Figure(this, "SuggestedLimitLabel");
+    AtLimitLabel = ReportFigure(this, "AtLimitLabel");
+    PercAtLimitLabel = ReportFigure(this, "PercAtLimitLabel");
+    SuggestedLimitLabel = ReportFigure(this, "SuggestedLimitLabel");
     RuleLabel = Named(new QLabel(this), "RuleLabel");
     RuleLabel->setWordWrap(true);
     RuleLabel->setText(QStringLiteral("La plus petite limite à laquelle au plus %1 % des pixels changeraient "
@@ -119,11 +102,8 @@ THistogramPage::THistogramPage(QWidget* parent) : QWidget(parent)
     connect(LogScaleCheck, &QCheckBox::toggled, Chart, &THistogramChart::SetLogarithmic);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(C::AtLimit, this), 0, 0);
-    grid->addWidget(AtLimitLabel, 0, 1);
-    grid->addWidget(PercAtLimitLabel, 1, 1);
-    grid->addWidget(new QLabel(C::SuggestedLimit, this), 2, 0);
-    grid->addWidget(SuggestedLimitLabel, 2, 1);
+    AddFigureRow(grid, C::AtLimit, AtLimitLabel, PercAtLimitLabel);
+    AddFigureRow(grid, C::SuggestedLimit, SuggestedLimitLabel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Chart, 1);
     layout->addWidget(LogScaleCheck);

@@ -2,6 +2,7 @@
 
 #include "document/ComputationReport.h"
 #include "document/HistogramPage.h"
+#include "document/ReportFigures.h"
 #include "ui/DialogParts.h"
 #include "ui/Help.h"
 
@@ -26,39 +27,6 @@ TStatistics* StatisticsWindow()
     return StatisticsForm;
 }
 
-namespace {
-// A figure: "NA" until the first report, black on yellow, 15 pixels high.
-QLabel* ValueLabel(QWidget* parent, const char* name, int helpContext)
-{
-    auto* label = Named(new QLabel(QStringLiteral("NA"), parent), name, helpContext);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    label->setFont(font);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 0));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    label->setPalette(palette);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(150);
-    label->setContentsMargins(4, 1, 4, 1);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-// Caption and value side by side; a second value (a share) goes under the first.
-QLabel* AddRow(QGridLayout* grid, const QString& caption, QLabel* value, QLabel* below = nullptr)
-{
-    const int row = grid->rowCount();
-    auto* label = new QLabel(caption, value->parentWidget());
-    grid->addWidget(label, row, 0);
-    grid->addWidget(value, row, 1);
-    if (below)
-        grid->addWidget(below, row + 1, 1);
-    return label;
-}
-} // namespace
-
 TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 {
     namespace C = ReportCaption;
@@ -82,29 +50,29 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
 
     GroupBox2 = new QGroupBox(C::CalcGroup, TabSheet1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    IterationsPerformedLabel = ValueLabel(GroupBox2, "IterationsPerformedLabel", hcStatIterations);
-    PixelsTestedLabel = ValueLabel(GroupBox2, "PixelsTestedLabel", hcStatPixels);
-    IterationsPerPixelLabel = ValueLabel(GroupBox2, "IterationsPerPixelLabel", hcStatIterationsPerPixel);
-    MaxIterLabel = ValueLabel(GroupBox2, "MaxIterLabel", hcStatMaxIter);
-    PixelsInMLabel = ValueLabel(GroupBox2, "PixelsInMLabel", hcStatPixelsInM);
-    PercPixelsInMLabel = ValueLabel(GroupBox2, "PercPixelsInMLabel", 0);
+    IterationsPerformedLabel = ReportFigure(GroupBox2, "IterationsPerformedLabel", hcStatIterations);
+    PixelsTestedLabel = ReportFigure(GroupBox2, "PixelsTestedLabel", hcStatPixels);
+    IterationsPerPixelLabel = ReportFigure(GroupBox2, "IterationsPerPixelLabel", hcStatIterationsPerPixel);
+    MaxIterLabel = ReportFigure(GroupBox2, "MaxIterLabel", hcStatMaxIter);
+    PixelsInMLabel = ReportFigure(GroupBox2, "PixelsInMLabel", hcStatPixelsInM);
+    PercPixelsInMLabel = ReportFigure(GroupBox2, "PercPixelsInMLabel", 0);
     auto* calcGrid = new QGridLayout(GroupBox2);
     QList<QLabel*> captions;
-    captions << AddRow(calcGrid, C::IterationsPerformed, IterationsPerformedLabel);
-    captions << AddRow(calcGrid, C::PixelsTested, PixelsTestedLabel);
-    captions << AddRow(calcGrid, C::IterationsPerPixel, IterationsPerPixelLabel);
-    captions << AddRow(calcGrid, C::MaxIter, MaxIterLabel);
-    captions << AddRow(calcGrid, C::PixelsInM, PixelsInMLabel, PercPixelsInMLabel);
+    captions << AddFigureRow(calcGrid, C::IterationsPerformed, IterationsPerformedLabel);
+    captions << AddFigureRow(calcGrid, C::PixelsTested, PixelsTestedLabel);
+    captions << AddFigureRow(calcGrid, C::IterationsPerPixel, IterationsPerPixelLabel);
+    captions << AddFigureRow(calcGrid, C::MaxIter, MaxIterLabel);
+    captions << AddFigureRow(calcGrid, C::PixelsInM, PixelsInMLabel, PercPixelsInMLabel);
 
     GroupBox1 = new QGroupBox(C::PerformanceGroup, TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    TotalTimeLabel = ValueLabel(GroupBox1, "TotalTimeLabel", hcStatTotalTime);
-    PixelsPerSecondLabel = ValueLabel(GroupBox1, "PixelsPerSecondLabel", hcStatPixelsPerSecond);
-    IterationsPerSecondLabel = ValueLabel(GroupBox1, "IterationsPerSecondLabel", hcStatIterationsPerSecond);
+    TotalTimeLabel = ReportFigure(GroupBox1, "TotalTimeLabel", hcStatTotalTime);
+    PixelsPerSecondLabel = ReportFigure(GroupBox1, "PixelsPerSecondLabel", hcStatPixelsPerSecond);
+    IterationsPerSecondLabel = ReportFigure(GroupBox1, "IterationsPerSecondLabel", hcStatIterationsPerSecond);
     auto* perfGrid = new QGridLayout(GroupBox1);
-    captions << AddRow(perfGrid, C::TotalTime, TotalTimeLabel);
-    captions << AddRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
-    captions << AddRow(perfGrid, C::IterationsPerSecond, IterationsPerSecondLabel);
+    captions << AddFigureRow(perfGrid, C::TotalTime, TotalTimeLabel);
+    captions << AddFigureRow(perfGrid, C::PixelsPerSecond, PixelsPerSecondLabel);
+    captions << AddFigureRow(perfGrid, C::IterationsPerSecond, IterationsPerSecondLabel);
     // The two groups' figures stand in one column.
     int captionWidth = 0;
     for (QLabel* caption : captions)
@@ -122,15 +90,16 @@ TStatistics::TStatistics(QWidget* parent) : QDialog(parent)
     // ---- "Remplissage récursif" ----
     TabSheet3 = new QWidget(PageControl1);
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    UniformSquaresLabel = ValueLabel(TabSheet3, "UniformSquaresLabel", hcStatUniformSquares);
-    PercUniformSquaresLabel = ValueLabel(TabSheet3, "PercUniformSquaresLabel", hcStatUniformShare);
-    UniformIterationsSavedLabel = ValueLabel(TabSheet3, "UniformIterationsSavedLabel", hcStatIterationsSaved);
-    UniformTimeSavedLabel = ValueLabel(TabSheet3, "UniformTimeSavedLabel", hcStatTimeSaved);
+    UniformSquaresLabel = ReportFigure(TabSheet3, "UniformSquaresLabel", hcStatUniformSquares);
+    PercUniformSquaresLabel = ReportFigure(TabSheet3, "PercUniformSquaresLabel", hcStatUniformShare);
+    UniformIterationsSavedLabel =
+        ReportFigure(TabSheet3, "UniformIterationsSavedLabel", hcStatIterationsSaved);
+    UniformTimeSavedLabel = ReportFigure(TabSheet3, "UniformTimeSavedLabel", hcStatTimeSaved);
     auto* squares = new QVBoxLayout(TabSheet3);
     auto* squaresGrid = new QGridLayout;
-    AddRow(squaresGrid, C::UniformSquares, UniformSquaresLabel, PercUniformSquaresLabel);
-    AddRow(squaresGrid, C::UniformIterationsSaved, UniformIterationsSavedLabel);
-    AddRow(squaresGrid, C::UniformTimeSaved, UniformTimeSavedLabel);
+    AddFigureRow(squaresGrid, C::UniformSquares, UniformSquaresLabel, PercUniformSquaresLabel);
+    AddFigureRow(squaresGrid, C::UniformIterationsSaved, UniformIterationsSavedLabel);
+    AddFigureRow(squaresGrid, C::UniformTimeSaved, UniformTimeSavedLabel);
     squares->addLayout(squaresGrid);
     squares->addStretch();
     PageControl1->addTab(TabSheet3, C::SquaresPage);

@@ -6,6 +6,7 @@
 #include "palette/ColorMapRules.h"
 #include "palette/GimpPalette.h"
 #include "paletteeditor/ColorBar.h"
+#include "paletteeditor/CursorStrip.h"
 #include "paletteeditor/PatternGlyphs.h"
 #include "paletteeditor/RGBEditForm.h"
 #include "paletteeditor/RandomPatternForm.h"
@@ -25,7 +26,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 QPointer<TPatternForm> PatternForm;
@@ -55,20 +59,14 @@ void CreatePatternForms(QWidget* owner)
 
 namespace {
 
-// Sizes of the strip's parts, in pixels.
-constexpr int StripPanelHeight = 73;  // Panel4
-constexpr int MapPanelHeight = 32;    // Panel9 (the map strip inside its bevel)
-constexpr int CursorStripHeight = 17; // Panel8
-constexpr int IndexPanelHeight = 16;  // Panel5
 // The scale spin's range: the strip stays between a few dozen pixels and a width a bitmap can
 // hold comfortably.
 constexpr int MinScale = -15, MaxScale = 35;
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, TPatternGlyph glyph,
-                         const QString& hint)
+QToolButton* SpeedButton(QWidget* parent, const char* name, TPatternGlyph glyph, const QString& hint)
 {
     auto* button = Named(new QToolButton(parent), name);
-    button->setGeometry(x, y, 24, 24);
+    button->setFixedSize(24, 24);
     button->setIcon(MakePatternGlyph(glyph));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
@@ -77,23 +75,41 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, int x, int y, TPatte
     return button;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QSize size,
                     int helpContext = 0)
 {
     auto* button = Named(new QPushButton(caption, parent), name, helpContext);
-    button->setGeometry(geometry);
+    button->setFixedSize(size);
     button->setAutoDefault(false);
     return button;
 }
 
-QFrame* ColorPanel(QWidget* parent, const char* name, const QRect& geometry, const QString& hint)
+QFrame* ColorPanel(QWidget* parent, const char* name, QSize size, const QString& hint)
 {
     auto* panel = Named(new QFrame(parent), name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(geometry);
+    panel->setFixedSize(size);
     panel->setAutoFillBackground(true);
     panel->setToolTip(hint);
     return panel;
+}
+
+// A box layout without spacing of its own: the gaps are given where they are.
+template <class Box> Box* TightBox()
+{
+    auto* box = new Box;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    return box;
+}
+
+// A group box's layout, its content starting at the given distances from the box's own edges
+// (the style draws the title and the frame within the box's contents margins).
+void SetBoxMargins(QGroupBox* box, QLayout* layout, int left, int top, int right, int bottom)
+{
+    const QMargins frame = box->contentsMargins();
+    layout->setContentsMargins(std::max(0, left - frame.left()), std::max(0, top - frame.top()),
+                               std::max(0, right - frame.right()), std::max(0, bottom - frame.bottom()));
 }
 
 } // namespace
@@ -114,40 +130,48 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
 
     // ---- "Editeur" ----
     GroupBox2 = Named(new QGroupBox(QStringLiteral("Editeur"), this), "GroupBox2");
-    GroupBox2->setGeometry(8, 8, 345, 241);
+    GroupBox2->setFixedSize(345, 241);
 
     Panel1 = Named(new QFrame(GroupBox2), "Panel1", hcPaletteColorField);
-    Panel1->setGeometry(9, 25, 192, 97);
+    Panel1->setFixedSize(192, 97);
     Image1 = Named(new QLabel(Panel1), "Image1");
-    Image1->setGeometry(0, 0, 192, 73);
+    Image1->setFixedSize(192, 73);
     // The chart is made at the size it is shown: the colours picked are exactly the ones drawn.
     FChart = MakeColorChart(192, 73);
     Image1->setPixmap(QPixmap::fromImage(FChart));
     ColorsRanged = Named(new TPaintBoxRanged(Panel1), "ColorsRanged");
-    ColorsRanged->setGeometry(0, 0, 192, 73);
+    ColorsRanged->setFixedSize(192, 73);
     ColorsRanged->setCursor(Qt::CrossCursor);
-    SelectedColorPanel = ColorPanel(Panel1, "SelectedColorPanel", QRect(0, 73, 105, 24),
-                                    QString::fromUtf8("Couleur selectionnée"));
-    CurrentColorPanel = ColorPanel(Panel1, "CurrentColorPanel", QRect(105, 73, 87, 24),
-                                   QStringLiteral("Couleur sous le curseur"));
+    SelectedColorPanel =
+        ColorPanel(Panel1, "SelectedColorPanel", QSize(105, 24), QString::fromUtf8("Couleur selectionnée"));
+    CurrentColorPanel =
+        ColorPanel(Panel1, "CurrentColorPanel", QSize(87, 24), QStringLiteral("Couleur sous le curseur"));
     ShowPanelColor(SelectedColorPanel, FSelectedColor);
     ShowPanelColor(CurrentColorPanel, 0x00FF0000); // pure blue
+    // The chart with the picking surface over it, the two colour panels under them.
+    auto* field = new QGridLayout(Panel1);
+    field->setContentsMargins(0, 0, 0, 0);
+    field->setSpacing(0);
+    field->addWidget(Image1, 0, 0, 1, 2);
+    field->addWidget(ColorsRanged, 0, 0, 1, 2);
+    field->addWidget(SelectedColorPanel, 1, 0);
+    field->addWidget(CurrentColorPanel, 1, 1);
 
     SelectedLabel = Named(new QLabel(GroupBox2), "SelectedLabel");
-    SelectedLabel->setGeometry(9, 123, 104, 16);
+    SelectedLabel->setFixedSize(104, 16);
     SelectedLabel->setAlignment(Qt::AlignCenter);
     CurrentLabel = Named(new QLabel(GroupBox2), "CurrentLabel");
-    CurrentLabel->setGeometry(112, 123, 89, 16);
+    CurrentLabel->setFixedSize(89, 16);
     CurrentLabel->setAlignment(Qt::AlignCenter);
 
-    UndoButton = SpeedButton(GroupBox2, "UndoButton", 216, 24, TPatternGlyph::Undo,
+    UndoButton = SpeedButton(GroupBox2, "UndoButton", TPatternGlyph::Undo,
                              QString::fromUtf8("Annuler la dernière modification"));
     UndoButton->setEnabled(false);
-    EraserButton = SpeedButton(GroupBox2, "EraserButton", 248, 24, TPatternGlyph::Eraser,
+    EraserButton = SpeedButton(GroupBox2, "EraserButton", TPatternGlyph::Eraser,
                                QStringLiteral("Gomme : un clic sur un curseur le supprime"));
-    ColorShiftButton = SpeedButton(GroupBox2, "ColorShiftButton", 272, 24, TPatternGlyph::ColorShift,
+    ColorShiftButton = SpeedButton(GroupBox2, "ColorShiftButton", TPatternGlyph::ColorShift,
                                    QStringLiteral("Décalage des couleurs"));
-    NormalButton = SpeedButton(GroupBox2, "NormalButton", 296, 24, TPatternGlyph::Normal,
+    NormalButton = SpeedButton(GroupBox2, "NormalButton", TPatternGlyph::Normal,
                                QStringLiteral("Placer et déplacer les curseurs"));
     for (QToolButton* b : {EraserButton, ColorShiftButton, NormalButton}) {
         b->setCheckable(true);
@@ -155,73 +179,144 @@ TPatternForm::TPatternForm(QWidget* parent) : QDialog(parent), FColorMap(std::ma
     }
     NormalButton->setChecked(true);
 
-    Button1 = Button(GroupBox2, "Button1", QStringLiteral("0"), QRect(216, 62, 25, 25), hcPaletteScaleZero);
+    Button1 = Button(GroupBox2, "Button1", QStringLiteral("0"), QSize(25, 25), hcPaletteScaleZero);
     Button1->setToolTip(QStringLiteral("Bande à la largeur de la fenêtre"));
-    Scale1Button =
-        Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QRect(240, 62, 25, 25), hcPaletteScaleOne);
+    Scale1Button = Button(GroupBox2, "Scale1Button", QStringLiteral("1:1"), QSize(25, 25), hcPaletteScaleOne);
     Scale1Button->setToolTip(QStringLiteral("Un pixel par itération"));
     ScaleSpin = Named(new QSpinBox(GroupBox2), "ScaleSpin", hcPaletteScaleSpin);
-    ScaleSpin->setGeometry(272, 61, 62, 26);
+    ScaleSpin->setFixedSize(62, 26);
     ScaleSpin->setRange(MinScale, MaxScale);
     ScaleSpin->setValue(0);
     ScaleSpin->setToolTip(QStringLiteral("Echelle de la bande"));
     ScaleSpin->installEventFilter(this);
 
     ScrollBox1 = Named(new QScrollArea(GroupBox2), "ScrollBox1");
-    ScrollBox1->setGeometry(9, 142, 328, 91);
+    ScrollBox1->setFixedSize(328, 91);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Panel4 = Named(new QWidget, "Panel4", hcPaletteStrip);
-    Panel9 = Named(new QFrame(Panel4), "Panel9");
-    Panel9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel9->setContextMenuPolicy(Qt::CustomContextMenu);
-    MapRanged = Named(new TPaintBoxRanged(Panel9), "MapRanged");
-    MapRanged->setCursor(Qt::SplitHCursor);
+    Panel4 = new TCursorStrip;
+    Panel9 = Panel4->MapPanel;
+    MapRanged = Panel4->MapRanged;
     MapRanged->OnPaint = [this](QPainter& painter) { painter.drawImage(0, 0, FMapBitmap); };
-    Panel8 = Named(new QFrame(Panel4), "Panel8");
-    Panel8->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ColorBarShift = Named(new TColorBar(Panel8), "ColorBarShift");
-    ColorBarShift->SetColor(0);
-    ColorBarShift->setToolTip(QStringLiteral("Décalage des couleurs"));
-    ColorBarShift->hide();
-    Panel5 = Named(new QWidget(Panel4), "Panel5");
-    IndexLabel = Named(new QLabel(Panel5), "IndexLabel");
-    IndexLabel->setGeometry(0, 0, 60, IndexPanelHeight);
-    LayoutStrip(ScrollBox1->width());
+    Panel8 = Panel4->CursorPanel;
+    ColorBarShift = Panel4->ShiftCursor;
+    Panel5 = Panel4->IndexPanel;
+    IndexLabel = Panel4->IndexLabel;
+    Panel4->SetStripWidth(ScrollBox1->width());
     ScrollBox1->setWidget(Panel4);
     MapRanged->SetWindow(0, 1, FMaxIter, 0);
 
+    // The colour field over its two labels on the left; on the right the tools, and under them
+    // the scale; the strip across the box at the bottom.
+    auto* labels = TightBox<QHBoxLayout>();
+    labels->addWidget(SelectedLabel);
+    labels->addSpacing(-1); // the labels overlap by a pixel, as the "0" and "1:1" buttons do
+    labels->addWidget(CurrentLabel);
+    labels->addStretch();
+    auto* colorField = TightBox<QVBoxLayout>();
+    colorField->addSpacing(1);
+    colorField->addWidget(Panel1);
+    colorField->addSpacing(1);
+    colorField->addLayout(labels);
+    colorField->addStretch();
+    auto* tools = TightBox<QHBoxLayout>();
+    tools->addWidget(UndoButton);
+    tools->addSpacing(8);
+    tools->addWidget(EraserButton);
+    tools->addWidget(ColorShiftButton);
+    tools->addWidget(NormalButton);
+    tools->addStretch();
+    auto* scale = TightBox<QHBoxLayout>();
+    scale->addWidget(Button1, 0, Qt::AlignBottom);
+    scale->addSpacing(-1);
+    scale->addWidget(Scale1Button, 0, Qt::AlignBottom);
+    scale->addSpacing(7);
+    scale->addWidget(ScaleSpin);
+    scale->addStretch();
+    auto* toolColumn = TightBox<QVBoxLayout>();
+    toolColumn->addLayout(tools);
+    toolColumn->addSpacing(13);
+    toolColumn->addLayout(scale);
+    toolColumn->addStretch();
+    auto* upper = TightBox<QHBoxLayout>();
+    upper->addLayout(colorField);
+    upper->addSpacing(15);
+    upper->addLayout(toolColumn);
+    upper->addStretch();
+    auto* editor = TightBox<QVBoxLayout>();
+    SetBoxMargins(GroupBox2, editor, 9, 24, 8, 8);
+    editor->addLayout(upper);
+    editor->addSpacing(3);
+    editor->addWidget(ScrollBox1);
+    editor->addStretch();
+    GroupBox2->setLayout(editor);
+
     // ---- "Palettes" ----
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Palettes"), this), "GroupBox1");
-    GroupBox1->setGeometry(8, 249, 241, 120);
+    GroupBox1->setFixedSize(241, 120);
     PatternCombo = Named(new QComboBox(GroupBox1), "PatternCombo", hcPalettePatternCombo);
-    PatternCombo->setGeometry(17, 36, 208, 26);
+    PatternCombo->setFixedSize(208, 26);
     PatternCombo->setEditable(false);
     PatternCombo->setToolTip(QString::fromUtf8("Palette de couleur utilisée pour le tracé"));
-    SpeedButton2 = SpeedButton(GroupBox1, "SpeedButton2", 84, 72, TPatternGlyph::ClearAll,
-                               QStringLiteral("Tout effacer"));
-    SurpriseButton = SpeedButton(GroupBox1, "SurpriseButton", 108, 72, TPatternGlyph::Surprise,
+    SpeedButton2 =
+        SpeedButton(GroupBox1, "SpeedButton2", TPatternGlyph::ClearAll, QStringLiteral("Tout effacer"));
+    SurpriseButton = SpeedButton(GroupBox1, "SurpriseButton", TPatternGlyph::Surprise,
                                  QString::fromUtf8("Palette aléatoire"));
-    SpeedButton1 = SpeedButton(GroupBox1, "SpeedButton1", 132, 72, TPatternGlyph::Store,
+    SpeedButton1 = SpeedButton(GroupBox1, "SpeedButton1", TPatternGlyph::Store,
                                QString::fromUtf8("Mémoriser la palette"));
     RepeatCheck = Named(new QCheckBox(QStringLiteral("Répéter la palette"), GroupBox1), "RepeatCheck",
                         hcPalettePatternCombo);
-    RepeatCheck->setGeometry(17, 96, 208, 20);
+    RepeatCheck->setFixedSize(208, 20);
     ImportButton = Named(new QPushButton(QStringLiteral("Importer..."), GroupBox1), "ImportButton",
                          hcPalettePatternCombo);
-    ImportButton->setGeometry(160, 70, 70, 26);
+    ImportButton->setFixedSize(70, 26);
     ImportButton->setToolTip(QStringLiteral("Importer une palette GIMP (.gpl) ou un dégradé GIMP (.ggr)"));
     RepeatCheck->setToolTip(
         QStringLiteral("Au-delà du dernier curseur, les couleurs reprennent depuis le premier"));
+    // The combo; under it, from the middle, the palette tools and "Importer..."; the option last.
+    auto* patternTools = TightBox<QHBoxLayout>();
+    patternTools->addSpacing(67);
+    for (QToolButton* b : {SpeedButton2, SurpriseButton, SpeedButton1})
+        patternTools->addWidget(b, 0, Qt::AlignBottom);
+    patternTools->addSpacing(4);
+    patternTools->addWidget(ImportButton);
+    patternTools->addStretch();
+    auto* patterns = TightBox<QVBoxLayout>();
+    SetBoxMargins(GroupBox1, patterns, 17, 36, 11, 4);
+    patterns->addWidget(PatternCombo);
+    patterns->addSpacing(8);
+    patterns->addLayout(patternTools);
+    patterns->addWidget(RepeatCheck);
+    patterns->addStretch();
+    GroupBox1->setLayout(patterns);
 
-    Button3 = Button(this, "Button3", QStringLiteral("Ok"), QRect(260, 258, 93, 31), HelpContext);
+    Button3 = Button(this, "Button3", QStringLiteral("Ok"), QSize(93, 31), HelpContext);
     Button3->setDefault(true);
-    Button2 = Button(this, "Button2", QStringLiteral("Annuler"), QRect(260, 298, 93, 31), HelpContext);
-    HelpButton = Button(this, "HelpButton", QStringLiteral("Aide"), QRect(260, 338, 93, 31), HelpContext);
+    Button2 = Button(this, "Button2", QStringLiteral("Annuler"), QSize(93, 31), HelpContext);
+    HelpButton = Button(this, "HelpButton", QStringLiteral("Aide"), QSize(93, 31), HelpContext);
+
+    // The editor across the top; under it the palettes and, on their right, the buttons.
+    auto* buttons = TightBox<QVBoxLayout>();
+    for (QPushButton* b : {Button3, Button2, HelpButton}) {
+        buttons->addSpacing(9);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto* lower = TightBox<QHBoxLayout>();
+    lower->addWidget(GroupBox1);
+    lower->addSpacing(11);
+    lower->addLayout(buttons);
+    lower->addStretch();
+    auto* form = TightBox<QVBoxLayout>();
+    form->setContentsMargins(8, 8, 8, 7);
+    form->addWidget(GroupBox2);
+    form->addLayout(lower);
+    form->addStretch();
+    setLayout(form);
 
     // ---- Menus ----
     ColorBarPopupMenu = Named(new QMenu(this), "ColorBarPopupMenu");
@@ -294,18 +389,6 @@ bool TPatternForm::eventFilter(QObject* watched, QEvent* event)
 TColorBar* TPatternForm::PopupBar() const
 {
     return FPopupBar.data();
-}
-
-void TPatternForm::LayoutStrip(int width)
-{
-    // The map strip needs two columns to have a scale.
-    const int w = std::max(width, 4);
-    Panel4->setFixedSize(w, StripPanelHeight);
-    Panel9->setGeometry(0, 0, w, MapPanelHeight);
-    MapRanged->setGeometry(1, 1, w - 2, MapPanelHeight - 2);
-    Panel8->setGeometry(0, MapPanelHeight, w, CursorStripHeight);
-    ColorBarShift->setGeometry(ColorBarShift->x(), 0, 5, CursorStripHeight);
-    Panel5->setGeometry(0, StripPanelHeight - IndexPanelHeight, w, IndexPanelHeight);
 }
 
 void TPatternForm::ShowPanelColor(QFrame* panel, TColor color)
@@ -689,7 +772,7 @@ void TPatternForm::ScaleSpinChange()
 {
     ColorBarsDataReset();
     const int w = std::max(4, ScaledStripWidth(ScaleSpin->value(), ScrollBox1->width()));
-    LayoutStrip(w);
+    Panel4->SetStripWidth(w);
     MapRanged->SetWindow(0, 1, FMaxIter, 0);
     ColorBarsReset();
     // The shift cursor keeps its count; its place follows the new scale.

@@ -13,6 +13,7 @@
 #include "base/Color.h"
 #include "palette/ColorBars.h"
 #include "palette/StoredPatterns.h"
+#include "paletteeditor/CursorStrip.h"
 #include "paletteeditor/PatternLogic.h"
 #include "ui/HelpContexts.h"
 
@@ -153,7 +154,7 @@ public:
     QPushButton* Scale1Button;
     QSpinBox* ScaleSpin;
     QScrollArea* ScrollBox1;
-    QWidget* Panel4;
+    TCursorStrip* Panel4;
     QFrame* Panel9;
     TPaintBoxRanged* MapRanged;
     QFrame* Panel8;
@@ -194,7 +195,6 @@ private:
     void ShowShiftCursor(bool show);
     void SaveUndo();
     void Undo();
-    void LayoutStrip(int width);
     void PlaceShiftCursor();
     void ShowPanelColor(QFrame* panel, TColor color);
     TColor ChartColorAt(const QPoint& point) const;

@@ -1,5 +1,9 @@
 #include "toolbars/XToolBar.h"
 
+#include "toolbars/Docks.h"
+#include "toolbars/DragOutlineWindow.h"
+#include "toolbars/FloatBarParent.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -11,386 +15,6 @@
 #include <algorithm>
 #include <qdrawutil.h>
 #include <stdexcept>
-
-// The outline that follows the mouse while a toolbar is dragged or its floating window is
-// sized: a window of its own, masked to its frame, so it shows over every other window.
-class TDragOutlineWindow : public QWidget {
-public:
-    TDragOutlineWindow()
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                               Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint |
-                               Qt::X11BypassWindowManagerHint)
-    {
-        setObjectName(QStringLiteral("ToolBarDragOutline"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-
-    void SetOutline(const QRect& screenRect, int thickness)
-    {
-        FThickness = std::max(1, thickness);
-        setGeometry(screenRect);
-        const QRect r(QPoint(0, 0), screenRect.size());
-        setMask(QRegion(r).subtracted(QRegion(r.adjusted(FThickness, FThickness, -FThickness, -FThickness))));
-        if (!isVisible())
-            show();
-        raise();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
-    }
-
-private:
-    int FThickness = 1;
-};
-
-namespace {
-bool Minimized(const QWidget* w)
-{
-    return w->windowState() & Qt::WindowMinimized;
-}
-
-// Whether w lies inside form, across window boundaries (a floating bar's parent chain ends at
-// its form).
-bool BelongsTo(const QWidget* w, const QWidget* form)
-{
-    for (; w; w = w->parentWidget()) {
-        if (w == form)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
-// ---- Shared metrics -------------------------------------------------------------------------
-
-TDockControl::TDockControl(QWidget* parent) : QWidget(parent) {}
-
-int TDockControl::ControlWidth()
-{
-    return SharedDockMetrics().ControlWidth;
-}
-int TDockControl::ControlHeight()
-{
-    return SharedDockMetrics().ControlHeight;
-}
-int TDockControl::Spacing()
-{
-    return SharedDockMetrics().Spacing;
-}
-void TDockControl::SetControlWidth(int width)
-{
-    SharedDockMetrics().ControlWidth = width;
-}
-void TDockControl::SetControlHeight(int height)
-{
-    SharedDockMetrics().ControlHeight = height;
-}
-void TDockControl::SetSpacing(int spacing)
-{
-    SharedDockMetrics().Spacing = spacing;
-}
-int TDockControl::BarWidth()
-{
-    return SharedDockMetrics().BarWidth();
-}
-int TDockControl::BarHeight()
-{
-    return SharedDockMetrics().BarHeight();
-}
-
-// ---- Float parent ---------------------------------------------------------------------------
-
-TFloatBarParent* TFloatBarParent::Of(QWidget* form)
-{
-    if (auto* existing = form->findChild<TFloatBarParent*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new TFloatBarParent(form);
-}
-
-TFloatBarParent::TFloatBarParent(QWidget* form) : QWidget(form), FForm(form)
-{
-    setObjectName(QStringLiteral("FloatBarParent"));
-    setGeometry(0, 0, 0, 0);
-    hide();
-    FShowing = ShowsFloatingBars();
-    form->installEventFilter(this);
-}
-
-TFloatBarParent::~TFloatBarParent()
-{
-    FForm->removeEventFilter(this);
-    for (TDocks* dock : std::as_const(FDocks))
-        dock->ForgetFloatParent();
-    for (TXToolBar* bar : std::as_const(FBars))
-        bar->ForgetFloatParent();
-}
-
-QList<TDocks*> TFloatBarParent::Docks() const
-{
-    return FDocks;
-}
-
-QList<TXToolBar*> TFloatBarParent::Bars() const
-{
-    return FBars;
-}
-
-void TFloatBarParent::AddDock(TDocks* dock)
-{
-    if (!FDocks.contains(dock))
-        FDocks.append(dock);
-}
-
-void TFloatBarParent::RemoveDock(TDocks* dock)
-{
-    FDocks.removeAll(dock);
-}
-
-void TFloatBarParent::AddBar(TXToolBar* bar)
-{
-    if (!FBars.contains(bar))
-        FBars.append(bar);
-}
-
-void TFloatBarParent::RemoveBar(TXToolBar* bar)
-{
-    FBars.removeAll(bar);
-}
-
-TDocks* TFloatBarParent::DockAt(QPoint formPoint) const
-{
-    for (TDocks* dock : FDocks) {
-        if (!dock->isHidden() && dock->DockRect().contains(formPoint))
-            return dock;
-    }
-    return nullptr;
-}
-
-bool TFloatBarParent::FormActive() const
-{
-    const QWidget* active = QApplication::activeWindow();
-    return active && BelongsTo(active, FForm);
-}
-
-bool TFloatBarParent::ShowsFloatingBars() const
-{
-    return FForm->isVisible() && !Minimized(FForm);
-}
-
-void TFloatBarParent::FollowForm()
-{
-    const bool showing = ShowsFloatingBars();
-    if (showing == FShowing)
-        return;
-    FShowing = showing;
-    for (TXToolBar* bar : std::as_const(FBars)) {
-        if (bar->Floating() && bar->BarVisible())
-            bar->ShowFloatingWindow(showing);
-    }
-}
-
-bool TFloatBarParent::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == FForm) {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-            FollowForm();
-            break;
-        case QEvent::ActivationChange:
-            for (TXToolBar* bar : std::as_const(FBars)) {
-                if (bar->Floating())
-                    bar->update();
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// ---- Docks ------------------------------------------------------------------------------------
-
-TDocks::TDocks(QWidget* form, TDockPos position, QWidget* parent)
-    : TDockControl(parent ? parent : form), FForm(form), FFloatParent(nullptr), FLayout(position)
-{
-    if (!form || !form->isWindow())
-        throw std::invalid_argument("TDocks must be owned by a form");
-    FFloatParent = TFloatBarParent::Of(form);
-    FFloatParent->AddDock(this);
-    SetPosition(position);
-}
-
-TDocks::~TDocks()
-{
-    for (TXToolBar* bar : std::as_const(FMembers))
-        bar->ForgetDock(this);
-    // Hidden bars of this dock are its children too.
-    for (TXToolBar* bar : findChildren<TXToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        bar->ForgetDock(this);
-    if (FFloatParent) {
-        for (TXToolBar* bar : FFloatParent->Bars())
-            bar->ForgetDock(this);
-        FFloatParent->RemoveDock(this);
-    }
-}
-
-void TDocks::SetPosition(TDockPos position)
-{
-    FLayout.SetPosition(position);
-    if (Vertical()) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-    } else {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(0);
-        setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    for (TXToolBar* bar : Bars()) {
-        bar->ApplyPlacementSize();
-        bar->ArrangeControls();
-    }
-    UpdateSize();
-    ArrangeBars();
-}
-
-void TDocks::SetBoundLines(bool top, bool bottom, bool left, bool right)
-{
-    FLayout.SetBoundLines(top, bottom, left, right);
-    UpdateSize();
-    ArrangeBars();
-}
-
-QList<TXToolBar*> TDocks::Bars() const
-{
-    QList<TXToolBar*> bars;
-    for (const auto& row : FLayout.Rows()) {
-        for (const TDockedBar* placed : row) {
-            for (TXToolBar* bar : FMembers) {
-                if (&bar->FPlace == placed)
-                    bars.append(bar);
-            }
-        }
-    }
-    return bars;
-}
-
-int TDocks::Length() const
-{
-    return Vertical() ? height() : width();
-}
-
-void TDocks::InsertBar(TXToolBar* bar, QPoint p)
-{
-    bar->SetDockPos(p);
-    if (bar->DockedTo() == this && bar->FPlaced)
-        MoveBar(bar, p);
-    else
-        bar->SetDockedTo(this);
-}
-
-void TDocks::MoveBar(TXToolBar* bar, QPoint p)
-{
-    if (bar->DockedTo() != this) {
-        InsertBar(bar, p);
-        return;
-    }
-    bar->SetDockPos(p);
-    FLayout.MoveBar(&bar->FPlace, p);
-    UpdateSize();
-    ArrangeBars();
-}
-
-void TDocks::AddToRows(TXToolBar* bar, QPoint p)
-{
-    FLayout.InsertBar(&bar->FPlace, p);
-    if (!FMembers.contains(bar))
-        FMembers.append(bar);
-    UpdateSize();
-    ArrangeBars();
-    emit BarInserted(bar);
-}
-
-void TDocks::RemoveFromRows(TXToolBar* bar)
-{
-    if (!FLayout.Contains(&bar->FPlace))
-        return;
-    FLayout.RemoveBar(&bar->FPlace);
-    FMembers.removeAll(bar);
-    UpdateSize();
-    ArrangeBars();
-    emit BarRemoved(bar);
-}
-
-void TDocks::ArrangeBars()
-{
-    // Until the dock has its real size, pulling bars back inside it would move them for good.
-    FLayout.SetDockLength(isVisible() ? Length() : -1);
-    FLayout.ArrangeBars();
-    for (TXToolBar* bar : Bars()) {
-        if (bar->geometry() != bar->FPlace.Bounds)
-            bar->setGeometry(bar->FPlace.Bounds);
-    }
-    update();
-}
-
-void TDocks::UpdateSize()
-{
-    const int extent = FLayout.Extent();
-    if (Vertical())
-        setFixedWidth(extent);
-    else
-        setFixedHeight(extent);
-    const bool hasBars = !FLayout.Empty();
-    if (hasBars != FHasBars) {
-        FHasBars = hasBars;
-        emit VisibleChanged(hasBars);
-    }
-}
-
-QRect TDocks::DockRect() const
-{
-    if (!FForm->isAncestorOf(this) && parentWidget() != FForm)
-        return QRect();
-    return FLayout.DropZone(QRect(mapTo(FForm, QPoint(0, 0)), size()));
-}
-
-void TDocks::showEvent(QShowEvent* event)
-{
-    TDockControl::showEvent(event);
-    ArrangeBars();
-}
-
-void TDocks::resizeEvent(QResizeEvent* event)
-{
-    TDockControl::resizeEvent(event);
-    ArrangeBars();
-}
-
-void TDocks::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QPalette& pal = palette();
-    for (const QLine& line : FLayout.EtchLines(size())) {
-        const bool horizontal = line.y1() == line.y2();
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(line);
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(line.translated(horizontal ? QPoint(0, 1) : QPoint(1, 0)));
-    }
-}
-
-// ---- Toolbars --------------------------------------------------------------------------------
 
 TXToolBar::TXToolBar(const QString& caption, QWidget* form)
     : TDockControl(nullptr), FForm(form), FFloatParent(nullptr)
@@ -639,7 +263,7 @@ void TXToolBar::EndDrag()
 {
     if (FOutline)
         FOutline->hide();
-    FDragging = false;
+    FDrag.Cancel();
 }
 
 void TXToolBar::mousePressEvent(QMouseEvent* event)
@@ -654,24 +278,17 @@ void TXToolBar::mousePressEvent(QMouseEvent* event)
         raise();
         if (!FFloatParent || !FFloatParent->FormActive())
             FForm->activateWindow();
-        if (CloseButtonRect().contains(pos)) {
-            FClosePressed = true;
-            return;
-        }
-        const TFloatEdge edge = FloatEdgeAt(size(), pos);
-        if (edge != feNone) {
-            FSizingEdge = edge;
-            FSizeOutline = rect();
-            FSizeChoice = FSizeIndex;
-            DrawOutline(QRect(mapToGlobal(QPoint(0, 0)), size()), 3);
-            return;
-        }
     }
-    FMouseDown = true;
-    FDragging = false;
-    FAnchor = pos;
-    FOutlineSize = size();
-    FNewDock = FDockedTo;
+    switch (FDrag.Press(pos, size(), Floating(), CloseButtonRect(), FSizeIndex)) {
+    case TBarDrag::Sizing:
+        DrawOutline(QRect(mapToGlobal(QPoint(0, 0)), size()), 3);
+        break;
+    case TBarDrag::Pressed:
+        FNewDock = FDockedTo;
+        break;
+    default:
+        break;
+    }
 }
 
 void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
@@ -686,7 +303,7 @@ void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     EndDrag();
-    FMouseDown = false;
+    FDrag.Reset();
     if (FLastDock.data() != FDockedTo.data()) {
         // Once the event is over: the bar changes windows.
         QPointer<TDocks> target(FLastDock);
@@ -707,38 +324,12 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
-    if (FSizingEdge != feNone) {
-        const int bottom = FSizeOutline.top() + FSizeOutline.height();
-        const int right = FSizeOutline.left() + FSizeOutline.width();
-        int choice = FSizeChoice;
-        switch (FSizingEdge) {
-        case feTop:
-            choice = LayoutForHeight(FShapes.Sizes, bottom - pos.y() + 3);
-            break;
-        case feBottom:
-            choice = LayoutForHeight(FShapes.Sizes, pos.y() + 3);
-            break;
-        case feLeft:
-            choice = LayoutForWidth(FShapes.Sizes, right - pos.x() + 3);
-            break;
-        case feRight:
-            choice = LayoutForWidth(FShapes.Sizes, pos.x() + 3);
-            break;
-        case feNone:
-            break;
-        }
-        if (choice != FSizeChoice) {
-            FSizeChoice = choice;
-            const QSize s = FShapes.Sizes[choice];
-            // Anchored at the opposite edge.
-            const int left = FSizingEdge == feLeft ? right - s.width() : FSizeOutline.left();
-            const int top = FSizingEdge == feTop ? bottom - s.height() : FSizeOutline.top();
-            FSizeOutline = QRect(QPoint(left, top), s);
-            DrawOutline(FSizeOutline.translated(mapToGlobal(QPoint(0, 0))), 3);
-        }
+    if (FDrag.State() == TBarDrag::Sizing) {
+        if (FDrag.SizeTo(pos, FShapes.Sizes))
+            DrawOutline(FDrag.SizeOutline().translated(mapToGlobal(QPoint(0, 0))), 3);
         return;
     }
-    if (!FMouseDown) {
+    if (FDrag.State() != TBarDrag::Pressed && FDrag.State() != TBarDrag::Dragging) {
         if (Floating()) {
             switch (FloatEdgeAt(size(), pos)) {
             case feLeft:
@@ -757,23 +348,15 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
         TDockControl::mouseMoveEvent(event);
         return;
     }
-    if (!FDragging) {
-        const QPoint d = pos - FAnchor;
-        // Afloat, the drag starts at the first move; docked, beyond one pixel.
-        if (!Floating() && std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1)
-            return;
-        FDragging = true;
-    }
+    if (!FDrag.MoveToDrag(pos, Floating()))
+        return;
     TDocks* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
     if (target != FNewDock) {
         const TDropKind kind = !target ? dkFloating : target->Vertical() ? dkVertical : dkHorizontal;
-        const TDragOutline o = DragOutlineFor(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength,
-                                              SharedDockMetrics());
-        FOutlineSize = o.Size;
-        FAnchor = o.Grab;
+        FDrag.Retarget(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength, SharedDockMetrics());
         FNewDock = target;
     }
-    DrawOutline(QRect(global - FAnchor, FOutlineSize), FNewDock ? 1 : 3);
+    DrawOutline(FDrag.DragOutline(global), FNewDock ? 1 : 3);
 }
 
 void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
@@ -783,27 +366,25 @@ void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (FClosePressed) {
-        FClosePressed = false;
-        if (CloseButtonRect().contains(pos))
-            hide();
+    switch (FDrag.Release(pos, CloseButtonRect())) {
+    case TBarDrag::rClose:
+        hide();
         return;
-    }
-    if (FSizingEdge != feNone) {
+    case TBarDrag::rSized:
         EndDrag();
-        FSizingEdge = feNone;
-        FSizeIndex = FSizeChoice;
-        FFloatRect = FSizeOutline.translated(mapToGlobal(QPoint(0, 0)));
+        FSizeIndex = FDrag.SizeChoice();
+        FFloatRect = FDrag.SizeOutline().translated(mapToGlobal(QPoint(0, 0)));
         FFloatRectSet = true;
         setGeometry(FFloatRect);
         ArrangeControls();
         return;
-    }
-    FMouseDown = false;
-    if (!FDragging)
+    case TBarDrag::rNothing:
         return;
+    case TBarDrag::rDropped:
+        break;
+    }
     EndDrag();
-    const QPoint drop = event->globalPosition().toPoint() - FAnchor;
+    const QPoint drop = FDrag.DropAt(event->globalPosition().toPoint());
     QPointer<TDocks> target(FNewDock);
     if (!target) {
         FFloatRect.moveTopLeft(drop);
@@ -872,10 +453,20 @@ void TXToolBar::paintEvent(QPaintEvent*)
     const QRect text = caption.adjusted(3, 0, -(caption.right() - close.left() + 4), 0);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(FCaption, Qt::ElideRight, text.width()));
-    qDrawWinButton(&p, close, pal, FClosePressed);
+    qDrawWinButton(&p, close, pal, FDrag.ClosePressed());
     p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF cross = QRectF(close).adjusted(3.5, 3.5, -3.5, -3.5);
     p.drawLine(cross.topLeft(), cross.bottomRight());
     p.drawLine(cross.topRight(), cross.bottomLeft());
+}
+
+TDocks* TXToolBar::DockedTo() const
+{
+    return FDockedTo;
+}
+
+TDocks* TXToolBar::LastDock() const
+{
+    return FLastDock;
 }

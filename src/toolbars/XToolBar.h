@@ -2,147 +2,30 @@
 // Toolbars that the user drags between dock areas along the edges of a window, or lets float
 // in small tool windows of their own.
 //
-//  - TDocks is a dock area: a strip along one edge of its window (top, bottom, left or right)
-//    that keeps its toolbars in rows (columns for a vertical dock) and grows and shrinks with
-//    them; empty, it is 0 deep but still takes a toolbar dropped within 20 pixels of it.
 //  - TXToolBar is a toolbar of buttons: in one row docked horizontally, in one column docked
 //    vertically, and in a choice of shapes while floating (its window is resized by its edges
 //    in steps, from one shape to the next). Pressing on the bar (not on a button) and dragging
 //    moves an outline; releasing over a dock docks the bar there, elsewhere it floats. A
 //    double-click moves it back to where it was before its last change between docked and
 //    floating. The close button of a floating bar hides it; showing it again floats it again.
-//  - TFloatBarParent is the hidden parent of one window's floating toolbars; the floating
-//    windows are hidden while their window is hidden or minimised, and their captions look
-//    active while it is active.
 //
 // The arithmetic (rows, offsets, shapes, drop zones) is in DockLayout.h; these widgets move
 // and paint. Metrics are shared by every dock and toolbar of the program.
-#include "toolbars/DockLayout.h"
+#include "toolbars/BarDrag.h"
+#include "toolbars/DockControl.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <vector>
 
 class QIcon;
 class QToolButton;
 class TDocks;
-class TXToolBar;
 class TDragOutlineWindow;
-
-// The common base of docks and toolbars: the shared metrics.
-class TDockControl : public QWidget {
-    Q_OBJECT
-public:
-    explicit TDockControl(QWidget* parent = nullptr);
-
-    static int ControlWidth();  // CW, width of a button cell
-    static int ControlHeight(); // CH, height of a button cell
-    static int Spacing();       // S, gap around and between groups of buttons
-    static void SetControlWidth(int width);
-    static void SetControlHeight(int height);
-    static void SetSpacing(int spacing);
-    // Column width of a vertical dock (2 S + CW) and row height of a horizontal one (2 S + CH).
-    static int BarWidth();
-    static int BarHeight();
-};
-
-class TFloatBarParent : public QWidget {
-    Q_OBJECT
-public:
-    // The float parent of a window, created at the first call.
-    static TFloatBarParent* Of(QWidget* form);
-    ~TFloatBarParent() override;
-
-    QWidget* Form() const { return FForm; }
-    // The window's docks in creation order (the drop targets) and its toolbars.
-    QList<TDocks*> Docks() const;
-    QList<TXToolBar*> Bars() const;
-    // The first dock whose drop zone holds the point (window coordinates), or nullptr.
-    TDocks* DockAt(QPoint formPoint) const;
-    // The window and its floating bars are drawn active together.
-    bool FormActive() const;
-    // Floating bars show their windows only while the window is shown and not minimised.
-    bool ShowsFloatingBars() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    friend class TDocks;
-    friend class TXToolBar;
-    explicit TFloatBarParent(QWidget* form);
-    void AddDock(TDocks* dock);
-    void RemoveDock(TDocks* dock);
-    void AddBar(TXToolBar* bar);
-    void RemoveBar(TXToolBar* bar);
-    void FollowForm();
-
-    QWidget* FForm;
-    QList<TDocks*> FDocks;
-    QList<TXToolBar*> FBars;
-    bool FShowing = false;
-};
-
-class TDocks : public TDockControl {
-    Q_OBJECT
-public:
-    // form: the window along whose edge the dock lies (it must be a window: otherwise
-    // std::invalid_argument "TDocks must be owned by a form"). The widget parent may be any
-    // widget inside that window (a layout may take the dock).
-    explicit TDocks(QWidget* form, TDockPos position = dpTop, QWidget* parent = nullptr);
-    ~TDocks() override;
-
-    QWidget* Form() const { return FForm; }
-    TDockPos Position() const { return FLayout.Position(); }
-    void SetPosition(TDockPos position);
-    bool Vertical() const { return FLayout.Vertical(); }
-    // Edges with an etched bound line (each also gets a 2-pixel margin).
-    void SetBoundLines(bool top, bool bottom, bool left, bool right);
-    const TDockLayout& Layout() const { return FLayout; }
-
-    // The docked toolbars, row by row in offset order.
-    QList<TXToolBar*> Bars() const;
-    int RowCount() const { return int(FLayout.Rows().size()); }
-
-    // Docks the bar here with its top-left corner at p (dock coordinates), or moves it to p
-    // when it is docked here already.
-    void InsertBar(TXToolBar* bar, QPoint p);
-    void MoveBar(TXToolBar* bar, QPoint p);
-    // Places the bars along the rows; sizes the dock for its rows (0 when empty).
-    void ArrangeBars();
-    void UpdateSize();
-    // The drop zone, in the window's coordinates.
-    QRect DockRect() const;
-
-signals:
-    void BarInserted(TXToolBar* bar);
-    void BarRemoved(TXToolBar* bar);
-    // The dock changed between empty and holding bars.
-    void VisibleChanged(bool hasBars);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    friend class TXToolBar;
-    friend class TFloatBarParent;
-    void AddToRows(TXToolBar* bar, QPoint p);
-    void RemoveFromRows(TXToolBar* bar);
-    void ForgetFloatParent() { FFloatParent = nullptr; }
-    int Length() const;
-
-    QWidget* FForm;
-    TFloatBarParent* FFloatParent;
-    TDockLayout FLayout;
-    QList<TXToolBar*> FMembers; // the bars in the rows
-    bool FHasBars = false;
-};
+class TFloatBarParent;
 
 class TXToolBar : public TDockControl {
     Q_OBJECT
@@ -167,11 +50,11 @@ public:
 
     // The dock the bar sits in; nullptr while it floats. Setting it moves the bar: into the
     // dock at DockPos(), or into its floating window at FloatGeometry().
-    TDocks* DockedTo() const { return FDockedTo; }
+    TDocks* DockedTo() const;
     void SetDockedTo(TDocks* dock);
     bool Floating() const { return FPlaced && !FDockedTo; }
     // Where a double-click sends the bar (nullptr: floating).
-    TDocks* LastDock() const { return FLastDock; }
+    TDocks* LastDock() const;
     // Top-left of the bar where it was last dropped, in its dock's coordinates.
     QPoint DockPos() const { return FDockPos; }
     void SetDockPos(QPoint p) { FDockPos = p; }
@@ -249,12 +132,6 @@ private:
     bool FDocking = false;    // a re-parenting is in progress
     bool FSystemShow = false; // the float parent shows or hides the window
     // Dragging and sizing.
-    bool FMouseDown = false, FDragging = false;
-    TFloatEdge FSizingEdge = feNone;
-    bool FClosePressed = false;
-    QPoint FAnchor;     // where the outline is held, from its top-left corner
-    QSize FOutlineSize; // the outline's size while dragging
-    QRect FSizeOutline; // the outline while sizing, window coordinates
-    int FSizeChoice = 0;
+    TBarDrag FDrag;
     std::unique_ptr<TDragOutlineWindow> FOutline;
 };

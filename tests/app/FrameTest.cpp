@@ -16,6 +16,7 @@
 #include "engine/CalculatorThread.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
+#include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
 #include "ui/Help.h"
 

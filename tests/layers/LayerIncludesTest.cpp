@@ -153,6 +153,12 @@ const std::map<QString, QString>& KnownUnitCircles()
          QStringLiteral("the kernels' dispatch and their AVX2 forms share the kernels' types")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx512"),
          QStringLiteral("the kernels' dispatch and their AVX-512 forms share the kernels' types")},
+        {QStringLiteral("toolbars/Docks <-> toolbars/FloatBarParent"),
+         QStringLiteral("a floating bar's window docks its bar again; a dock makes it float")},
+        {QStringLiteral("toolbars/Docks <-> toolbars/XToolBar"),
+         QStringLiteral("a dock lays out its bars; a bar moves itself between docks")},
+        {QStringLiteral("toolbars/FloatBarParent <-> toolbars/XToolBar"),
+         QStringLiteral("a floating bar's window holds the bar; the bar floats in it")},
         {QStringLiteral("palette/ColorBars <-> palette/ColorMapRules"),
          QStringLiteral("the colour map's rules work on the palette's bars")},
     };

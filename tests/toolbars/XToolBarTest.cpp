@@ -3,6 +3,8 @@
 // double-click, close, resize by an edge).
 #include "toolbars/XToolBar.h"
 
+#include "toolbars/Docks.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QIcon>
