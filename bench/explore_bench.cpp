@@ -7,9 +7,9 @@
 // Prints the best and the median of the runs and the machine's load.
 //
 //   explore_bench [--runs N] [--view Ensemble|Spirale|Cardioide] [--size WxH]
+#include "BenchDocument.h"
 #include "BenchViews.h"
 #include "base/Prefs.h"
-#include "document/DocumentHost.h"
 #include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
@@ -27,27 +27,6 @@
 #include <vector>
 
 namespace {
-class THost : public TDocumentHost {
-public:
-    void SetTitle(const QString&) override {}
-    void ChildActivated(TKestrova*) override {}
-    void ChildClosing(TKestrova*) override {}
-    void UpdateButtons() override {}
-    TScanMode DefaultScanMode() const override { return smDefault; }
-    void SetFramePanelText(int, const QString&) override {}
-    void OpenParamFileCommand() override {}
-    void DefaultParamsCommand() override {}
-    void PreferencesCommand() override {}
-    void QuitCommand() override {}
-    void DuplicateCommand() override {}
-    void AddRecentFile(const QString&) override {}
-    TViewHistory& History() override { return FHistory; }
-    QPrinter* Printer() override { return nullptr; }
-    bool RunPrintDialog() override { return false; }
-    void RunPrinterSetupDialog() override {}
-    TViewHistory FHistory;
-};
-
 void WaitForEnd(TKestrova& doc)
 {
     while (doc.Computing())
@@ -68,13 +47,9 @@ struct TFigures {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchdocument::UseOffscreenByDefault();
     QApplication app(argc, argv);
-    ResetAllPreferences();
-    PrefAutoArithmetic = true;
-    PrefBeep = false;
-    PrefShowStatistics = false;
+    benchdocument::ResetPreferences();
     int runs = 9;
     int width = 1920, height = 1080;
     const char* view = "Ensemble";
@@ -89,16 +64,11 @@ int main(int argc, char** argv)
     std::printf("load before: %s   (%d cores; %d runs; %s at %dx%d)\n", benchviews::LoadAverage().c_str(),
                 DefaultThreadCount(), runs, view, width, height);
 
-    THost host;
+    benchdocument::THost host;
     TKestrova doc(&host);
-    // The paint box the image's size, as a maximised window on a large screen.
-    doc.resize(width, height + 40);
-    doc.show();
-    QCoreApplication::processEvents();
-    doc.ReadParam(benchviews::ExamplePath(view));
-    doc.SetWindowResolution(false);
-    doc.SetImageRect({0, 0, width, height});
-    doc.Changed();
+    // The paint box about the image's size, as a maximised window on a large screen.
+    benchdocument::OpenView(doc, QSize(width, height + 40), view, width, height);
+    doc.Compute();
     WaitForEnd(doc);
 
     TPaintBoxRanged* box = doc.PaintBox;
