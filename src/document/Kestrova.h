@@ -347,6 +347,8 @@ private:
     void RecordView(bool now = false);
     // The explorer and the exploring items of the "Zoom" menu.
     void CreateExploringItems();
+    // The image of a document at the window's resolution: the paint box in device pixels.
+    TIntRect WindowImageRect() const;
     // A wheel, pan or double-click gesture on the paint box, taken by the explorer.
     bool ExploringEvent(QEvent* event);
     // Where the picture is drawn relative to its place (it follows a pan drag).

@@ -55,7 +55,7 @@ void TKestrova::Compute()
     }
     SettleLayout();
     // Refuse, before anything changes, an image the machine cannot hold.
-    const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
+    const TIntRect imageRect = FWindowResolution ? WindowImageRect() : FImageRect;
     QString sizeMessage;
     if (!CheckImageSize(
             imageRect.Right, imageRect.Bottom, &sizeMessage,

@@ -91,7 +91,7 @@ void TKestrova::RecordView(bool now)
 
 bool TKestrova::ComputePannedView(int dx, int dy, std::int64_t* computed)
 {
-    const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
+    const TIntRect imageRect = FWindowResolution ? WindowImageRect() : FImageRect;
     const int w = FImage->Width(), h = FImage->Height();
     if (FComputing || !FCompleted || !FMotion || PreciseWindow() || imageRect.Right != w ||
         imageRect.Bottom != h || FCompleted->Width != w || FCompleted->Height != h ||
@@ -138,6 +138,16 @@ bool TKestrova::ComputePannedView(int dx, int dy, std::int64_t* computed)
         *computed = result->Computed;
     emit ComputationFinished();
     return true;
+}
+
+TIntRect TKestrova::WindowImageRect() const
+{
+    // On a screen of more device pixels than logical ones the picture is computed at device
+    // pixels, so that it is drawn sharp.
+    const qreal ratio = PaintBox->devicePixelRatioF();
+    if (ratio <= 1)
+        return FDrawRect;
+    return {0, 0, int(std::lround(FDrawRect.Right * ratio)), int(std::lround(FDrawRect.Bottom * ratio))};
 }
 
 bool TKestrova::ExploringEvent(QEvent* event)
@@ -289,7 +299,8 @@ TPlaneMapping TExplorer::CurrentMapping() const
 
 void TExplorer::ResizeSettled()
 {
-    const int bw = FDoc->PaintBox->width(), bh = FDoc->PaintBox->height();
+    const TIntRect target = FDoc->WindowImageRect();
+    const int bw = target.Right, bh = target.Bottom;
     const int iw = FDoc->FImage->Width(), ih = FDoc->FImage->Height();
     if (!PrefRecomputeOnResize || !FDoc->HasResult() || !FDoc->WindowResolution() || FDoc->PreciseWindow() ||
         (bw == iw && bh == ih) || bw < 3 || bh < 3 || iw < 2 || ih < 2)
