@@ -52,6 +52,17 @@ TFileBytes Refused(const QString& reason)
     return result;
 }
 
+// The system's text of an error, from any thread: strerror_r writes into the caller's buffer
+// (glibc's form returns the text, the POSIX form a status).
+[[maybe_unused]] const char* ErrorTextOf(int status, const char* buffer)
+{
+    return status == 0 ? buffer : "erreur inconnue";
+}
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*)
+{
+    return text;
+}
+
 } // namespace
 
 QString SizeText(qint64 bytes)
@@ -120,7 +131,9 @@ QString SystemReason(int error)
     default:
         break;
     }
-    return QStringLiteral("%1 (erreur %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
+    char buffer[256] = {};
+    const char* text = ErrorTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
+    return QStringLiteral("%1 (erreur %2)").arg(QString::fromLocal8Bit(text)).arg(error);
 }
 
 QString RefusalReason(const QString& path, qint64 maxBytes)

@@ -82,6 +82,10 @@ bool TCalculation::Evaluate(const TPoolTask& task, bool complete, TWorker& worke
             done += IterateSpan(FJob.Arithmetic, worker.Cx.data() + done, worker.Cy.data() + done, n - done,
                                 FMaxIter, worker.Counts.data() + done, brk);
         if (done < n) {
+            // A lent thread does not wait at the pause: it gives the task back and serves
+            // other computations meanwhile.
+            if (!worker.Coordinator && FL.Gate->Suspended())
+                return false;
             FL.Gate->Pass();
             if (GiveUp(task, complete))
                 return false;
@@ -134,7 +138,7 @@ void TCalculation::Calculate()
     FPool = std::make_unique<TWorkerPool>(
         FThreads - 1, [this] { return MakeWorker(); }, *FL.Gate, FL.Priority, *FStop);
     FPool->SetWindow(4 * FThreads + 16); // (each scan sets its own)
-    // The helpers end with the computation, also when it fails.
+    // The helpers go back to the other computations with its end, also when it fails.
     struct TPoolOnExit {
         std::unique_ptr<TWorkerPool>& Pool;
         ~TPoolOnExit() { Pool.reset(); }

@@ -5,10 +5,10 @@
 //
 // The calling thread is the coordinator: it alone talks to the document, always through
 // Synchronize, and hands the results over in the order a single thread computes them. With
-// more than one thread, helper threads compute rows, grid rows and square-fill subtrees ahead
-// (TWorkerPool); every thread keeps its own buffers. The counters are those of the results
-// handed over, so the image and the figures do not depend on the number of threads or on
-// the timing.
+// more than one thread, helper threads (lent by the program's computing threads: TWorkerPool)
+// compute rows, grid rows and square-fill subtrees ahead; every thread keeps its own buffers.
+// The counters are those of the results handed over, so the image and the figures do not
+// depend on the number of threads or on the timing.
 #include "base/Color.h"
 #include "base/DateTime.h"
 #include "engine/CalcDocument.h"
@@ -37,7 +37,7 @@ public:
         TCalcDocument* Document = nullptr;
         const std::atomic<bool>* Stop = nullptr;        // the stop request (never cleared)
         TPauseGate* Gate = nullptr;                     // the pause
-        TThreadPriorityGroup* Priority = nullptr;       // helper threads register there
+        TThreadPriorityGroup* Priority = nullptr;       // the level; helper threads follow it
         std::function<void(const QString&)> KeepStatus; // stores the last status text
     };
 

@@ -42,21 +42,33 @@ void TCalculatorThread::SetFreeOnTerminate(bool on)
 
 void TCalculatorThread::run()
 {
-    FPriority.RegisterCurrentThread();
+    // Short of memory to list itself, the thread computes at the level it has. Nothing thrown
+    // leaves the thread.
+    bool registered = true;
+    try {
+        FPriority.RegisterCurrentThread();
+    } catch (const std::bad_alloc&) {
+        registered = false;
+    }
     FThreadId.store(CurrentThreadId());
     Execute();
     FThreadId.store(0);
-    FPriority.UnregisterCurrentThread();
+    if (registered)
+        FPriority.UnregisterCurrentThread();
 }
 
 void TCalculatorThread::Execute()
 {
     FWorkerId.store(std::this_thread::get_id());
     FGate.Join();
-    auto fail = [this](const QString& message) {
-        {
+    // (a message that cannot be made for want of memory leaves the failure without text)
+    auto fail = [this](const char* utf8, const char* what = nullptr) {
+        try {
+            const QString text = what ? QString::fromLocal8Bit(what) : QString();
+            const QString message = text.isEmpty() ? QString::fromUtf8(utf8) : text;
             std::lock_guard lock(FTextMutex);
             FErrorMessage = message;
+        } catch (...) {
         }
         FFailed.store(true);
         // Ends as a stop does: what is queued is drawn, the end status shown.
@@ -68,20 +80,24 @@ void TCalculatorThread::Execute()
     try {
         FCalculation->Calculate();
     } catch (const std::bad_alloc&) {
-        fail(QString::fromUtf8("Mémoire insuffisante pour terminer le calcul."));
+        fail("Mémoire insuffisante pour terminer le calcul.");
     } catch (const std::exception& e) {
-        const QString what = QString::fromLocal8Bit(e.what());
-        fail(what.isEmpty() ? QString::fromUtf8("Le calcul a été interrompu par une erreur.") : what);
+        fail("Le calcul a été interrompu par une erreur.", e.what());
     } catch (...) {
-        fail(QString::fromUtf8("Le calcul a été interrompu par une erreur."));
+        fail("Le calcul a été interrompu par une erreur.");
     }
     try {
         const TCalcStatistics s = FCalculation->Statistics();
         FDocument->Synchronize([this, s] { FDocument->PublishStatistics(s); });
     } catch (...) {
         if (!FFailed.load()) {
-            std::lock_guard lock(FTextMutex);
-            FErrorMessage = QString::fromUtf8("Les statistiques du calcul n'ont pas pu être transmises.");
+            try {
+                const QString message =
+                    QString::fromUtf8("Les statistiques du calcul n'ont pas pu être transmises.");
+                std::lock_guard lock(FTextMutex);
+                FErrorMessage = message;
+            } catch (...) {
+            }
             FFailed.store(true);
         }
     }

@@ -12,9 +12,10 @@
 // end handler has run. Tests call Execute() directly with a document whose Synchronize runs
 // the call at once.
 //
-// The work itself is a TCalculation (engine/Calculation.h). With Job().Threads above 1 it has
-// helper threads of its own; they register in the same priority group as this thread, pass the
-// same pause gate and end with the computation.
+// The work itself is a TCalculation (engine/Calculation.h). With Job().Threads above 1 it is
+// helped by up to Threads - 1 of the program's computing threads (engine/WorkerPool.h), those of
+// this thread's priority level: they follow its level, pass its pause gate (a paused
+// computation lends no thread) and leave it when it ends.
 #include "base/Color.h"
 #include "base/DateTime.h"
 #include "engine/CalcDocument.h"
@@ -59,7 +60,7 @@ public:
     // while paused takes effect once resumed.
     void RequestStop() { FStopRequested.store(true); }
     bool StopRequested() const { return FStopRequested.load(); }
-    // True once the worker's own work is over (statistics published, helper threads ended).
+    // True once the worker's own work is over (statistics published, no helper works for it).
     bool Done() const { return FDone.load(); }
 
     // Pause: every thread of the computation passes a gate at every pixel and waits there
@@ -77,7 +78,8 @@ public:
     // The level the threads really have.
     TThreadPriority PriorityLevel() const { return FPriority.Level(); }
     // The kernel's id of the worker thread (the one run() executes on) while it runs (0
-    // otherwise), and the ids of every thread of the computation running now.
+    // otherwise), and the ids of every thread that computes for it now: its own and the
+    // computing threads it may take as helpers.
     pid_t ThreadId() const { return FThreadId.load(); }
     std::vector<pid_t> ThreadIds() const { return FPriority.Threads(); }
 

@@ -13,6 +13,8 @@ void TPauseGate::Resume()
         FSuspended.store(false);
     }
     FOpen.notify_all();
+    if (void (*onResume)() = FOnResume.load())
+        onResume();
 }
 
 void TPauseGate::Wait()

@@ -1,7 +1,8 @@
 #pragma once
-// The pause of a computation: every thread that works for it passes the gate at every pixel
-// and waits there while the computation is suspended. The gate also knows which threads are
-// working, so that it can tell when all of them are at rest.
+// The pause of a computation: every thread that works for it passes the gate at every pixel;
+// its own thread waits there while the computation is suspended, a helper lent by the
+// program's computing threads gives its task back instead (and serves others meanwhile). The
+// gate also knows which threads are working, so that it can tell when all of them are at rest.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -30,9 +31,14 @@ public:
     // While released, Pass returns at once (the computation is being taken down).
     void Release(bool on);
 
+    // Called after every Resume, on the resuming thread (threads that do not wait at the gate
+    // learn there that work may be taken again).
+    void SetOnResume(void (*onResume)()) { FOnResume.store(onResume); }
+
 private:
     void Wait();
 
+    std::atomic<void (*)()> FOnResume{nullptr};
     std::atomic<bool> FSuspended{false};
     bool FReleased = false;
     int FWorking = 0; // threads working (under FMutex)

@@ -155,7 +155,15 @@ bool TThreadPriorityGroup::SetLevel(TThreadPriority level, QString* error)
         }
     }
     FLevel = level;
+    if (FLender)
+        FLender->LevelChanged(level);
     return true;
+}
+
+void TThreadPriorityGroup::SetLender(TLender* lender)
+{
+    std::lock_guard lock(FMutex);
+    FLender = lender;
 }
 
 TThreadPriority TThreadPriorityGroup::Level() const
@@ -167,5 +175,9 @@ TThreadPriority TThreadPriorityGroup::Level() const
 std::vector<pid_t> TThreadPriorityGroup::Threads() const
 {
     std::lock_guard lock(FMutex);
-    return FThreads;
+    std::vector<pid_t> threads = FThreads;
+    if (FLender)
+        for (pid_t tid : FLender->LentThreads())
+            threads.push_back(tid);
+    return threads;
 }

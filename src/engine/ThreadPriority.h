@@ -42,6 +42,17 @@ TThreadPriority ReadThreadPriority(pid_t tid);
 // it starts (and gets the level in force); SetLevel changes every registered thread.
 class TThreadPriorityGroup {
 public:
+    // Threads lent to the computation by others, which follow its level their own way (the
+    // program's computing threads: engine/WorkerPool.h). Called under the group's lock.
+    class TLender {
+    public:
+        virtual ~TLender() = default;
+        virtual void LevelChanged(TThreadPriority level) = 0;
+        virtual std::vector<pid_t> LentThreads() const = 0;
+    };
+    // The lender, told of every level set from now on (null: none).
+    void SetLender(TLender* lender);
+
     // Registers the calling thread and gives it the level in force. A refusal here (the level
     // was set before the thread existed) leaves the thread at its level and the group's level
     // falls back to what the thread really has.
@@ -52,11 +63,12 @@ public:
     // nothing changes and *error says why.
     bool SetLevel(TThreadPriority level, QString* error = nullptr);
     TThreadPriority Level() const;
-    // The ids of the threads registered now.
+    // The ids of the threads registered now, and of those lent.
     std::vector<pid_t> Threads() const;
 
 private:
     mutable std::mutex FMutex;
     std::vector<pid_t> FThreads;
+    TLender* FLender = nullptr;
     TThreadPriority FLevel = tpNormal;
 };

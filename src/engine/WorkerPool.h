@@ -6,6 +6,18 @@
 // computes other pending tasks. So one computation with N threads has N - 1 helpers, and with
 // one thread the coordinator alone computes everything in order.
 //
+// The helpers are not the computation's own: they are lent by the program's computing threads,
+// which live as long as the program and serve every computation at once. Those threads form one
+// group per priority level (a thread keeps its level for life: the system lets a thread lower
+// its level, but raising it back needs privileges); a computation takes its helpers from the
+// group of its level and moves to another group when its level changes. Within a group the
+// threads serve the computations in turn, one task at a time, so that a new computation gets
+// its share at once and none waits for another to end. A computation never has more than N - 1
+// of them at once; a group has as many threads as its largest computation asks for.
+//
+// A helper never waits at a computation's pause gate: its task gives up instead (it is pending
+// again) and the thread goes on with another computation's work. Only the coordinator waits.
+//
 // A task may give up (return false from Run) when the computation is stopped; it is then
 // pending again and the coordinator computes it should it still need it. At most Window tasks
 // taken by helpers wait to be handed over, which bounds the results held in memory.
@@ -27,12 +39,20 @@
 // As many threads as the machine has cores (at least 1).
 int DefaultThreadCount();
 
+// The program's computing threads, all groups together: how many exist, and how many
+// computations they serve now.
+int ComputingThreadCount();
+int ComputationsServed();
+
 // The state one thread keeps for the tasks it computes (buffers, evaluator).
 class TPoolWorker {
 public:
     virtual ~TPoolWorker() = default;
     bool Coordinator = false; // the thread that hands the results over
 };
+
+class TPoolTask;
+using TPendingTasks = std::set<std::pair<std::uint64_t, TPoolTask*>>;
 
 class TPoolTask {
 public:
@@ -49,18 +69,25 @@ private:
     std::atomic<std::uint8_t> FState{tsIdle};
     bool FCounted = false; // holds a place of the window (under the pool's mutex)
     std::exception_ptr FError;
+    // The task's entry among the pending ones while it is not there, kept so that putting it
+    // back allocates nothing (a helper gives tasks back even when memory is short).
+    TPendingTasks::node_type FNode;
 };
 
-class TWorkerPool {
+class TComputingThreads;
+
+class TWorkerPool : private TThreadPriorityGroup::TLender {
 public:
     using TMakeWorker = std::function<std::unique_ptr<TPoolWorker>()>;
 
-    // Starts `helpers` threads; each registers in `priority` (when given) and builds its
-    // worker with make. `stop`: once set, helpers take no new task.
+    // Takes up to `helpers` of the program's computing threads, from the group of the level of
+    // `priority` (normal when null), starting threads when the group has fewer; a helper builds
+    // its worker with make (once per thread that works for this computation). `stop`: once
+    // set, helpers take no new task.
     TWorkerPool(int helpers, TMakeWorker make, TPauseGate& gate, TThreadPriorityGroup* priority,
                 const std::atomic<bool>& stop);
-    // Drains and joins the helpers.
-    ~TWorkerPool();
+    // Drains; the threads go back to the other computations.
+    ~TWorkerPool() override;
 
     void SetWindow(int tasks);
 
@@ -84,26 +111,44 @@ public:
     const std::atomic<bool>& Aborting() const { return FAbort; }
 
 private:
-    void HelperMain(TMakeWorker make);
+    friend class TComputingThreads;
+    // The level of the computation changed (under the priority group's lock).
+    void LevelChanged(TThreadPriority level) override;
+    std::vector<pid_t> LentThreads() const override;
+
+    // Whether a helper may take a task of this computation now (under the pool's lock).
+    bool Lends() const;
     TPoolTask* TakeLocked(bool ignoreWindow);
     void Claim(TPoolTask& task);
     bool RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock<std::mutex>& lock);
+    // A claimed task nobody computes goes back (under the pool's lock).
+    void GiveBack(TPoolTask& task);
+    // Makes the task pending, in its kept entry when it has one (under the pool's lock).
+    void Pend(TPoolTask& task);
+    // Takes the task's entry out of the pending ones, if it is there, and keeps it.
+    void Unpend(TPoolTask& task);
+    void Notify();
 
+    TComputingThreads& FThreads;
+    TMakeWorker FMake;
     TPauseGate& FGate;
     TThreadPriorityGroup* FPriority;
     const std::atomic<bool>& FStop;
     std::atomic<bool> FAbort{false};
 
-    std::mutex FMutex;
-    std::condition_variable FWork;   // helpers wait here for tasks
+    // Under the pool's lock (shared by every computation).
+    std::mutex& FMutex;
     std::condition_variable FResult; // the coordinator and Drain wait here for results
-    std::set<std::pair<std::uint64_t, TPoolTask*>> FPending;
+    TPendingTasks FPending;
     std::exception_ptr FFailure; // the first exception of a task
     int FRunning = 0;
     int FCounted = 0;
     int FWindow = 64;
-    bool FShutdown = false;
-    std::vector<std::thread> FThreads;
+    int FHelpers = 0;        // the most helpers at once
+    int FHelping = 0;        // helpers holding a task (or a worker) of this computation
+    bool FNoHelpers = false; // a helper could not build its worker: no more helpers
+    TThreadPriority FLevel = tpNormal;
+    std::vector<std::unique_ptr<TPoolWorker>> FIdleWorkers; // built by helpers, kept for the next
 };
 
 // Drains the pool when it goes out of scope: a scan leaves no task of its own running, however

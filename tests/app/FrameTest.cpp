@@ -14,6 +14,7 @@
 #include "document/Statistics.h"
 #include "engine/BitmapRanged.h"
 #include "engine/CalculatorThread.h"
+#include "engine/WorkerPool.h"
 #include "paletteeditor/ColorBar.h"
 #include "paletteeditor/PatternForm.h"
 #include "toolbars/Docks.h"
@@ -660,20 +661,23 @@ TEST_F(FrameTest, ClosingTheFrameWhileTwoDocumentsComputeEndsCleanly)
 TEST_F(FrameTest, DestroyingTheFrameStopsRunningWorkers)
 {
     const QString slow = WriteView(dir + QStringLiteral("/slow.qbx"), 60000, SlowWindow);
-    std::vector<pid_t> threads; // every thread of both computations
+    std::vector<pid_t> threads; // the thread of each computation
     for (int i = 0; i < 2; ++i) {
         TKestrova* doc = frame->OpenParamFile(slow);
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(doc->Computing());
-        const std::size_t all = std::size_t(doc->Thread()->Threads());
-        ASSERT_TRUE(WaitFor([&] { return doc->Thread()->ThreadIds().size() == all; }));
-        for (pid_t tid : doc->Thread()->ThreadIds())
-            threads.push_back(tid);
+        ASSERT_TRUE(WaitFor([&] { return doc->Thread()->ThreadId() != 0; }));
+        threads.push_back(doc->Thread()->ThreadId());
     }
+    // (each takes helpers as soon as it computes, on a machine of more than one core)
+    const int served = DefaultThreadCount() > 1 ? 2 : 0;
+    EXPECT_TRUE(WaitFor([&] { return ComputationsServed() == served; }));
     frame.reset();
-    // Gone when the frame is: not one of their threads still runs.
+    // Gone when the frame is: neither thread still runs, and the program's computing threads
+    // work for nobody.
     for (pid_t tid : threads)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid))) << tid;
+    EXPECT_EQ(ComputationsServed(), 0);
     Settle();
 }
 

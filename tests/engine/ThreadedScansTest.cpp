@@ -368,3 +368,89 @@ TEST(ThreadedScansTest, DestroyedWhileComputingEndsEveryThread)
         closer.join();
     }
 }
+
+// Computations at once share the program's computing threads: each hands over the same calls
+// as it does alone on one thread, with more threads asked than the machine has cores.
+TEST(ThreadedScansTest, ComputationsAtOnceGiveWhatEachGivesAlone)
+{
+    PrefRefreshInterval = -OneDay;
+    for (TScanMode mode : AllScans) {
+        SCOPED_TRACE(int(mode));
+        const TCalcJob jobs[] = {WholeSet(160, 110, 300, mode),
+                                 Make(120, 90, -0.75L, 0.12L, -0.73L, 0.10L, 400, mode)};
+        std::vector<std::string> alone[2];
+        for (int k = 0; k < 2; ++k) {
+            TRun run = Prepare(jobs[k], 1);
+            run.Thread->Execute();
+            alone[k] = CallLog(*run.Doc);
+        }
+        TRun a = Prepare(jobs[0], 15), b = Prepare(jobs[1], 15);
+        std::thread second([&] { b.Thread->Execute(); });
+        a.Thread->Execute();
+        second.join();
+        EXPECT_EQ(LogDifference(CallLog(*a.Doc), alone[0]), "");
+        EXPECT_EQ(LogDifference(CallLog(*b.Doc), alone[1]), "");
+    }
+}
+
+// While one document's computation is paused, stopped or replaced by another, a second
+// computation that began meanwhile runs to its end with the calls it gives alone.
+TEST(ThreadedScansTest, APauseStopOrReplacementOfOneLeavesTheOtherAlone)
+{
+    enum TAction { Pause, Stop, Replace };
+    PrefRefreshInterval = -OneDay;
+    const TCalcJob otherJob = WholeSet(300, 200, 2000, smDefault);
+    TRun reference = Prepare(otherJob, 1);
+    reference.Thread->Execute();
+    const std::vector<std::string> alone = CallLog(*reference.Doc);
+    TCalcJob longJob = WholeSet(600, 400, 30000, smDefault);
+    longJob.Threads = 15;
+    for (TAction action : {Pause, Stop, Replace}) {
+        SCOPED_TRACE(int(action));
+        THandOffDocument doc(600, 400);
+        std::unique_ptr<TCalculatorThread> held;
+        std::atomic<bool> heldEnded{false};
+        // (the end seen through the finished signal: an order ThreadSanitizer sees)
+        auto startHeld = [&] {
+            heldEnded.store(false);
+            held = std::make_unique<TCalculatorThread>(&doc, longJob);
+            QObject::connect(
+                held.get(), &QThread::finished, held.get(), [&] { heldEnded.store(true); },
+                Qt::DirectConnection);
+            held->Start();
+        };
+        auto endHeld = [&] {
+            EXPECT_TRUE(doc.PumpUntil([&] { return heldEnded.load(); }));
+            held->wait();
+        };
+        startHeld();
+        ASSERT_TRUE(doc.PumpUntil([&] { return doc.Calls.size() >= 3; }));
+
+        TRun other = Prepare(otherJob, 15);
+        std::atomic<bool> otherEnded{false};
+        std::thread runner([&] {
+            other.Thread->Execute();
+            otherEnded.store(true);
+        });
+        switch (action) {
+        case Pause:
+            held->Suspend();
+            EXPECT_TRUE(doc.PumpUntil([&] { return held->Parked(); }));
+            break;
+        case Stop:
+        case Replace:
+            held->RequestStop();
+            endHeld();
+            if (action == Replace)
+                startHeld();
+            break;
+        }
+        EXPECT_TRUE(doc.PumpUntil([&] { return otherEnded.load(); }));
+        runner.join();
+        EXPECT_EQ(LogDifference(CallLog(*other.Doc), alone), "");
+
+        held->RequestStop();
+        held->Resume();
+        endHeld();
+    }
+}
