@@ -4,6 +4,7 @@
 #include "app/MdiWindows.h"
 #include "app/QuorbitMDIFrame.h"
 #include "document/Kestrova.h"
+#include "document/KeyTable.h"
 #include "toolbars/ActionButton.h"
 #include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
@@ -56,7 +57,7 @@ void TQuorbitMDIFrame::CreateMenus()
     Prfrences1 = AddItem(Fichier, QStringLiteral("Préférences..."));
     Quitter1 = AddItem(Fichier, QStringLiteral("Quitter"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    Fentres1 = new QMenu(QStringLiteral("Fenêtres"), this);
+    Fentres1 = new QMenu(QStringLiteral("Fe&nêtres"), this);
     Dupliquerfentre1 = AddItem(Fentres1, QStringLiteral("Dupliquer"), QKeySequence(Qt::CTRL | Qt::Key_D));
     // Whenever a document is open its own "Dupliquer fenêtre" is in the menu bar with the same
     // key and the same command; two live actions on one key would cancel each other out.
@@ -69,7 +70,7 @@ void TQuorbitMDIFrame::CreateMenus()
     Cascade1 = AddItem(Fentres1, QStringLiteral("Cascade"));
     FWindowList = new TWindowListMenu(Fentres1, this);
 
-    Aide1 = new QMenu(QStringLiteral("Aide"), this);
+    Aide1 = new QMenu(QStringLiteral("&Aide"), this);
     Sommaire2 = AddItem(Aide1, QStringLiteral("Sommaire..."));
     Aide1->addSeparator(); // N1
     Apropos2 = AddItem(Aide1, QStringLiteral("A propos..."));
@@ -174,6 +175,8 @@ void TQuorbitMDIFrame::CreateToolbars()
         BindButton(command.button, action);
         *command.action = action;
     }
+
+    AddExploringKeys();
 
     // Side by side, from the left: "Outils fichier", "Outils navigation", "Outils".
     int offset = 0;
@@ -289,4 +292,25 @@ void TQuorbitMDIFrame::SetFramePanelText(int panel, const QString& text)
     } else if (panel == 1) {
         StatusPanels[panel]->setText(text);
     }
+}
+
+void TQuorbitMDIFrame::AddExploringKeys()
+{
+    // The history and the full screen at the top of "Fenêtres", where the menu shows their keys.
+    Pleinecran1 = new QAction(QStringLiteral("Plein écran"), this);
+    Pleinecran1->setCheckable(true);
+    connect(Pleinecran1, &QAction::toggled, this, [this](bool on) {
+        if (on) {
+            FMaximizedBeforeFullScreen = isMaximized();
+            showFullScreen();
+        } else if (FMaximizedBeforeFullScreen) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+    });
+    QAction* first = Fentres1->actions().value(0);
+    Fentres1->insertActions(first, {BackAction, NextAction, Pleinecran1});
+    Fentres1->insertSeparator(first);
+    AssignKeys({Dfaut1, Quitter1, Fermer1, BackAction, NextAction, Pleinecran1});
 }

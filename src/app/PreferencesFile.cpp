@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/Prefs.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,10 @@ const QString Couleurs = QStringLiteral("Images/Couleurs");
 const QString Application = QStringLiteral("Application");
 
 const QString LastFolderKey = QStringLiteral("Dernier dossier");
+const QString Exploring = QStringLiteral("Exploration");
+const QString KeyZoomWithoutConfirm = QStringLiteral("Zoomer sans confirmation");
+const QString KeyRecomputeOnResize = QStringLiteral("Recalculer à chaque changement de taille");
+const QString KeyWheelNotches = QStringLiteral("Crans de molette par zoom 2x");
 
 const QString KeyShowSteps = QStringLiteral("Montrer Passages");
 const QString KeyShowTimeLeft = QStringLiteral("Montrer temps restant");
@@ -87,6 +92,16 @@ void LoadPreferences(const QString& iniPath, TFramePreferences& frame, QString* 
     PrefWindowHeight = ini.ReadInteger(Application, QStringLiteral("Hauteur"), PrefWindowHeight);
     PrefShowHints = ini.ReadBool(Application, QStringLiteral("Montrer infobulles"), PrefShowHints);
     PrefLastFolder = ini.ReadString(Application, LastFolderKey, PrefLastFolder);
+
+    PrefZoomWithoutConfirm = ini.ReadBool(Exploring, KeyZoomWithoutConfirm, PrefZoomWithoutConfirm);
+    // A file from before this key keeps the old behaviour (the picture is stretched); without
+    // any file (a new user) the default stands.
+    const bool fileThere = QFileInfo(iniPath).isFile() && ini.ReadError().isEmpty();
+    PrefRecomputeOnResize =
+        ini.ReadBool(Exploring, KeyRecomputeOnResize, fileThere ? false : PrefRecomputeOnResize);
+    const std::int32_t notches = ini.ReadInteger(Exploring, KeyWheelNotches, PrefWheelNotchesPerDoubling);
+    if (notches >= 1 && notches <= 20)
+        PrefWheelNotchesPerDoubling = notches;
 }
 
 bool WriteLastFolder(const QString& iniPath)
@@ -139,6 +154,10 @@ bool SavePreferences(const QString& iniPath, const TFramePreferences& frame)
     ini.WriteInteger(Application, QStringLiteral("Largeur"), PrefWindowWidth);
     ini.WriteInteger(Application, QStringLiteral("Hauteur"), PrefWindowHeight);
     ini.WriteBool(Application, QStringLiteral("Montrer infobulles"), PrefShowHints);
+
+    ini.WriteBool(Exploring, KeyZoomWithoutConfirm, PrefZoomWithoutConfirm);
+    ini.WriteBool(Exploring, KeyRecomputeOnResize, PrefRecomputeOnResize);
+    ini.WriteInteger(Exploring, KeyWheelNotches, PrefWheelNotchesPerDoubling);
 
     return ini.UpdateFile();
 }

@@ -9,7 +9,11 @@
 //  - "Balayage" (default 0) and "Mode de calcul" (default 0, read only when the automatic
 //    arithmetic choice is off) change the frame's values only when they are in range;
 //  - a "Rafraichissement" that is not a real number keeps the current refresh interval;
-//  - the default view "Defaut" is made absolute (AppPaths::ResolveStoredFile).
+//  - the default view "Defaut" is made absolute (AppPaths::ResolveStoredFile);
+//  - section "Exploration": "Zoomer sans confirmation", "Recalculer à chaque changement de
+//    taille" (read as 0 from a file that lacks it: a user's file from before keeps the stretched
+//    picture; without a file the default, on, stands) and "Crans de molette par zoom 2x" (1..20,
+//    another value keeps the current one).
 // Writing replaces the keys already in the file in place, appends new ones, keeps every other
 // line, and writes one progress-display key only, with 1 (the two others keep what they held).
 #include "engine/EngineTypes.h"

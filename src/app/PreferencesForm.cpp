@@ -184,11 +184,29 @@ TPreferencesForm::TPreferencesForm(QWidget* parent) : QDialog(parent)
         box->setEnabled(false);
         barsLayout->addWidget(box);
     }
+    ExploringGroup = Named(new QGroupBox(QStringLiteral("E&xploration"), application), "ExploringGroup");
+    ZoomWithoutConfirmCheckBox =
+        Named(new QCheckBox(QStringLiteral("Zoomer sans confirmation"), ExploringGroup),
+              "ZoomWithoutConfirmCheckBox");
+    ZoomWithoutConfirmCheckBox->setToolTip(
+        QStringLiteral("Le cadre de zoom s'applique aussitôt, avec les derniers choix du dialogue \"Zoom\""));
+    RecomputeOnResizeCheckBox =
+        Named(new QCheckBox(QStringLiteral("Recalculer à chaque changement de taille"), ExploringGroup),
+              "RecomputeOnResizeCheckBox");
+    WheelNotchesSpin = Named(new QSpinBox(ExploringGroup), "WheelNotchesSpin");
+    WheelNotchesSpin->setRange(1, 20);
+    auto* exploringLayout = new QGridLayout(ExploringGroup);
+    exploringLayout->addWidget(ZoomWithoutConfirmCheckBox, 0, 0, 1, 2);
+    exploringLayout->addWidget(RecomputeOnResizeCheckBox, 1, 0, 1, 2);
+    exploringLayout->addWidget(
+        LabelFor(QStringLiteral("Crans de molette pour un zoom 2x:"), WheelNotchesSpin), 2, 0);
+    exploringLayout->addWidget(WheelNotchesSpin, 2, 1);
     auto* appGrid = new QGridLayout(application);
     appGrid->addWidget(WindowsGroup, 0, 0, 1, 2);
     appGrid->addWidget(MiscGroup, 1, 0);
     appGrid->addWidget(ToolBarsGroup, 1, 1);
-    appGrid->setRowStretch(2, 1);
+    appGrid->addWidget(ExploringGroup, 2, 0, 1, 2);
+    appGrid->setRowStretch(3, 1);
     PageControl1->addTab(application, QStringLiteral("Application"));
 
     // ---- Below the tabs ----
@@ -345,6 +363,9 @@ bool TPreferencesForm::Edit(TFramePreferences& frame)
     WidthEdit->setText(QString::number(PrefWindowWidth));
     HeightEdit->setText(QString::number(PrefWindowHeight));
     ShowHintCheckBox->setChecked(PrefShowHints);
+    ZoomWithoutConfirmCheckBox->setChecked(PrefZoomWithoutConfirm);
+    RecomputeOnResizeCheckBox->setChecked(PrefRecomputeOnResize);
+    WheelNotchesSpin->setValue(PrefWheelNotchesPerDoubling);
     QuitSaveCheckBox->setChecked(PrefSaveOnExit);
 
     if (RunModal(this) != mrOk)
@@ -376,6 +397,9 @@ bool TPreferencesForm::Edit(TFramePreferences& frame)
     PrefShowNothing = !PrefShowRGB;
     PrefHistorySize = MaxViewSpin->value();
     PrefRefreshPalette = RefreshPalCheckBox->isChecked();
+    PrefZoomWithoutConfirm = ZoomWithoutConfirmCheckBox->isChecked();
+    PrefRecomputeOnResize = RecomputeOnResizeCheckBox->isChecked();
+    PrefWheelNotchesPerDoubling = WheelNotchesSpin->value();
     // A size that is not an integer stops here: it and what follows keep their old values.
     for (auto [edit, target] : {std::pair{WidthEdit, &PrefWindowWidth}, {HeightEdit, &PrefWindowHeight}}) {
         const std::optional<int> value = SizeEditValue(edit);

@@ -64,6 +64,10 @@ public:
     QCheckBox* FileToolBarCheckBox;
     QCheckBox* NavToolBarCheckBox;
     QCheckBox* DlgToolBarCheckBox;
+    QGroupBox* ExploringGroup; // "E&xploration"
+    QCheckBox* ZoomWithoutConfirmCheckBox;
+    QCheckBox* RecomputeOnResizeCheckBox;
+    QSpinBox* WheelNotchesSpin; // notches of the wheel for a 2x zoom, 1..20
     // Below the tabs
     QCheckBox* QuitSaveCheckBox;
     QPushButton* Button3; // "Sauver": default button, closes with OK

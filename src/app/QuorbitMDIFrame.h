@@ -178,6 +178,7 @@ public:
     // exactly when its action is (toolbars/ActionButton.h).
     QAction* SaveParamAction = nullptr;
     QAction* BackAction = nullptr;
+    QAction* Pleinecran1 = nullptr; // "Plein écran" (F11)
     QAction* CalcAction = nullptr;
     QAction* NextAction = nullptr;
     QAction* ViewAction = nullptr;
@@ -206,6 +207,9 @@ private:
     void FormCreate();
     void CreateMenus();
     void CreateToolbars();
+    // "Plein écran", the history's items in "Fenêtres" and the keys of the frame's commands.
+    void AddExploringKeys();
+    bool FMaximizedBeforeFullScreen = false;
     void CreateStatusBar();
     TKestrova* CreateDocument();
     // The menu bar: the active document's menus (or the frame's "&Fichier"), "Fenêtres", "Aide".

@@ -25,6 +25,9 @@ int PrefLimitSteps = 10;
 std::uint16_t PrefPasses = 0;
 bool PrefShowHints = true;
 QString PrefLastFolder;
+bool PrefZoomWithoutConfirm = false;
+bool PrefRecomputeOnResize = true;
+int PrefWheelNotchesPerDoubling = DefaultWheelNotchesPerDoubling;
 
 void SetEarlyPreferenceDefaults()
 {
@@ -55,6 +58,9 @@ void SetPreferenceDefaults()
     PrefPasses = 0;
     PrefShowHints = true;
     PrefLastFolder.clear();
+    PrefZoomWithoutConfirm = false;
+    PrefRecomputeOnResize = true;
+    PrefWheelNotchesPerDoubling = DefaultWheelNotchesPerDoubling;
 }
 
 void ResetAllPreferences()

@@ -34,6 +34,16 @@ extern bool PrefShowHints;
 // The folder in which a file dialog last had a file chosen; the file dialogs start there (empty:
 // the working folder).
 extern QString PrefLastFolder;
+// Exploring: a zoom band applies at once with the "Zoom" dialog's last choices instead of
+// asking (off by default).
+extern bool PrefZoomWithoutConfirm;
+// A document whose window changes size computes its view again at the new size once the
+// resize settles, instead of stretching the old picture. On for a new user; a preferences file
+// written before this preference existed reads as off (PreferencesFile.h).
+extern bool PrefRecomputeOnResize;
+// Wheel notches that zoom 2x (each notch zooms by 2^(1/n)); 1..20, default 3.
+extern int PrefWheelNotchesPerDoubling;
+constexpr int DefaultWheelNotchesPerDoubling = 3;
 
 constexpr double MillisecondsPerDay = 86400000.0;
 constexpr double DefaultRefreshInterval = 2000.0 / MillisecondsPerDay;

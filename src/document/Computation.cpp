@@ -16,7 +16,10 @@ TComputation BuildComputation(const TComputationRequest& request)
     const int viewWidth = request.ViewWidth > 0 ? request.ViewWidth : request.Width;
     const int viewHeight = request.ViewHeight > 0 ? request.ViewHeight : request.Height;
     c.Window = request.Window;
-    if (const TPreciseWindowPtr precise = PreciseFor(request.Window, request.Precise)) {
+    if (request.Mapping && !request.Precise) {
+        c.Mapping = *request.Mapping;
+        c.Mapping.FWindow = c.Window;
+    } else if (const TPreciseWindowPtr precise = PreciseFor(request.Window, request.Precise)) {
         // A deep view is equalised at its own precision; the 80-bit window is its nearest form.
         auto equalised = std::make_shared<TPreciseWindow>(*precise);
         equalised->Equalize(viewWidth, viewHeight);
@@ -26,10 +29,12 @@ TComputation BuildComputation(const TComputationRequest& request)
     } else {
         TPlaneMapping::EqualizeScales(c.Window, viewWidth, viewHeight);
     }
-    c.Mapping.FWindow = c.Window;
-    c.Mapping.UpdateMapping(request.Width, request.Height);
-    if (c.Precise)
-        c.Mapping = c.Precise->Mapping(request.Width, request.Height);
+    if (!request.Mapping || request.Precise) {
+        c.Mapping.FWindow = c.Window;
+        c.Mapping.UpdateMapping(request.Width, request.Height);
+        if (c.Precise)
+            c.Mapping = c.Precise->Mapping(request.Width, request.Height);
+    }
 
     c.Check = CheckArithmetic(c.Mapping.FXScale, c.Mapping.FYScale, request.Arithmetic,
                               request.AutomaticArithmetic);

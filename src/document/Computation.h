@@ -15,6 +15,7 @@
 #include "palette/ColorBars.h"
 
 #include <memory>
+#include <optional>
 
 struct TComputationRequest {
     TPlaneWindow Window = DefaultPlaneWindow; // the view's plane window, before equalising
@@ -36,6 +37,10 @@ struct TComputationRequest {
     TColouring Colouring = coBands; // continuous colouring, or bands
     int ColorShift = 0;             // the document's colour shift (upper bound of the shift used)
     int Threads = 0;                // threads computing it; 0: one per core of the machine
+    // A view reached by moving the one before (zoom about a point, pan): the image's mapping
+    // as the move made it, taken as it is (Window is its window; nothing is equalised, so the
+    // points the move keeps stay to the last bit). Not for a deep view.
+    std::optional<TPlaneMapping> Mapping;
 };
 
 struct TComputation {

@@ -177,7 +177,8 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
 
     PaintBox->OnPaint = [this](QPainter& painter) {
         painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
-        painter.drawImage(ToQRect(FDrawRect), FImage->Image());
+        // While a pan drag runs the picture follows the pointer.
+        painter.drawImage(ToQRect(FDrawRect).translated(PictureOffset()), FImage->Image());
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;
@@ -434,6 +435,8 @@ bool TKestrova::event(QEvent* event)
 
 bool TKestrova::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PaintBox && ExploringEvent(event))
+        return true;
     if (watched == PaintBox && event->type() == QEvent::Resize)
         FormResize();
     else if (event->type() == QEvent::Show && !FSizeApplied && watched == SubWindow())

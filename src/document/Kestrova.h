@@ -18,14 +18,19 @@
 #include "palette/ColorBars.h"
 
 #include <QList>
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
+class QEvent;
 class QActionGroup;
 class QFileDialog;
 class QFrame;
@@ -37,6 +42,7 @@ class TCalculatorThread;
 class TColorCycler;
 class TComputationController;
 class TDocumentHost;
+class TExplorer;
 class TPaintBoxRanged;
 struct TCalcJob;
 struct TComputationRequest;
@@ -229,6 +235,8 @@ public:
     TCalculatorThread* Thread() const;
     // The document's computation (start, replace, stop, pause; its bands of rows and its end).
     TComputationController& Controller() const { return *FController; }
+    // Wheel, pan and keys on the view (TExplorer below).
+    TExplorer* Explorer() const { return FExplorer; }
     TDocumentHost* Host() const { return FHost; }
     // The colour cycle of the document's image.
     TColorCycler* ColorCycler() const { return FColorCycler; }
@@ -275,6 +283,13 @@ public:
     QAction* Zoom111 = nullptr;
     QAction* Nondforme1 = nullptr;
     QAction* Slectionner1 = nullptr;
+    // Exploring from the keyboard (TExplorer below).
+    QAction* Zoomavant1 = nullptr;
+    QAction* Zoomarriere1 = nullptr;
+    QAction* Verslagauche1 = nullptr;
+    QAction* Versladroite1 = nullptr;
+    QAction* Verslehaut1 = nullptr;
+    QAction* Verslebas1 = nullptr;
     QAction* Couleurs1 = nullptr;
     QAction* Cycledescouleurs1 = nullptr; // "Cycle des couleurs" (F7), document/ColorCycle.h
     // Pop-up menu.
@@ -313,6 +328,38 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TExplorer;
+    // A view reached by moving the one before (wheel, pan, keys): its image mapping, kept to
+    // the last bit, while the document's window is its window and the image has that size.
+    struct TMotionView {
+        TPlaneMapping Mapping;
+        int Width = 0, Height = 0;
+    };
+    // What the last computation that ran to its end computed (its indices are all final).
+    struct TCompletedView {
+        TPlaneMapping Mapping;
+        int Width = 0, Height = 0, MaxIter = 0;
+        TArithmetic Arithmetic = arFloat80;
+    };
+    // The old picture moved and scaled to the image mapping `to` (KestrovaExplore.cpp).
+    void ShowMovedPicture(const TPlaneMapping& to);
+    // Computes the view; a computation that runs is stopped at once for it (its rows are not
+    // drawn any more, its view is not recorded) and the new one starts.
+    void StartOrReplace();
+    // A pan by whole image pixels computed from the last completed picture: only the new strips;
+    // false when it cannot be (the view is then computed whole).
+    bool ComputePannedView(int dx, int dy, std::int64_t* computed);
+    // Records the view computed last in the history; during a run of notches or keys, leaves it
+    // to the end of the run unless `now`.
+    void RecordView(bool now = false);
+    // The explorer and the exploring items of the "Zoom" menu.
+    void CreateExploringItems();
+    // The image of a document at the window's resolution: the paint box in device pixels.
+    TIntRect WindowImageRect() const;
+    // A wheel, pan or double-click gesture on the paint box, taken by the explorer.
+    bool ExploringEvent(QEvent* event);
+    // Where the picture is drawn relative to its place (it follows a pan drag).
+    QPoint PictureOffset() const;
     void CreateMenus();
     void HistoryStep(bool forward);
     // Tells the controller which rows of the image a drawing call has changed.
@@ -366,5 +413,92 @@ private:
     bool FCloseAgreed = false;    // the close query said yes: the closing that follows asks nothing
     QString FLastStatus;          // the last status text, shown again when the window state changes
     TColorCycler* FColorCycler = nullptr;
+    TExplorer* FExplorer = nullptr;
+    std::optional<TMotionView> FMotion;
+    std::optional<TCompletedView> FCompleted;
+    bool FReplacing = false;                             // the running computation stops for a newer view
+    bool FInReplace = false;                             // StartOrReplace is waiting for the old end
+    bool FReplaceAgain = false;                          // a newer view came meanwhile
     std::unique_ptr<TComputationController> FController; // last: made after the fields it reads
+};
+
+// Fluid exploring of a document's view, beside the zoom band: the wheel zooms about the point
+// under the pointer, a middle-button drag (or Shift and the left button) pans the picture, a
+// double-click zooms in 2x about the point (the right button: out), and the document's keys
+// zoom about the centre and pan by a tenth of the view. Every new view shows at once the old
+// picture moved and scaled to it, then its rows as they are computed; a pan by whole pixels
+// computes only the strips that come into view.
+//
+// The history rule: each view reached this way is recorded like any other view when its
+// computation completes or the user stops it; one replaced by a newer view before it ended is
+// not. A run of wheel notches or of exploring keys, each less than RunPause after the one
+// before, makes one entry: the view the run ends on. The wheel's notches of one run zoom about
+// the pointer from the view the run started on (2^(n / notches per doubling) for n notches net),
+// so rolling back as many notches gives that view again exactly.
+class TExplorer : public QObject {
+public:
+    // Notches or keys further apart than this end a run (milliseconds).
+    static constexpr int RunPause = 700;
+    // One wheel notch in the units of QWheelEvent::angleDelta.
+    static constexpr int NotchUnits = 120;
+
+    explicit TExplorer(TKestrova* doc);
+
+    // An event on the paint box; true when it was an exploring gesture, taken here.
+    bool PaintBoxEvent(QEvent* event);
+
+    // The wheel: notches (positive: in) about a point of the paint box.
+    void WheelNotches(QPointF boxPos, int notches);
+    // "Zoom avant" / "Zoom arrière": one notch about the centre of the view.
+    void ZoomCentre(int notches);
+    // A double-click: zoom by factor about a point of the paint box.
+    void ZoomAt(QPointF boxPos, Extended factor);
+    // "Vers la gauche" ...: the view moves by a tenth of its width or height (dx, dy: -1, 0, 1).
+    void Step(int dx, int dy);
+    // The view moves by (dx, dy) paint-box pixels: what was at (x + dx, y + dy) comes to (x, y).
+    void PanBox(int dx, int dy);
+
+    // While a pan drag runs: where the picture is drawn, relative to its place.
+    bool Panning() const { return FPanning; }
+    QPoint PanOffset() const { return FPanNow - FPanStart; }
+
+    // A run is open (a notch or key came less than RunPause ago).
+    bool RunOpen() const { return FRunTimer.isActive(); }
+    // The document's computation of a run's view ended while the run was open: it is recorded
+    // when the run closes.
+    void DeferRecord() { FRecordPending = true; }
+
+    // The paint box was resized: once the resize settles (ResizeSettle ms without another), a
+    // document whose image follows its window computes its view at the new size, the scale and
+    // the centre kept, when "Recalculer à chaque changement de taille" is on.
+    static constexpr int ResizeSettle = 300;
+    void ResizeSettled();
+
+    // The pixels computed by the last pan that reused the old ones (-1: the last view was
+    // computed whole).
+    std::int64_t LastPanComputed() const { return FLastPanComputed; }
+
+private:
+    // The image mapping of the current view, and the image's size.
+    TPlaneMapping CurrentMapping() const;
+    QPointF BoxToImage(QPointF boxPos) const;
+    // Takes the new image mapping as the document's view and computes it.
+    void MoveTo(const TPlaneMapping& mapping, bool run, int dx = 0, int dy = 0);
+    // A view held with every digit moves through its band form (a rectangle of paint-box pixels).
+    void DeepMove(QRectF band);
+    void RunTick();
+    void RunEnded();
+
+    TKestrova* FDoc;
+    QTimer FRunTimer;
+    QTimer FResizeTimer;
+    bool FRecordPending = false;
+    // The wheel run: the view it started on, the image point it zooms about, the notches so far.
+    std::optional<TPlaneMapping> FRunAnchor;
+    QPointF FRunPoint;
+    int FRunNotches = 0;
+    int FWheelRest = 0; // angle units short of a whole notch
+    bool FPanning = false;
+    QPoint FPanStart, FPanNow;
+    std::int64_t FLastPanComputed = -1;
 };

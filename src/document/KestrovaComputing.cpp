@@ -17,6 +17,7 @@
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
 #include "document/ViewGeometry.h"
+#include "document/ViewPreview.h"
 #include "document/ZoomDialog.h"
 #include "engine/ArithmeticChoice.h"
 #include "engine/BitmapRanged.h"
@@ -31,6 +32,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFrame>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -53,7 +55,7 @@ void TKestrova::Compute()
     }
     SettleLayout();
     // Refuse, before anything changes, an image the machine cannot hold.
-    const TIntRect imageRect = FWindowResolution ? FDrawRect : FImageRect;
+    const TIntRect imageRect = FWindowResolution ? WindowImageRect() : FImageRect;
     QString sizeMessage;
     if (!CheckImageSize(
             imageRect.Right, imageRect.Bottom, &sizeMessage,
@@ -67,15 +69,22 @@ void TKestrova::Compute()
     // the paint box, the image its mapping of that window (the window is kept for a refusal).
     const TPlaneWindow window = PaintBox->Window();
     const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
-    TComputation computation = BuildComputation(ComputationRequest(imageRect));
+    const TComputationRequest request = ComputationRequest(imageRect);
+    TComputation computation = BuildComputation(request);
     PaintBox->SetWindow(computation.Window);
     SetPreciseWindow(computation.Precise);
     // The old picture shows until the worker overwrites it: stretched to the paint box and
     // back when the image changes size, as it is when the size stays.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
-    const QImage previous = sameSize ? QImage()
-                                     : FImage->Image().scaled(PaintBox->width(), PaintBox->height(),
-                                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // A view resized with its scale kept shows the old picture where its points fall instead.
+    const bool resizedView =
+        !sameSize && request.Mapping && CanMovePicture(FImage->Mapping(), computation.Mapping);
+    const QImage previous =
+        sameSize      ? QImage()
+        : resizedView ? MovedPicture(FImage->Image(), FImage->Mapping(), computation.Mapping, imageRect.Right,
+                                     imageRect.Bottom, Panel1->palette().color(QPalette::Window))
+                      : FImage->Image().scaled(PaintBox->width(), PaintBox->height(), Qt::IgnoreAspectRatio,
+                                               Qt::FastTransformation);
     if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
         PaintBox->SetWindow(window);
         SetPreciseWindow(precise);
@@ -83,9 +92,17 @@ void TKestrova::Compute()
         return;
     }
     FImageRect = imageRect;
+    // A view of the same size shows at once the old picture moved and scaled to it.
+    if (sameSize)
+        ShowMovedPicture(computation.Mapping);
     FImage->Window() = computation.Window;
-    FImage->UpdateMapping();
-    if (!sameSize) {
+    if (request.Mapping)
+        FImage->Mapping() = computation.Mapping; // a moved view keeps its factors to the last bit
+    else
+        FImage->UpdateMapping();
+    if (resizedView) {
+        FImage->Image() = previous;
+    } else if (!sameSize) {
         QPainter painter(&FImage->Image());
         painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
     }
@@ -155,18 +172,30 @@ TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) con
     r.Preview = FPreview;
     r.Colouring = FColouring;
     r.ColorShift = FColorShift;
+    if (FMotion && FMotion->Mapping.FWindow == r.Window && FMotion->Width == r.Width &&
+        FMotion->Height == r.Height && !r.Precise)
+        r.Mapping = FMotion->Mapping;
     return r;
 }
 
 void TKestrova::ThreadDone(TCalculatorThread* worker)
 {
+    if (FReplacing) {
+        // Stopped for a newer view, which starts now: nothing of it is kept or recorded.
+        FReplacing = false;
+        FCompleted.reset();
+        return;
+    }
     Priorit1->setEnabled(false);
     RepaintDocument();
     FStatistics.EndTime = DateTime::Time();
+    if (!worker->Failed() && !worker->StopRequested())
+        FCompleted = TCompletedView{FImage->Mapping(), FImage->Width(), FImage->Height(),
+                                    worker->Job().MaxIter, worker->Job().Arithmetic};
+    else
+        FCompleted.reset();
     if (FStoreView)
-        ViewHistory().AddView(MakeViewEntry(EndTime(), Image().Image(), ComputedView(),
-                                            QSize(THistoryView::PreviewWidth, THistoryView::PreviewHeight)),
-                              PrefHistorySize);
+        RecordView();
     EnableResultCommands();
     FStoreView = true;
     Status(QStringLiteral("Terminé."));
@@ -316,12 +345,16 @@ void TKestrova::ReportRows(int top, int bottom)
 
 void TKestrova::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
+    if (FReplacing)
+        return; // a computation stopping for a newer view draws nothing more
     DrawImageLine(FImage->Image(), &FIndices, y, colors, indices, count);
     ReportRows(y, y + 1);
 }
 
 void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count)
 {
+    if (FReplacing)
+        return;
     DrawImageBlockLine(FImage->Image(), &FIndices, y, step, colors, indices, count);
     ReportRows(y, y + std::max(step, 1));
 }
@@ -329,12 +362,16 @@ void TKestrova::DrawBlockLine(int y, int step, const TColor* colors, const TColo
 void TKestrova::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
                           int stride)
 {
+    if (FReplacing)
+        return;
     DrawImageBlock(FImage->Image(), &FIndices, x0, y0, x1, y1, block, indices, stride);
     ReportRows(y0, y1 + 1);
 }
 
 void TKestrova::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
+    if (FReplacing)
+        return;
     DrawImageSquares(FImage->Image(), &FIndices, squares, count, computed);
     if (count > 0) {
         int top = squares[0].Top, bottom = squares[0].Bottom;

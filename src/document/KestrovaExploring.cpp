@@ -46,6 +46,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 // ---- Exploring -------------------------------------------------------------------------------
 
@@ -84,7 +85,8 @@ void TKestrova::PaintBoxMouseUp()
             window = deep->Nearest();
         }
     }
-    if (!window || RunModal(ZoomDialogForm()) != mrOk) {
+    // "Zoomer sans confirmation": the band applies at once with the dialog's last choices.
+    if (!window || (!PrefZoomWithoutConfirm && RunModal(ZoomDialogForm()) != mrOk)) {
         FDragging = false;
         RepaintDocument();
         return;
@@ -134,8 +136,12 @@ void TKestrova::ResizeWindow(int dw, int dh)
 void TKestrova::zoom11Click()
 {
     ShowNormalLaidOut(this);
+    // The image's pixels are device pixels: on a screen of more of them per logical pixel the
+    // box takes the image's size in logical pixels.
+    const qreal ratio = std::max<qreal>(PaintBox->devicePixelRatioF(), 1);
     const TSizeDelta d =
-        OneToOneDelta(FImage->Width(), FImage->Height(), PaintBox->width(), PaintBox->height());
+        OneToOneDelta(int(std::lround(FImage->Width() / ratio)), int(std::lround(FImage->Height() / ratio)),
+                      PaintBox->width(), PaintBox->height());
     ResizeWindow(d.DW, d.DH);
 }
 

@@ -110,6 +110,7 @@ void TKestrova::CreateMenus()
     Couleurs1 = AddItem(Vue1, QStringLiteral("Couleurs..."), QKeySequence(Qt::Key_F5));
     Cycledescouleurs1 = AddItem(Vue1, QStringLiteral("Cycle des couleurs"), QKeySequence(Qt::Key_F7), false);
     FColorCycler = new TColorCycler(*this, Cycledescouleurs1);
+    CreateExploringItems();
 
     PopupMenu1 = new QMenu(this);
     Copierlimage1 = AddItem(PopupMenu1, QStringLiteral("Copier l'image"), QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -59,6 +59,7 @@ public:
     // Stop: takes effect at the scans' next check point; never cleared once set. A stop asked
     // while paused takes effect once resumed.
     void RequestStop() { FStopRequested.store(true); }
+    bool StopRequested() const { return FStopRequested.load(); }
     // True once the worker's own work is over (statistics published, no helper works for it).
     bool Done() const { return FDone.load(); }
 

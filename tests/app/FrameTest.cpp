@@ -200,10 +200,11 @@ TEST_F(FrameTest, FrameMenusCarryTheirCaptionsAndShortcuts)
     const Item items[] = {
         {frame->Fichier,
          {"Ouvrir un fichier paramètre...", "Paramètres par défaut", "", "Préférences...", "Quitter"},
-         {"Ctrl+O", "", "", "", "Alt+F4"}},
+         {"Ctrl+O", "Ctrl+N", "", "", "Alt+F4"}},
         {frame->Fentres1,
-         {"Dupliquer", "", "Fermer", "Fermer toutes", "", "Mosaïque", "Cascade", ""},
-         {"Ctrl+D", "", "", "", "", "", "", ""}},
+         {"Vue précédente", "Vue suivante", "Plein écran", "", "Dupliquer", "", "Fermer", "Fermer toutes", "",
+          "Mosaïque", "Cascade", ""},
+         {"Alt+Left", "Alt+Right", "F11", "", "Ctrl+D", "", "Ctrl+W", "", "", "", "", ""}},
         {frame->Aide1, {"Sommaire...", "", "A propos..."}, {"", "", ""}},
     };
     for (const Item& item : items) {
@@ -216,6 +217,11 @@ TEST_F(FrameTest, FrameMenusCarryTheirCaptionsAndShortcuts)
         EXPECT_EQ(captions, item.captions);
         EXPECT_EQ(shortcuts, item.shortcuts);
     }
+    // The accelerators that were there stay first; the exploring keys come after them.
+    EXPECT_EQ(frame->Quitter1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Alt+F4"), QKeySequence("Ctrl+Q")}));
+    EXPECT_EQ(frame->BackAction->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Alt+Left"), QKeySequence("Ctrl+Z")}));
 }
 
 TEST_F(FrameTest, UntitledDocumentsAndOpenedFilesShareOneCounter)
@@ -523,20 +529,20 @@ TEST_F(FrameTest, ClosingTheLastDocumentDisablesTheDocumentButtons)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorbit"));
     // The application's title keeps its last value.
     EXPECT_EQ(frame->ApplicationTitle(), QStringLiteral("Quorbit - Sans titre1"));
-    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fenêtres", "Aide"}));
+    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fe&nêtres", "&Aide"}));
 }
 
 TEST_F(FrameTest, ActiveDocumentMenusReplaceTheFileMenu)
 {
     PrefAutoCompute = false;
-    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fenêtres", "Aide"}));
+    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fe&nêtres", "&Aide"}));
     EXPECT_EQ(frame->menuBar()->actions().first(), frame->Fichier->menuAction());
 
     TKestrova* first = frame->NewChild();
     TKestrova* second = frame->NewChild();
     Settle();
     EXPECT_EQ(MenuBarTitles(frame.get()),
-              (QStringList{"&Fichier", "&Edition", "&Calcul", "&Image", "Fenêtres", "Aide"}));
+              (QStringList{"&Fichier", "&Edition", "&Calcul", "&Image", "Fe&nêtres", "&Aide"}));
     EXPECT_EQ(frame->menuBar()->actions().first(), second->Fichier->menuAction());
 
     // The window list ends "Fenêtres": one checkable item per document, the active one checked.
@@ -559,7 +565,7 @@ TEST_F(FrameTest, ActiveDocumentMenusReplaceTheFileMenu)
 
     frame->Fermertoutes1Click();
     Settle();
-    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fenêtres", "Aide"}));
+    EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fe&nêtres", "&Aide"}));
     emit frame->Fentres1->aboutToShow();
     EXPECT_TRUE(frame->WindowListActions().isEmpty());
 }

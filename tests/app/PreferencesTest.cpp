@@ -225,8 +225,55 @@ TEST_F(PreferencesFileTest, SaveWritesEveryKeyInOrder)
                                 "[Application]\r\n"
                                 "Largeur=640\r\n"
                                 "Hauteur=400\r\n"
-                                "Montrer infobulles=0\r\n";
+                                "Montrer infobulles=0\r\n"
+                                "\r\n"
+                                "[Exploration]\r\n"
+                                "Zoomer sans confirmation=0\r\n"
+                                "Recalculer \xE0 chaque changement de taille=1\r\n"
+                                "Crans de molette par zoom 2x=3\r\n";
     EXPECT_EQ(QString::fromLatin1(ReadBytes(PreferencesFileName())), QString::fromLatin1(expected));
+}
+
+TEST_F(PreferencesFileTest, ExploringPreferencesAndTheResizeRuleForAnOlderFile)
+{
+    struct Case {
+        const char* Text; // nullptr: no file at all
+        bool ZoomWithoutConfirm, RecomputeOnResize;
+        int Notches;
+    };
+    const Case cases[] = {
+        {nullptr, false, true, 3},                   // a new user
+        {"[Calcul]\r\nBeep=1\r\n", false, false, 3}, // a file from before: the picture is stretched
+        {"[Exploration]\r\nZoomer sans confirmation=1\r\nRecalculer \xE0 chaque changement de taille=1\r\n"
+         "Crans de molette par zoom 2x=5\r\n",
+         true, true, 5},
+        {"[Exploration]\r\nCrans de molette par zoom 2x=0\r\n", false, false, 3}, // out of range: kept
+        {"[Exploration]\r\nCrans de molette par zoom 2x=21\r\n", false, false, 3},
+    };
+    for (const Case& c : cases) {
+        ResetAllPreferences();
+        Remove();
+        if (c.Text)
+            WriteBytes(PreferencesFileName(), c.Text);
+        TFramePreferences frame;
+        LoadPreferences(PreferencesFileName(), frame);
+        SCOPED_TRACE(c.Text ? c.Text : "(no file)");
+        EXPECT_EQ(PrefZoomWithoutConfirm, c.ZoomWithoutConfirm);
+        EXPECT_EQ(PrefRecomputeOnResize, c.RecomputeOnResize);
+        EXPECT_EQ(PrefWheelNotchesPerDoubling, c.Notches);
+    }
+    // What is saved reads back.
+    PrefZoomWithoutConfirm = true;
+    PrefRecomputeOnResize = false;
+    PrefWheelNotchesPerDoubling = 7;
+    ASSERT_TRUE(SavePreferences(PreferencesFileName(), {}));
+    ResetAllPreferences();
+    TFramePreferences frame;
+    LoadPreferences(PreferencesFileName(), frame);
+    EXPECT_TRUE(PrefZoomWithoutConfirm);
+    EXPECT_FALSE(PrefRecomputeOnResize);
+    EXPECT_EQ(PrefWheelNotchesPerDoubling, 7);
+    ResetAllPreferences();
 }
 
 TEST_F(PreferencesFileTest, SaveReplacesKeysInPlaceAndKeepsTheRest)
@@ -471,6 +518,11 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
         f->ShowRGBCheckBox->setChecked(false);
         f->MaxViewSpin->setValue(5);
         f->RefreshPalCheckBox->setChecked(false);
+        EXPECT_FALSE(f->ZoomWithoutConfirmCheckBox->isChecked()); // the values in force are shown
+        EXPECT_EQ(f->WheelNotchesSpin->value(), PrefWheelNotchesPerDoubling);
+        f->ZoomWithoutConfirmCheckBox->setChecked(true);
+        f->RecomputeOnResizeCheckBox->setChecked(!PrefRecomputeOnResize);
+        f->WheelNotchesSpin->setValue(5);
         f->WidthEdit->setText(QStringLiteral("  320"));
         f->HeightEdit->setText(QStringLiteral("$F0"));
         f->QuitSaveCheckBox->setChecked(false);
@@ -488,6 +540,8 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
     EXPECT_EQ(PrefWindowWidth, 320);
     EXPECT_EQ(PrefWindowHeight, 240);
     EXPECT_FALSE(PrefSaveOnExit);
+    EXPECT_TRUE(PrefZoomWithoutConfirm);
+    EXPECT_EQ(PrefWheelNotchesPerDoubling, 5);
     // Unchecking "Afficher RVB" stores the three label keys 0, 0, 1.
     const TIniFile ini = Ini();
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Montrer RGB", ""), QStringLiteral("0"));
@@ -495,6 +549,8 @@ TEST_F(PreferencesDialogTest, ApplyTakesEveryControl)
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Ne rien montrer", ""), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString("Images/Couleurs", "Largeur barres-couleur", ""), QStringLiteral("44"));
     EXPECT_EQ(ini.ReadString("Calcul", "Defaut", ""), QStringLiteral("/data/départ.qbx"));
+    EXPECT_EQ(ini.ReadString("Exploration", "Zoomer sans confirmation", ""), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString("Exploration", "Crans de molette par zoom 2x", ""), QStringLiteral("5"));
     // New documents take the new size.
     frame->show();
     EXPECT_EQ(frame->NewChild()->SubWindow()->size(), QSize(320, 240));

@@ -173,19 +173,19 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         QKeySequence shortcut;
         bool enabled;
     } items[] = {
-        {d.Paramtrespardfaut2, "Paramètres par défaut", {}, true},
+        {d.Paramtrespardfaut2, "Paramètres par défaut", QKeySequence("Ctrl+N"), true},
         {d.Nouvellefentre1, "Ouvrir...", QKeySequence("Ctrl+O"), true},
-        {d.Enregistrerlesparamtressous1, "Enregistrer les paramètres sous...", {}, true},
+        {d.Enregistrerlesparamtressous1, "Enregistrer les paramètres sous...", QKeySequence("Ctrl+S"), true},
         {d.Enregistrerlimagesous1, "Enregistrer l'image sous...", {}, true},
         {d.Prferences1, "Préferences...", {}, true},
         {d.Miseenpage1, "Mise en page...", {}, false},
         {d.Configurerlimpression1, "Configurer l'impression...", {}, true},
-        {d.Imprimer1, "Imprimer...", {}, false},
+        {d.Imprimer1, "Imprimer...", QKeySequence("Ctrl+P"), false},
         {d.Quitter1, "Quitter", QKeySequence("Alt+F4"), true},
         {d.Copier1, "Copier l'image", QKeySequence("Ctrl+C"), true},
         {d.Dupliquerfentre1, "Dupliquer fenêtre", QKeySequence("Ctrl+D"), true},
-        {d.Lancerlecalcul1, "Lancer/arrêter le calcul", {}, true},
-        {d.Pause1, "Pause/Reprise", {}, true},
+        {d.Lancerlecalcul1, "Lancer/arrêter le calcul", QKeySequence("Space"), true},
+        {d.Pause1, "Pause/Reprise", QKeySequence(Qt::Key_Pause), true},
         {d.Aperuavantcalcul1, "Aperçu avant calcul", {}, true},
         {d.Priorit1->menuAction(), "Priorité", {}, false},
         {d.Tchedefond1, "Tâche de fond", {}, true},
@@ -198,6 +198,12 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         {d.Zoom1->menuAction(), "Zoom", {}, true},
         {d.Zoom111, "Zoom 1:1", {}, false},
         {d.Nondforme1, "Sans déformation", {}, false},
+        {d.Zoomavant1, "Zoom avant", QKeySequence(Qt::Key_Plus), true},
+        {d.Zoomarriere1, "Zoom arrière", QKeySequence(Qt::Key_Minus), true},
+        {d.Verslagauche1, "Vers la gauche", QKeySequence(Qt::Key_Left), true},
+        {d.Versladroite1, "Vers la droite", QKeySequence(Qt::Key_Right), true},
+        {d.Verslehaut1, "Vers le haut", QKeySequence(Qt::Key_Up), true},
+        {d.Verslebas1, "Vers le bas", QKeySequence(Qt::Key_Down), true},
         {d.Slectionner1, "Sélectionner vue...", QKeySequence("F8"), false},
         {d.Couleurs1, "Couleurs...", QKeySequence("F5"), true},
         {d.Copierlimage1, "Copier l'image", QKeySequence("Ctrl+C"), true},
@@ -211,6 +217,8 @@ TEST_F(KestrovaTest, MenusCarryTheirCaptionsShortcutsAndState)
         EXPECT_EQ(item.action->shortcut(), item.shortcut);
         EXPECT_EQ(item.action->isEnabled(), item.enabled);
     }
+    // The accelerators that were there stay first; the exploring keys come after them.
+    EXPECT_EQ(d.Quitter1->shortcuts(), (QList<QKeySequence>{QKeySequence("Alt+F4"), QKeySequence("Ctrl+Q")}));
     EXPECT_EQ(d.Nondforme1->statusTip(), "Ne déforme pas l'image");
     EXPECT_TRUE(d.Normale1->isChecked());
 }
