@@ -4,6 +4,7 @@
 #include "engine/PreciseWindow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // ---- The reference orbit --------------------------------------------------------------------
@@ -11,6 +12,7 @@
 void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
                               const std::atomic<bool>* stop, TPauseGate* gate)
 {
+    Steps = {};
     X.assign(1, 0.0);
     Y.assign(1, 0.0);
     Beyond.assign(1, -4.0);
@@ -73,6 +75,8 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     const double* const X = reference.X.data();
     const double* const Y = reference.Y.data();
     const int last = reference.Last();
+    const TBilinearSteps* const steps = reference.Steps.Empty() ? nullptr : &reference.Steps;
+    const int topLevel = steps ? steps->Levels() - 1 : 0;
 
     // dc in double (what double holds of it) and as mantissa * 2^ec.
     const double dcxd = double(dcx), dcyd = double(dcy);
@@ -92,14 +96,31 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
 
     for (;;) {
         if (!scaled) {
+            double dr = dx * dx + dy * dy;
             for (;;) {
-                const double tx = 2 * X[m] + dx, ty = 2 * Y[m] + dy;
-                const double ndx = tx * dx - ty * dy + dcxd;
-                const double ndy = tx * dy + ty * dx + dcyd;
-                dx = ndx;
-                dy = ndy;
-                ++m;
-                ++k;
+                if (steps && m > 0 && m < last && dr < steps->Step(0, m - 1).Radius2) {
+                    // The longest step from m that holds: from the highest level m - 1 is
+                    // aligned to, down to the single step (which holds).
+                    const unsigned t = unsigned(m - 1);
+                    int j = t == 0 ? topLevel : std::min(std::countr_zero(t), topLevel);
+                    while (j > 0 && !(int(t >> j) < steps->Count(j) && dr < steps->Step(j, int(t >> j)).Radius2))
+                        --j;
+                    const TBilinearStep& s = steps->Step(j, int(t >> j));
+                    const double ndx = s.Ax * dx - s.Ay * dy + s.Bx * dcxd - s.By * dcyd;
+                    const double ndy = s.Ax * dy + s.Ay * dx + s.Bx * dcyd + s.By * dcxd;
+                    dx = ndx;
+                    dy = ndy;
+                    m += 1 << j;
+                    k += 1 << j;
+                } else {
+                    const double tx = 2 * X[m] + dx, ty = 2 * Y[m] + dy;
+                    const double ndx = tx * dx - ty * dy + dcxd;
+                    const double ndy = tx * dy + ty * dx + dcyd;
+                    dx = ndx;
+                    dy = ndy;
+                    ++m;
+                    ++k;
+                }
                 const double zx = X[m] + dx, zy = Y[m] + dy;
                 const double r = zx * zx + zy * zy;
                 if (k >= maxIter)
@@ -112,7 +133,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                         0)
                         return k;
                 }
-                double dr = dx * dx + dy * dy;
+                dr = dx * dx + dy * dy;
                 if (r < dr || m == last) {
                     dx = zx;
                     dy = zy;
@@ -219,6 +240,7 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
         orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
         orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
         orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+        orbit->Steps = {};
         ++Reused;
         return;
     }
@@ -235,6 +257,7 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
     orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
     orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
     orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+    orbit->Steps = {};
 }
 
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
@@ -272,6 +295,9 @@ TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, in
         p.Dx[x] = (Extended(x + std::size_t(place.XOrigin)) - mx) * hx;
     for (std::size_t y = 0; y < p.Dy.size(); ++y)
         p.Dy[y] = (Extended(y + std::size_t(place.YOrigin)) - my) * hy;
+    // The whole image's columns and rows 0..Whole lie at most (Whole + 1) / 2 spacings away.
+    p.DcMax = double(std::hypot((Extended(wholeWidth) + 1) / 2 * std::fabs(hx),
+                                (Extended(wholeHeight) + 1) / 2 * std::fabs(hy)));
     return p;
 }
 
@@ -301,5 +327,12 @@ TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended
         mpfr_sub(d.Get(), v.Get(), p.CenterY.Get(), MPFR_RNDN);
         p.Dy[y] = d.ToExtended();
     }
+    // The whole image's corners lie farthest from the centre.
+    Extended ex = 0, ey = 0;
+    for (int x : {0, wholeWidth})
+        ex = std::max(ex, std::fabs(planeX(x) - planeX(wholeWidth / 2)));
+    for (int y : {0, wholeHeight})
+        ey = std::max(ey, std::fabs(planeY(y) - planeY(wholeHeight / 2)));
+    p.DcMax = double(std::hypot(ex, ey)) * (1 + 1e-9);
     return p;
 }

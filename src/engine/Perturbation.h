@@ -11,6 +11,7 @@
 // reference with dz := z (rebasing): one reference serves every pixel and no pixel strays
 // from it. The escape test and the limit are those of the other kernels: Count is the number
 // of iterations done before |z|^2 >= 4 was seen, or the limit.
+#include "engine/BilinearSteps.h"
 #include "engine/EngineTypes.h"
 #include "engine/Kernels.h"
 #include "engine/PreciseReal.h"
@@ -30,6 +31,10 @@ public:
     // |z|^2 near 4).
     std::vector<double> Beyond;
     int Last() const { return int(X.size()) - 1; }
+    // Steps over many iterations at once for the pixels near the reference (none: every
+    // iteration one by one). Built for an image by BuildSteps, after the orbit.
+    TBilinearSteps Steps;
+    void BuildSteps(double dcMax) { Steps.Build(*this, dcMax); }
 
     // Iterates C = (cx, cy) at `bits` bits. A stop request ends it early (the orbit is
     // shorter, the pixels rebase more often: the results stay the same); the pause gate, if
@@ -74,6 +79,9 @@ struct TPerturbationPlane {
     TPreciseReal CenterX, CenterY;
     mpfr_prec_t Bits = 128;
     std::vector<Extended> Dx, Dy; // columns 0..Width, rows 0..Height
+    // The largest |dc| of the whole image (a tile's is its whole image's, so that the steps and
+    // the counts are the same in both).
+    double DcMax = 0;
 };
 
 struct TPreciseWindow;

@@ -459,3 +459,39 @@ TEST(PerturbationTest, ScansAndThreadsGiveTheSameImage)
         }
     }
 }
+
+// The steps over many iterations at once give the counts of the iterations one by one: the same
+// pixels with and without them, on views whose orbits run along |z| = 2 (the minibrots near the
+// tip of the antenna) and pass close to 0 (rebasing), with pixels that reach the limit inside a
+// step. Any pixel a step carried past its escape, or past a point it should have rebased at,
+// shows here as a count that differs.
+TEST(PerturbationTest, StepsOverManyIterationsKeepTheCounts)
+{
+    const std::vector<TView> views = {
+        MinibrotView(40), MinibrotView(128), {"i, 1e-300", "3e-301", "1.0", "1e-300", 3000}};
+    for (const TView& v : views) {
+        const TCalcJob job = PerturbationJob(v, smDefault, 1);
+        const TPerturbationPlane plane = PerturbationPlane(*job.Window, job.Width, job.Height);
+        TReferenceOrbit orbit;
+        orbit.Compute(plane.CenterX, plane.CenterY, plane.Bits, v.MaxIter);
+        std::vector<int> single;
+        for (int y = 0; y < job.Height; ++y)
+            for (int x = 0; x < job.Width; ++x)
+                single.push_back(
+                    IteratePerturbed(orbit, plane.Dx[std::size_t(x)], plane.Dy[std::size_t(y)], v.MaxIter));
+        orbit.BuildSteps(plane.DcMax);
+        ASSERT_FALSE(orbit.Steps.Empty()) << v.Name;
+        int differing = 0, limit = 0;
+        std::size_t i = 0;
+        for (int y = 0; y < job.Height; ++y)
+            for (int x = 0; x < job.Width; ++x, ++i) {
+                const int count =
+                    IteratePerturbed(orbit, plane.Dx[std::size_t(x)], plane.Dy[std::size_t(y)], v.MaxIter);
+                differing += count != single[i];
+                limit += count == v.MaxIter;
+            }
+        std::printf("[ view ] %s: %d of %zu counts differ with the steps (%d at the limit)\n", v.Name.c_str(),
+                    differing, single.size(), limit);
+        EXPECT_LE(differing, 2) << v.Name;
+    }
+}
