@@ -103,7 +103,8 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                     // aligned to, down to the single step (which holds).
                     const unsigned t = unsigned(m - 1);
                     int j = t == 0 ? topLevel : std::min(std::countr_zero(t), topLevel);
-                    while (j > 0 && !(int(t >> j) < steps->Count(j) && dr < steps->Step(j, int(t >> j)).Radius2))
+                    while (j > 0 &&
+                           !(int(t >> j) < steps->Count(j) && dr < steps->Step(j, int(t >> j)).Radius2))
                         --j;
                     const TBilinearStep& s = steps->Step(j, int(t >> j));
                     const double ndx = s.Ax * dx - s.Ay * dy + s.Bx * dcxd - s.By * dcyd;
