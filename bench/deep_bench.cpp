@@ -172,8 +172,9 @@ int main(int argc, char** argv)
         const auto t0 = TClock::now();
         orbit.Compute(centre, TPreciseReal(0, 512), 512, n);
         const double s = Seconds(t0);
-        const double mb =
-            double(orbit.X.capacity() + orbit.Y.capacity() + orbit.Beyond.capacity()) * sizeof(double) / 1e6;
+        const double mb = (double(orbit.X.capacity() + orbit.Y.capacity()) * sizeof(double) +
+                           double(orbit.Beyond.capacity()) * sizeof(Extended)) /
+                          1e6;
         std::printf("reference orbit, %7d iterations at 512 bits: %.3f s, %.1f MB (resident +%.1f MB)\n",
                     orbit.Last(), s, mb, double(ResidentKilobytes() - before) / 1e3);
     }

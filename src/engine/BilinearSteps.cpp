@@ -31,7 +31,7 @@ void TBilinearSteps::Build(const TReferenceOrbit& orbit, double dcMax)
         s.By = 0;
         // 2 - |Z| from |Z|^2 - 4, which the orbit holds to every digit even when |Z| lies a
         // few ulps below 2 (as it does all along the orbits near the tip of the antenna).
-        const double below2 = -orbit.Beyond[std::size_t(m)] / (2 + z) * (1 - EscapeMargin);
+        const double below2 = double(-orbit.Beyond[std::size_t(m)] / (2 + z)) * (1 - EscapeMargin);
         s.Radius = std::max(0.0, std::min(Epsilon * 2 * z, below2));
         s.Radius2 = s.Radius * s.Radius;
     }

@@ -9,13 +9,27 @@
 
 // ---- The reference orbit --------------------------------------------------------------------
 
+namespace {
+// A point of the orbit this close to 0 is kept in 80-bit numbers: in double it would lose
+// digits (below 2^-1022) and then become 0.
+const double TinyBelow = std::ldexp(1.0, -960);
+} // namespace
+
+const TReferenceOrbit::TTinyPoint* TReferenceOrbit::TinyAt(int m) const
+{
+    const auto at =
+        std::lower_bound(Tiny.begin(), Tiny.end(), m, [](const TTinyPoint& t, int n) { return t.M < n; });
+    return at != Tiny.end() && at->M == m ? &*at : nullptr;
+}
+
 void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
                               const std::atomic<bool>* stop, TPauseGate* gate)
 {
     Steps = {};
+    Tiny.clear();
     X.assign(1, 0.0);
     Y.assign(1, 0.0);
-    Beyond.assign(1, -4.0);
+    Beyond.assign(1, -4.0L);
     X.reserve(std::size_t(maxIter) + 1);
     Y.reserve(std::size_t(maxIter) + 1);
     Beyond.reserve(std::size_t(maxIter) + 1);
@@ -31,11 +45,16 @@ void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mp
         mpfr_add(y.Get(), y.Get(), c_y.Get(), MPFR_RNDN);
         X.push_back(mpfr_get_d(x.Get(), MPFR_RNDN));
         Y.push_back(mpfr_get_d(y.Get(), MPFR_RNDN));
+        if (std::max(std::fabs(X.back()), std::fabs(Y.back())) < TinyBelow &&
+            !(mpfr_zero_p(x.Get()) && mpfr_zero_p(y.Get()))) {
+            Tiny.push_back({n, mpfr_get_ld(x.Get(), MPFR_RNDN), mpfr_get_ld(y.Get(), MPFR_RNDN)});
+            X.back() = Y.back() = 0;
+        }
         mpfr_sqr(x2.Get(), x.Get(), MPFR_RNDN);
         mpfr_sqr(y2.Get(), y.Get(), MPFR_RNDN);
         mpfr_add(r.Get(), x2.Get(), y2.Get(), MPFR_RNDN);
         mpfr_sub_ui(xy.Get(), r.Get(), 4, MPFR_RNDN);
-        Beyond.push_back(mpfr_get_d(xy.Get(), MPFR_RNDN));
+        Beyond.push_back(mpfr_get_ld(xy.Get(), MPFR_RNDN));
         if (mpfr_cmp_ui(r.Get(), 4) >= 0)
             break;
         if ((n & 255) == 0) {
@@ -161,12 +180,38 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
         }
         double s = e >= -1000 ? std::ldexp(1.0, e) : 0.0;
         double dsx = std::ldexp(cwx, ec - e), dsy = std::ldexp(cwy, ec - e);
+        // Whether the next iteration needs the 80-bit form: Z_m is tiny (or 0) and Z_m or dz
+        // lies below a double's range.
+        auto needsExtended = [&] {
+            return (m == 0 || X[m] * X[m] + Y[m] * Y[m] < TinyReference) &&
+                   (e < -1000 || reference.TinyAt(m));
+        };
+        bool extended = needsExtended();
         for (;;) {
-            const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
-            const double nwx = tx * wx - ty * wy + dsx;
-            const double nwy = tx * wy + ty * wx + dsy;
-            wx = nwx;
-            wy = nwy;
+            bool rescale = false;
+            if (extended) {
+                // dz' = (2 Z + dz) dz + dc in 80-bit numbers, whose exponent reaches far enough
+                // for Z, dz, dz^2 and dc alike (in double, Z or dz^2 would be 0).
+                const TReferenceOrbit::TTinyPoint* tiny = reference.TinyAt(m);
+                const Extended zX = tiny ? tiny->X : Extended(X[m]), zY = tiny ? tiny->Y : Extended(Y[m]);
+                const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
+                const Extended tx = 2 * zX + ddx, ty = 2 * zY + ddy;
+                const Extended nx = tx * ddx - ty * ddy + dcx, ny = tx * ddy + ty * ddx + dcy;
+                int ne = e;
+                const Extended nm = std::max(std::fabs(nx), std::fabs(ny));
+                if (nm != 0)
+                    std::frexp(nm, &ne);
+                wx = double(std::ldexp(nx, -ne));
+                wy = double(std::ldexp(ny, -ne));
+                e = ne;
+                rescale = true;
+            } else {
+                const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
+                const double nwx = tx * wx - ty * wy + dsx;
+                const double nwy = tx * wy + ty * wx + dsy;
+                wx = nwx;
+                wy = nwy;
+            }
             ++m;
             ++k;
             // z = Z_m + dz: the difference is below 2^-470, it counts only beside a tiny Z_m.
@@ -176,10 +221,26 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 return maxIter;
             if (r >= NearCircle &&
                 (r > 4 + 1e-9 ||
-                 reference.Beyond[std::size_t(m)] + std::ldexp(2 * (zx * wx + zy * wy), e) >= 0))
+                 reference.Beyond[std::size_t(m)] + std::ldexp(Extended(2 * (zx * wx + zy * wy)), e) >= 0))
                 return k;
-            bool rescale = false;
-            if (m == last || r < TinyReference) {
+            const TReferenceOrbit::TTinyPoint* tiny = nullptr;
+            if ((m == last || r < TinyReference) && (tiny = reference.TinyAt(m))) {
+                // Z_m below a double's range: the full z decides, in 80-bit numbers; the next
+                // iteration too, unless the pixel rebases here.
+                const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
+                const Extended qx = tiny->X + ddx, qy = tiny->Y + ddy;
+                if (m == last || qx * qx + qy * qy < ddx * ddx + ddy * ddy) {
+                    int qe = e;
+                    const Extended qm = std::max(std::fabs(qx), std::fabs(qy));
+                    if (qm != 0)
+                        std::frexp(qm, &qe);
+                    wx = double(std::ldexp(qx, -qe));
+                    wy = double(std::ldexp(qy, -qe));
+                    e = qe;
+                    m = 0;
+                }
+                rescale = true;
+            } else if (m == last || r < TinyReference) {
                 // Z_m is tiny, or the reference ends: the full z decides. When |Z_m| lies far
                 // above |dz|, z is Z_m; otherwise both are summed in the scaled form.
                 const bool zeroZ = zx == 0 && zy == 0;
@@ -218,6 +279,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 dsx = std::ldexp(cwx, ec - e);
                 dsy = std::ldexp(cwy, ec - e);
             }
+            extended = (m == 0 || r < TinyReference) && (e < -1000 || reference.TinyAt(m));
         }
         scaled = false;
         if (direct) {
@@ -229,6 +291,17 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
         dy = std::ldexp(wy, e);
     }
 }
+
+namespace {
+// The orbit's points below a double's range among its first n.
+void CopyTiny(const TReferenceOrbit& from, std::size_t n, TReferenceOrbit* to)
+{
+    to->Tiny.clear();
+    for (const TReferenceOrbit::TTinyPoint& t : from.Tiny)
+        if (std::size_t(t.M) < n)
+            to->Tiny.push_back(t);
+}
+} // namespace
 
 void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
                             TReferenceOrbit* orbit, const std::atomic<bool>* stop, TPauseGate* gate)
@@ -242,6 +315,7 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
         orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
         orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
         orbit->Steps = {};
+        CopyTiny(FOrbit, n, orbit);
         ++Reused;
         return;
     }
@@ -259,6 +333,7 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
     orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
     orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
     orbit->Steps = {};
+    CopyTiny(FOrbit, n, orbit);
 }
 
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,

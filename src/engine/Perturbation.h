@@ -26,11 +26,21 @@ public:
     // Z_0 = 0 .. Z_Last, rounded to double: the orbit up to its escape (the first |Z|^2 >= 4
     // included) or up to maxIter iterations.
     std::vector<double> X, Y;
-    // |Z_n|^2 - 4 rounded to double: the escape test of a pixel whose orbit passes within a few
-    // ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding of
-    // |z|^2 near 4).
-    std::vector<double> Beyond;
+    // |Z_n|^2 - 4 in an 80-bit number: the escape test of a pixel whose orbit passes within a
+    // few ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding
+    // of |z|^2 near 4). Its exponent reaches where a double's does not: next to the tip of the
+    // antenna |Z_n| lies as little as 1e-2000 below 2 in views 1e-4000 wide.
+    std::vector<Extended> Beyond;
     int Last() const { return int(X.size()) - 1; }
+    // The points of the orbit below a double's range (X, Y hold 0 there), in 80-bit numbers, in
+    // the order of their index M: near a nucleus deeper than 1e-300 the orbit passes that
+    // close to 0, and the pixels' differences there are as small.
+    struct TTinyPoint {
+        int M;
+        Extended X, Y;
+    };
+    std::vector<TTinyPoint> Tiny;
+    const TTinyPoint* TinyAt(int m) const;
     // Steps over many iterations at once for the pixels near the reference (none: every
     // iteration one by one). Built for an image by BuildSteps, after the orbit.
     TBilinearSteps Steps;
