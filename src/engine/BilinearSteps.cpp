@@ -11,6 +11,19 @@ const double Epsilon = std::ldexp(1.0, -53);
 // |Z + dz| stays below 2 by this share of 2 - |Z| during a step: far more than the rounding of
 // the escape test near 2, (|Z|^2 - 4) + 2 Z.dz + |dz|^2.
 constexpr double EscapeMargin = 1e-3;
+
+void SetExponents(TBilinearStep& s)
+{
+    int e = 0;
+    if (s.Radius > 0) {
+        std::frexp(s.Radius, &e);
+        s.RadiusExp = e;
+    }
+    std::frexp(std::max(std::fabs(s.Ax), std::fabs(s.Ay)), &e);
+    s.AExp = e + 1;
+    std::frexp(std::max(std::fabs(s.Bx), std::fabs(s.By)), &e);
+    s.BExp = e + 1;
+}
 } // namespace
 
 void TBilinearSteps::Build(const TReferenceOrbit& orbit, double dcMax)
@@ -34,6 +47,7 @@ void TBilinearSteps::Build(const TReferenceOrbit& orbit, double dcMax)
         const double below2 = double(-orbit.Beyond[std::size_t(m)] / (2 + z)) * (1 - EscapeMargin);
         s.Radius = std::max(0.0, std::min(Epsilon * 2 * z, below2));
         s.Radius2 = s.Radius * s.Radius;
+        SetExponents(s);
     }
     FLevels.push_back(std::move(level));
     for (;;) {
@@ -56,6 +70,7 @@ void TBilinearSteps::Build(const TReferenceOrbit& orbit, double dcMax)
                 r = 0;
             s.Radius = r;
             s.Radius2 = r * r;
+            SetExponents(s);
         }
         FLevels.push_back(std::move(upper));
     }

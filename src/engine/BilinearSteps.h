@@ -20,6 +20,9 @@ struct TBilinearStep {
     double Ax = 0, Ay = 0, Bx = 0, By = 0;
     double Radius = 0;  // the largest |dz| at which the step holds
     double Radius2 = 0; // its square
+    // Binary exponents (|v| < 2^exp) of the radius and of |A|, |B|, for differences held as a
+    // mantissa and an exponent (a radius of 0 has an exponent below every difference's).
+    int RadiusExp = -100000, AExp = 0, BExp = 0;
 };
 
 class TBilinearSteps {

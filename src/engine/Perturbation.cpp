@@ -205,6 +205,27 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 wy = double(std::ldexp(ny, -ne));
                 e = ne;
                 rescale = true;
+            } else if (steps && m > 0 && m < last && steps->Step(0, m - 1).RadiusExp > e + 33) {
+                // |dz| = |w| 2^e < 2^(e + 33) lies within the single step's radius: the longest
+                // step that holds, as in double, on the mantissa (dz' 2^-e = A w + B dc 2^-e),
+                // unless A w or B dc 2^-e could leave a double's range.
+                const unsigned t = unsigned(m - 1);
+                int j = t == 0 ? topLevel : std::min(std::countr_zero(t), topLevel);
+                for (; j > 0; --j) {
+                    const int i = int(t >> j);
+                    if (i < steps->Count(j)) {
+                        const TBilinearStep& st = steps->Step(j, i);
+                        if (st.RadiusExp > e + 33 && st.AExp < 900 && st.BExp + ec - e < 900)
+                            break;
+                    }
+                }
+                const TBilinearStep& st = steps->Step(j, int(t >> j));
+                const double nwx = st.Ax * wx - st.Ay * wy + st.Bx * dsx - st.By * dsy;
+                const double nwy = st.Ax * wy + st.Ay * wx + st.Bx * dsy + st.By * dsx;
+                wx = nwx;
+                wy = nwy;
+                m += (1 << j) - 1;
+                k += (1 << j) - 1;
             } else {
                 const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
                 const double nwx = tx * wx - ty * wy + dsx;
