@@ -111,8 +111,9 @@ done
 # pixel in MPFR, -l mp -L BITS): 1.5e-50 x 1e-50 at 1000 iterations (256 bits) and 1.5e-100 x
 # 1e-100 at 2000 iterations (448 bits). Quorbit in Perturbation (the automatic choice),
 # FractalNow in multiple precision. One run each (DEEP_RUNS to change); DEEP_ONLY=1 runs only
-# these.
-deep_x=480 deep_y=320
+# these; DEEP_SIZE=WxH sets their size (default 480x320: FractalNow takes a minute on one thread).
+deep_size="${DEEP_SIZE:-480x320}"
+deep_x="${deep_size%x*}" deep_y="${deep_size#*x}"
 deep_runs="${DEEP_RUNS:-1}"
 # deep_view NAME DIGITS LIMIT: the files of the view 1.5e-DIGITS x 1e-DIGITS beside c = i.
 deep_view() {
