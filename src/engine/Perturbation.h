@@ -10,7 +10,9 @@
 // difference (|z_n| < |dz_n|), or the reference ends, the pixel goes on from the start of the
 // reference with dz := z (rebasing): one reference serves every pixel and no pixel strays
 // from it. The escape test and the limit are those of the other kernels: Count is the number
-// of iterations done before |z|^2 >= 4 was seen, or the limit.
+// of iterations done before |z|^2 >= 4 was seen, or the limit. A pixel near the reference
+// takes many iterations at once through the orbit's steps (BilinearSteps.h) where they hold;
+// an iteration whose Z_n or dz_n^2 lies below a double's range is done in 80-bit numbers.
 #include "engine/BilinearSteps.h"
 #include "engine/EngineTypes.h"
 #include "engine/Kernels.h"
