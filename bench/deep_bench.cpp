@@ -1,7 +1,9 @@
-// Deep views in Perturbation: a 1920 x 1080 view about 1e-100 wide at 20 000 iterations (the
-// minibrot of period 84 nearest the tip of the antenna, its counts in the thousands) on one
-// thread and on every core, the cost per iteration beside float64 on a shallow view (Spirale,
-// 5000 iterations), and the reference orbit's time and memory for 1e5 and 1e6 iterations.
+// Deep views in Perturbation: 1920 x 1080 views 1e-99 and 1e-100 wide at 20 000 iterations (the
+// minibrot of period 84 nearest the tip of the antenna, its counts in the thousands) and one
+// 1e-298 wide (period 250, the differences below a double's range at first), on one thread and
+// on every core, the cost per iteration beside float64 on a shallow view (Spirale, 5000
+// iterations), and the reference orbit's time and memory for 1e5 and 1e6 iterations (with its
+// steps over many iterations).
 //
 //   deep_bench [THREADS]      (default: every core)
 #include "engine/CalculatorThread.h"
@@ -75,15 +77,24 @@ TResult Run(const TCalcJob& job)
     return {Seconds(t0), doc.Statistics().TotalIterations};
 }
 
-TCalcJob DeepJob(int threads, TPreciseReal& centreX)
+// A view about the minibrot of period `period` nearest the tip of the antenna: `half` on each
+// side of the nucleus, its centre `off` above the axis.
+struct TDeepView {
+    const char* Name;
+    int Period;
+    const char *Half, *Off;
+    mpfr_prec_t Bits;
+};
+
+TCalcJob DeepJob(int threads, const TDeepView& v, TPreciseReal& centreX)
 {
     const int width = 1920, height = 1080;
-    const mpfr_prec_t bits = 512;
-    Nucleus(84, bits, centreX);
-    // The minibrot is about 1.4e-100 across: a window 1e-99 wide, its centre 1e-100 off the axis.
+    const mpfr_prec_t bits = v.Bits;
+    centreX = TPreciseReal(bits);
+    Nucleus(v.Period, bits, centreX);
     TPreciseReal half(bits), cy(bits);
-    half.Parse("5e-100");
-    cy.Parse("1e-100");
+    half.Parse(v.Half);
+    cy.Parse(v.Off);
     auto window = std::make_shared<TPreciseWindow>(TPlaneWindow{}, bits);
     mpfr_sub(window->Left.Get(), centreX.Get(), half.Get(), MPFR_RNDN);
     mpfr_add(window->Right.Get(), centreX.Get(), half.Get(), MPFR_RNDN);
@@ -148,22 +159,31 @@ int main(int argc, char** argv)
     }
     std::printf("load %.2f %.2f %.2f, %d threads at most\n", load[0], load[1], load[2], all);
 
+    // The minibrot of period 84 is about 1.4e-100 across, the one of period 250 about 3e-299.
+    const TDeepView views[] = {
+        {"1e-99 (period 84)", 84, "5e-100", "1e-100", 512},
+        {"1e-100 (period 84)", 84, "5e-101", "1e-100", 512},
+        {"1e-298 (period 250)", 250, "5e-299", "2e-299", 1152},
+    };
     TPreciseReal centre(512);
     for (int threads : {all, 1}) {
-        const TResult deep = Run(DeepJob(threads, centre));
         const TResult shallow = Run(SpiraleJob(threads));
-        const double deepNs = deep.Seconds * 1e9 / double(deep.Iterations) * threads;
         const double shallowNs = shallow.Seconds * 1e9 / double(shallow.Iterations) * threads;
         std::printf(
-            "%2d threads: 1e-99 perturbation 1920x1080, 20000 it.: %.3f s, %lld iterations, %.2f ns/it "
-            "per thread\n",
-            threads, deep.Seconds, static_cast<long long>(deep.Iterations), deepNs);
-        std::printf(
-            "%2d threads: Spirale float64 1920x1080, 5000 it.:      %.3f s, %lld iterations, %.2f ns/it "
-            "per thread; perturbation / float64 per iteration: %.2f\n",
-            threads, shallow.Seconds, static_cast<long long>(shallow.Iterations), shallowNs,
-            deepNs / shallowNs);
+            "%2d threads: Spirale float64 1920x1080, 5000 it.: %.3f s, %lld iterations, %.2f ns/it per "
+            "thread\n",
+            threads, shallow.Seconds, static_cast<long long>(shallow.Iterations), shallowNs);
+        for (const TDeepView& v : views) {
+            const TResult deep = Run(DeepJob(threads, v, centre));
+            const double deepNs = deep.Seconds * 1e9 / double(deep.Iterations) * threads;
+            std::printf(
+                "%2d threads: %s perturbation 1920x1080, 20000 it.: %.3f s, %lld iterations, %.2f ns/it "
+                "per thread; perturbation / float64 per iteration: %.2f\n",
+                threads, v.Name, deep.Seconds, static_cast<long long>(deep.Iterations), deepNs,
+                deepNs / shallowNs);
+        }
     }
+    Nucleus(84, 512, centre);
 
     // The reference orbit of the nucleus (inside: it never escapes) at the view's precision.
     for (int n : {100000, 1000000}) {
@@ -172,10 +192,19 @@ int main(int argc, char** argv)
         const auto t0 = TClock::now();
         orbit.Compute(centre, TPreciseReal(0, 512), 512, n);
         const double s = Seconds(t0);
-        const double mb =
-            double(orbit.X.capacity() + orbit.Y.capacity() + orbit.Beyond.capacity()) * sizeof(double) / 1e6;
+        const double mb = (double(orbit.X.capacity() + orbit.Y.capacity()) * sizeof(double) +
+                           double(orbit.Beyond.capacity()) * sizeof(Extended)) /
+                          1e6;
         std::printf("reference orbit, %7d iterations at 512 bits: %.3f s, %.1f MB (resident +%.1f MB)\n",
                     orbit.Last(), s, mb, double(ResidentKilobytes() - before) / 1e3);
+        // The steps over many iterations for a 1920-pixel view 1e-99 wide.
+        const auto t1 = TClock::now();
+        orbit.BuildSteps(1e-99);
+        double steps = 0;
+        for (int j = 0; j < orbit.Steps.Levels(); ++j)
+            steps += orbit.Steps.Count(j);
+        std::printf("  its steps over many iterations: %.3f s, %.1f MB\n", Seconds(t1),
+                    steps * sizeof(TBilinearStep) / 1e6);
     }
     return 0;
 }

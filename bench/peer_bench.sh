@@ -77,7 +77,9 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)   ($(nproc) cores, best of $
 printf '%-10s %8s %14s %14s %10s' "view" "threads" "Quorbit (s)" "FractalNow (s)" "ratio"
 [ "$have_xaos" = 1 ] && printf ' %10s %10s' "XaoS (s)" "ratio"
 printf '\n'
-for view in Ensemble Spirale Cardioide; do
+views=(Ensemble Spirale Cardioide)
+[ -n "${DEEP_ONLY:-}" ] && views=()
+for view in "${views[@]}"; do
   [ "$have_xaos" = 1 ] && xaos_file "$peer/$view.config" "$out/$view.xaf"
   for n in "${threads[@]}"; do
     best_q="" best_f="" best_x=""
@@ -105,23 +107,30 @@ for view in Ensemble Spirale Cardioide; do
   done
 done
 
-# A deep view past the 80-bit numbers: 1.5e-50 x 1e-50 beside c = i, 1000 iterations, at a
-# smaller size (FractalNow iterates every pixel in MPFR, -l mp -L 256): Quorbit in Perturbation
-# (the automatic choice), FractalNow in multiple precision. One run each (DEEP_RUNS to change).
-deep_x=480 deep_y=320
+# Deep views past the 80-bit numbers beside c = i, at a smaller size (FractalNow iterates every
+# pixel in MPFR, -l mp -L BITS): 1.5e-50 x 1e-50 at 1000 iterations (256 bits) and 1.5e-100 x
+# 1e-100 at 2000 iterations (448 bits). Quorbit in Perturbation (the automatic choice),
+# FractalNow in multiple precision. One run each (DEEP_RUNS to change); DEEP_ONLY=1 runs only
+# these; DEEP_SIZE=WxH sets their size (default 480x320: FractalNow takes a minute on one thread).
+deep_size="${DEEP_SIZE:-480x320}"
+deep_x="${deep_size%x*}" deep_y="${deep_size#*x}"
 deep_runs="${DEEP_RUNS:-1}"
-printf '[Calcul]\r\nMaxIter=1000\r\n[Fen\xeatre]\r\n' > "$out/deep.qbx"
-printf 'Bord Gauche=-0.0000000000000000000000000000000000000000000000000074\r\n' >> "$out/deep.qbx"
-printf 'Bord Sup\xe9rieur=1.0000000000000000000000000000000000000000000000000053\r\n' >> "$out/deep.qbx"
-printf 'Bord Droit=0.0000000000000000000000000000000000000000000000000076\r\n' >> "$out/deep.qbx"
-printf 'Bord inf\xe9rieur=0.9999999999999999999999999999999999999999999999999953\r\n' >> "$out/deep.qbx"
-printf '[Couleurs]\r\nCouleur 0 Couleur=33554432\r\nCouleur 0 Position=0\r\n' >> "$out/deep.qbx"
-printf 'Couleur 1 Couleur=50331647\r\nCouleur 1 Position=1000\r\n' >> "$out/deep.qbx"
-cat > "$out/deep.config" <<'CONFIG'
+# deep_view NAME DIGITS LIMIT: the files of the view 1.5e-DIGITS x 1e-DIGITS beside c = i.
+deep_view() {
+  local name="$1" digits="$2" limit="$3" zeros
+  zeros=$(printf '%0*d' $((digits - 1)) 0)
+  printf '[Calcul]\r\nMaxIter=%d\r\n[Fen\xeatre]\r\n' "$limit" > "$out/$name.qbx"
+  printf 'Bord Gauche=-0.%s074\r\n' "$zeros" >> "$out/$name.qbx"
+  printf 'Bord Sup\xe9rieur=1.%s053\r\n' "$zeros" >> "$out/$name.qbx"
+  printf 'Bord Droit=0.%s076\r\n' "$zeros" >> "$out/$name.qbx"
+  printf 'Bord inf\xe9rieur=0.%s953\r\n' "$(printf '%0*d' $((digits - 1)) 0 | tr 0 9)" >> "$out/$name.qbx"
+  printf '[Couleurs]\r\nCouleur 0 Couleur=33554432\r\nCouleur 0 Position=0\r\n' >> "$out/$name.qbx"
+  printf 'Couleur 1 Couleur=50331647\r\nCouleur 1 Position=%d\r\n' "$limit" >> "$out/$name.qbx"
+  cat > "$out/$name.config" << CONFIG
 c075
 mandelbrot
-0.0000000000000000000000000000000000000000000000000001 1.0000000000000000000000000000000000000000000000000003 1.5e-50 1e-50
-2 1000
+0.${zeros}001 1.${zeros}003 1.5e-$digits 1e-$digits
+2 $limit
 1
 0x0
 iterationcount
@@ -130,17 +139,22 @@ identity
 0.025 0
 0 0xff 0.25 0xffffff 0.5 0xffff00 0.75 0xff0000 1 0xff
 CONFIG
-for n in "${threads[@]}"; do
-  best_q="" best_f=""
-  for ((r = 0; r < deep_runs; ++r)); do
-    t=$(wall "$binary" --render "$out/deep.qbx" --output "$out/q.bmp" --size "${deep_x}x${deep_y}" \
-      --threads "$n" --quiet)
-    best_q=$(min "$best_q" "$t")
-    t=$(wall fractalnow -c "$out/deep.config" -x "$deep_x" -y "$deep_y" -j "$n" -i 1 -l mp -L 256 \
-      -o "$out/f.ppm")
-    best_f=$(min "$best_f" "$t")
+}
+for deep in "1e-50 50 1000 256" "1e-100 100 2000 448"; do
+  read -r name digits limit bits <<< "$deep"
+  deep_view "$name" "$digits" "$limit"
+  for n in "${threads[@]}"; do
+    best_q="" best_f=""
+    for ((r = 0; r < deep_runs; ++r)); do
+      t=$(wall "$binary" --render "$out/$name.qbx" --output "$out/q.bmp" --size "${deep_x}x${deep_y}" \
+        --threads "$n" --quiet)
+      best_q=$(min "$best_q" "$t")
+      t=$(wall fractalnow -c "$out/$name.config" -x "$deep_x" -y "$deep_y" -j "$n" -i 1 -l mp -L "$bits" \
+        -o "$out/f.ppm")
+      best_f=$(min "$best_f" "$t")
+    done
+    awk -v v="$name ${deep_x}x${deep_y}" -v n="$n" -v q="$best_q" -v f="$best_f" \
+      'BEGIN { printf "%-10s %8d %14.3f %14.3f %10.4f\n", v, n, q, f, q / f }'
   done
-  awk -v v="1e-50 ${deep_x}x${deep_y}" -v n="$n" -v q="$best_q" -v f="$best_f" \
-    'BEGIN { printf "%-10s %8d %14.3f %14.3f %10.4f\n", v, n, q, f, q / f }'
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -161,6 +161,7 @@ void TCalculation::Calculate()
         else
             FReference->Compute(FPerturbation->CenterX, FPerturbation->CenterY, FPerturbation->Bits, FMaxIter,
                                 FStop, FL.Gate);
+        FReference->BuildSteps(FPerturbation->DcMax);
     }
 
     FLowestBorderCount = BorderMinimum();

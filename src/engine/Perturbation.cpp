@@ -4,16 +4,32 @@
 #include "engine/PreciseWindow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // ---- The reference orbit --------------------------------------------------------------------
 
+namespace {
+// A point of the orbit this close to 0 is kept in 80-bit numbers: in double it would lose
+// digits (below 2^-1022) and then become 0.
+const double TinyBelow = std::ldexp(1.0, -960);
+} // namespace
+
+const TReferenceOrbit::TTinyPoint* TReferenceOrbit::TinyAt(int m) const
+{
+    const auto at =
+        std::lower_bound(Tiny.begin(), Tiny.end(), m, [](const TTinyPoint& t, int n) { return t.M < n; });
+    return at != Tiny.end() && at->M == m ? &*at : nullptr;
+}
+
 void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
                               const std::atomic<bool>* stop, TPauseGate* gate)
 {
+    Steps = {};
+    Tiny.clear();
     X.assign(1, 0.0);
     Y.assign(1, 0.0);
-    Beyond.assign(1, -4.0);
+    Beyond.assign(1, -4.0L);
     X.reserve(std::size_t(maxIter) + 1);
     Y.reserve(std::size_t(maxIter) + 1);
     Beyond.reserve(std::size_t(maxIter) + 1);
@@ -29,11 +45,16 @@ void TReferenceOrbit::Compute(const TPreciseReal& cx, const TPreciseReal& cy, mp
         mpfr_add(y.Get(), y.Get(), c_y.Get(), MPFR_RNDN);
         X.push_back(mpfr_get_d(x.Get(), MPFR_RNDN));
         Y.push_back(mpfr_get_d(y.Get(), MPFR_RNDN));
+        if (std::max(std::fabs(X.back()), std::fabs(Y.back())) < TinyBelow &&
+            !(mpfr_zero_p(x.Get()) && mpfr_zero_p(y.Get()))) {
+            Tiny.push_back({n, mpfr_get_ld(x.Get(), MPFR_RNDN), mpfr_get_ld(y.Get(), MPFR_RNDN)});
+            X.back() = Y.back() = 0;
+        }
         mpfr_sqr(x2.Get(), x.Get(), MPFR_RNDN);
         mpfr_sqr(y2.Get(), y.Get(), MPFR_RNDN);
         mpfr_add(r.Get(), x2.Get(), y2.Get(), MPFR_RNDN);
         mpfr_sub_ui(xy.Get(), r.Get(), 4, MPFR_RNDN);
-        Beyond.push_back(mpfr_get_d(xy.Get(), MPFR_RNDN));
+        Beyond.push_back(mpfr_get_ld(xy.Get(), MPFR_RNDN));
         if (mpfr_cmp_ui(r.Get(), 4) >= 0)
             break;
         if ((n & 255) == 0) {
@@ -82,6 +103,8 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     const double* const X = reference.X.data();
     const double* const Y = reference.Y.data();
     const int last = reference.Last();
+    const TBilinearSteps* const steps = reference.Steps.Empty() ? nullptr : &reference.Steps;
+    const int topLevel = steps ? steps->Levels() - 1 : 0;
 
     // dc in double (what double holds of it) and as mantissa * 2^ec.
     const double dcxd = double(dcx), dcyd = double(dcy);
@@ -101,14 +124,32 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
 
     for (;;) {
         if (!scaled) {
+            double dr = dx * dx + dy * dy;
             for (;;) {
-                const double tx = 2 * X[m] + dx, ty = 2 * Y[m] + dy;
-                const double ndx = tx * dx - ty * dy + dcxd;
-                const double ndy = tx * dy + ty * dx + dcyd;
-                dx = ndx;
-                dy = ndy;
-                ++m;
-                ++k;
+                if (steps && m > 0 && m < last && dr < steps->Step(0, m - 1).Radius2) {
+                    // The longest step from m that holds: from the highest level m - 1 is
+                    // aligned to, down to the single step (which holds).
+                    const unsigned t = unsigned(m - 1);
+                    int j = t == 0 ? topLevel : std::min(std::countr_zero(t), topLevel);
+                    while (j > 0 &&
+                           !(int(t >> j) < steps->Count(j) && dr < steps->Step(j, int(t >> j)).Radius2))
+                        --j;
+                    const TBilinearStep& s = steps->Step(j, int(t >> j));
+                    const double ndx = s.Ax * dx - s.Ay * dy + s.Bx * dcxd - s.By * dcyd;
+                    const double ndy = s.Ax * dy + s.Ay * dx + s.Bx * dcyd + s.By * dcxd;
+                    dx = ndx;
+                    dy = ndy;
+                    m += 1 << j;
+                    k += 1 << j;
+                } else {
+                    const double tx = 2 * X[m] + dx, ty = 2 * Y[m] + dy;
+                    const double ndx = tx * dx - ty * dy + dcxd;
+                    const double ndy = tx * dy + ty * dx + dcyd;
+                    dx = ndx;
+                    dy = ndy;
+                    ++m;
+                    ++k;
+                }
                 const double zx = X[m] + dx, zy = Y[m] + dy;
                 const double r = zx * zx + zy * zy;
                 if (k >= maxIter)
@@ -121,7 +162,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                         0)
                         return escaped(k, zx, zy);
                 }
-                double dr = dx * dx + dy * dy;
+                dr = dx * dx + dy * dy;
                 if (r < dr || m == last) {
                     dx = zx;
                     dy = zy;
@@ -148,12 +189,59 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
         }
         double s = e >= -1000 ? std::ldexp(1.0, e) : 0.0;
         double dsx = std::ldexp(cwx, ec - e), dsy = std::ldexp(cwy, ec - e);
+        // Whether the next iteration needs the 80-bit form: Z_m is tiny (or 0) and Z_m or dz
+        // lies below a double's range.
+        auto needsExtended = [&] {
+            return (m == 0 || X[m] * X[m] + Y[m] * Y[m] < TinyReference) &&
+                   (e < -1000 || reference.TinyAt(m));
+        };
+        bool extended = needsExtended();
         for (;;) {
-            const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
-            const double nwx = tx * wx - ty * wy + dsx;
-            const double nwy = tx * wy + ty * wx + dsy;
-            wx = nwx;
-            wy = nwy;
+            bool rescale = false;
+            if (extended) {
+                // dz' = (2 Z + dz) dz + dc in 80-bit numbers, whose exponent reaches far enough
+                // for Z, dz, dz^2 and dc alike (in double, Z or dz^2 would be 0).
+                const TReferenceOrbit::TTinyPoint* tiny = reference.TinyAt(m);
+                const Extended zX = tiny ? tiny->X : Extended(X[m]), zY = tiny ? tiny->Y : Extended(Y[m]);
+                const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
+                const Extended tx = 2 * zX + ddx, ty = 2 * zY + ddy;
+                const Extended nx = tx * ddx - ty * ddy + dcx, ny = tx * ddy + ty * ddx + dcy;
+                int ne = e;
+                const Extended nm = std::max(std::fabs(nx), std::fabs(ny));
+                if (nm != 0)
+                    std::frexp(nm, &ne);
+                wx = double(std::ldexp(nx, -ne));
+                wy = double(std::ldexp(ny, -ne));
+                e = ne;
+                rescale = true;
+            } else if (steps && m > 0 && m < last && steps->Step(0, m - 1).RadiusExp > e + 33) {
+                // |dz| = |w| 2^e < 2^(e + 33) lies within the single step's radius: the longest
+                // step that holds, as in double, on the mantissa (dz' 2^-e = A w + B dc 2^-e),
+                // unless A w or B dc 2^-e could leave a double's range.
+                const unsigned t = unsigned(m - 1);
+                int j = t == 0 ? topLevel : std::min(std::countr_zero(t), topLevel);
+                for (; j > 0; --j) {
+                    const int i = int(t >> j);
+                    if (i < steps->Count(j)) {
+                        const TBilinearStep& st = steps->Step(j, i);
+                        if (st.RadiusExp > e + 33 && st.AExp < 900 && st.BExp + ec - e < 900)
+                            break;
+                    }
+                }
+                const TBilinearStep& st = steps->Step(j, int(t >> j));
+                const double nwx = st.Ax * wx - st.Ay * wy + st.Bx * dsx - st.By * dsy;
+                const double nwy = st.Ax * wy + st.Ay * wx + st.Bx * dsy + st.By * dsx;
+                wx = nwx;
+                wy = nwy;
+                m += (1 << j) - 1;
+                k += (1 << j) - 1;
+            } else {
+                const double tx = 2 * X[m] + s * wx, ty = 2 * Y[m] + s * wy;
+                const double nwx = tx * wx - ty * wy + dsx;
+                const double nwy = tx * wy + ty * wx + dsy;
+                wx = nwx;
+                wy = nwy;
+            }
             ++m;
             ++k;
             // z = Z_m + dz: the difference is below 2^-470, it counts only beside a tiny Z_m.
@@ -163,10 +251,26 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 return maxIter;
             if (r >= NearCircle &&
                 (r > 4 + 1e-9 ||
-                 reference.Beyond[std::size_t(m)] + std::ldexp(2 * (zx * wx + zy * wy), e) >= 0))
+                 reference.Beyond[std::size_t(m)] + std::ldexp(Extended(2 * (zx * wx + zy * wy)), e) >= 0))
                 return escaped(k, zx, zy);
-            bool rescale = false;
-            if (m == last || r < TinyReference) {
+            const TReferenceOrbit::TTinyPoint* tiny = nullptr;
+            if ((m == last || r < TinyReference) && (tiny = reference.TinyAt(m))) {
+                // Z_m below a double's range: the full z decides, in 80-bit numbers; the next
+                // iteration too, unless the pixel rebases here.
+                const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
+                const Extended qx = tiny->X + ddx, qy = tiny->Y + ddy;
+                if (m == last || qx * qx + qy * qy < ddx * ddx + ddy * ddy) {
+                    int qe = e;
+                    const Extended qm = std::max(std::fabs(qx), std::fabs(qy));
+                    if (qm != 0)
+                        std::frexp(qm, &qe);
+                    wx = double(std::ldexp(qx, -qe));
+                    wy = double(std::ldexp(qy, -qe));
+                    e = qe;
+                    m = 0;
+                }
+                rescale = true;
+            } else if (m == last || r < TinyReference) {
                 // Z_m is tiny, or the reference ends: the full z decides. When |Z_m| lies far
                 // above |dz|, z is Z_m; otherwise both are summed in the scaled form.
                 const bool zeroZ = zx == 0 && zy == 0;
@@ -205,6 +309,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 dsx = std::ldexp(cwx, ec - e);
                 dsy = std::ldexp(cwy, ec - e);
             }
+            extended = (m == 0 || r < TinyReference) && (e < -1000 || reference.TinyAt(m));
         }
         scaled = false;
         if (direct) {
@@ -217,6 +322,17 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     }
 }
 
+namespace {
+// The orbit's points below a double's range among its first n.
+void CopyTiny(const TReferenceOrbit& from, std::size_t n, TReferenceOrbit* to)
+{
+    to->Tiny.clear();
+    for (const TReferenceOrbit::TTinyPoint& t : from.Tiny)
+        if (std::size_t(t.M) < n)
+            to->Tiny.push_back(t);
+}
+} // namespace
+
 void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr_prec_t bits, int maxIter,
                             TReferenceOrbit* orbit, const std::atomic<bool>* stop, TPauseGate* gate)
 {
@@ -228,6 +344,8 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
         orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
         orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
         orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+        orbit->Steps = {};
+        CopyTiny(FOrbit, n, orbit);
         ++Reused;
         return;
     }
@@ -244,6 +362,8 @@ void TReferenceCache::Fetch(const TPreciseReal& cx, const TPreciseReal& cy, mpfr
     orbit->X.assign(FOrbit.X.begin(), FOrbit.X.begin() + std::ptrdiff_t(n));
     orbit->Y.assign(FOrbit.Y.begin(), FOrbit.Y.begin() + std::ptrdiff_t(n));
     orbit->Beyond.assign(FOrbit.Beyond.begin(), FOrbit.Beyond.begin() + std::ptrdiff_t(n));
+    orbit->Steps = {};
+    CopyTiny(FOrbit, n, orbit);
 }
 
 int IteratePerturbedSpan(const TReferenceOrbit& reference, const Extended* dcx, const Extended* dcy,
@@ -281,6 +401,9 @@ TPerturbationPlane PerturbationPlane(const TPreciseWindow& window, int width, in
         p.Dx[x] = (Extended(x + std::size_t(place.XOrigin)) - mx) * hx;
     for (std::size_t y = 0; y < p.Dy.size(); ++y)
         p.Dy[y] = (Extended(y + std::size_t(place.YOrigin)) - my) * hy;
+    // The whole image's columns and rows 0..Whole lie at most (Whole + 1) / 2 spacings away.
+    p.DcMax = double(std::hypot((Extended(wholeWidth) + 1) / 2 * std::fabs(hx),
+                                (Extended(wholeHeight) + 1) / 2 * std::fabs(hy)));
     return p;
 }
 
@@ -310,5 +433,12 @@ TPerturbationPlane PerturbationPlane(Extended xScale, Extended xOffset, Extended
         mpfr_sub(d.Get(), v.Get(), p.CenterY.Get(), MPFR_RNDN);
         p.Dy[y] = d.ToExtended();
     }
+    // The whole image's corners lie farthest from the centre.
+    Extended ex = 0, ey = 0;
+    for (int x : {0, wholeWidth})
+        ex = std::max(ex, std::fabs(planeX(x) - planeX(wholeWidth / 2)));
+    for (int y : {0, wholeHeight})
+        ey = std::max(ey, std::fabs(planeY(y) - planeY(wholeHeight / 2)));
+    p.DcMax = double(std::hypot(ex, ey)) * (1 + 1e-9);
     return p;
 }

@@ -10,7 +10,10 @@
 // difference (|z_n| < |dz_n|), or the reference ends, the pixel goes on from the start of the
 // reference with dz := z (rebasing): one reference serves every pixel and no pixel strays
 // from it. The escape test and the limit are those of the other kernels: Count is the number
-// of iterations done before |z|^2 >= 4 was seen, or the limit.
+// of iterations done before |z|^2 >= 4 was seen, or the limit. A pixel near the reference
+// takes many iterations at once through the orbit's steps (BilinearSteps.h) where they hold;
+// an iteration whose Z_n or dz_n^2 lies below a double's range is done in 80-bit numbers.
+#include "engine/BilinearSteps.h"
 #include "engine/EngineTypes.h"
 #include "engine/Kernels.h"
 #include "engine/PreciseReal.h"
@@ -25,11 +28,25 @@ public:
     // Z_0 = 0 .. Z_Last, rounded to double: the orbit up to its escape (the first |Z|^2 >= 4
     // included) or up to maxIter iterations.
     std::vector<double> X, Y;
-    // |Z_n|^2 - 4 rounded to double: the escape test of a pixel whose orbit passes within a few
-    // ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding of
-    // |z|^2 near 4).
-    std::vector<double> Beyond;
+    // |Z_n|^2 - 4 in an 80-bit number: the escape test of a pixel whose orbit passes within a
+    // few ulps of the circle of radius 2 is decided from it (z = Z_n + dz, without the rounding
+    // of |z|^2 near 4). Its exponent reaches where a double's does not: next to the tip of the
+    // antenna |Z_n| lies as little as 1e-2000 below 2 in views 1e-4000 wide.
+    std::vector<Extended> Beyond;
     int Last() const { return int(X.size()) - 1; }
+    // The points of the orbit below a double's range (X, Y hold 0 there), in 80-bit numbers, in
+    // the order of their index M: near a nucleus deeper than 1e-300 the orbit passes that
+    // close to 0, and the pixels' differences there are as small.
+    struct TTinyPoint {
+        int M;
+        Extended X, Y;
+    };
+    std::vector<TTinyPoint> Tiny;
+    const TTinyPoint* TinyAt(int m) const;
+    // Steps over many iterations at once for the pixels near the reference (none: every
+    // iteration one by one). Built for an image by BuildSteps, after the orbit.
+    TBilinearSteps Steps;
+    void BuildSteps(double dcMax) { Steps.Build(X.data(), Y.data(), Beyond.data(), Last(), dcMax); }
 
     // Iterates C = (cx, cy) at `bits` bits. A stop request ends it early (the orbit is
     // shorter, the pixels rebase more often: the results stay the same); the pause gate, if
@@ -81,6 +98,9 @@ struct TPerturbationPlane {
     TPreciseReal CenterX, CenterY;
     mpfr_prec_t Bits = 128;
     std::vector<Extended> Dx, Dy; // columns 0..Width, rows 0..Height
+    // The largest |dc| of the whole image (a tile's is its whole image's, so that the steps and
+    // the counts are the same in both).
+    double DcMax = 0;
 };
 
 struct TPreciseWindow;

@@ -336,10 +336,13 @@ TView MinibrotView(int period, int width = 160, int height = 107)
     std::snprintf(guess, sizeof guess, "%.20e", -2 + 3.83 * std::pow(4.0, 1 - period));
     const TNucleus n = Nucleus(guess, "0", period, mpfr_prec_t(period * 4.2 + 128));
     EXPECT_TRUE(n.Found) << period;
-    const double size = std::atof(n.Size.c_str());
+    // The size as mantissa and decimal exponent: below 1e-308 it is no double.
+    const std::size_t e = n.Size.find('e');
+    const double mantissa = std::atof(n.Size.substr(0, e).c_str());
+    const int exponent = std::atoi(n.Size.substr(e + 1).c_str());
     char w[64], y[64];
-    std::snprintf(w, sizeof w, "%.3e", 5 * size);
-    std::snprintf(y, sizeof y, "%.3e", 0.7 * size);
+    std::snprintf(w, sizeof w, "%.3fe%d", 5 * mantissa, exponent);
+    std::snprintf(y, sizeof y, "%.3fe%d", 0.7 * mantissa, exponent);
     return {"minibrot of period " + std::to_string(period) + ", " + w,
             n.Cx,
             y,
@@ -357,6 +360,8 @@ bool Heavy(const TView& v)
 
 // Near the Misiurewicz point c = i (counts grow slowly with depth) and near minibrots (counts in
 // the thousands, pixels whose orbits pass close to 0 and must rebase), from 1e-20 to 1e-1000.
+// The minibrots lie near the tip of the antenna, where the orbits run along |z| = 2 (the
+// escape test and the steps over many iterations must not carry a pixel past its escape).
 TEST(PerturbationTest, CountsMatchTheDirectComputation)
 {
     const std::vector<TView> views = {
@@ -364,11 +369,15 @@ TEST(PerturbationTest, CountsMatchTheDirectComputation)
         {"i, 1e-100", "1e-101", "1", "1e-100", 2000},
         {"i, 1e-300", "3e-301", "1.0", "1e-300", 3000},
         // Past the exponent range of double: the differences live as mantissa and exponent.
+        {"i, 1e-400", "3e-401", "1.0", "1e-400", 3000, 80, 54},
         {"i, 1e-1000", "3e-1001", "1.0", "1e-1000", 4000, 40, 27},
         MinibrotView(20),
         MinibrotView(40),
         MinibrotView(128),
         MinibrotView(250, 80, 54),
+        // 1e-700: the reference passes within 1e-350 of 0, below a double's range, and so do
+        // the pixels' differences and their squares.
+        MinibrotView(583, 24, 16),
     };
     for (const TView& v : views) {
         if (Sanitized && Heavy(v)) {
@@ -457,5 +466,41 @@ TEST(PerturbationTest, ScansAndThreadsGiveTheSameImage)
                     single = std::move(doc);
             }
         }
+    }
+}
+
+// The steps over many iterations at once give the counts of the iterations one by one: the same
+// pixels with and without them, on views whose orbits run along |z| = 2 (the minibrots near the
+// tip of the antenna) and pass close to 0 (rebasing), with pixels that reach the limit inside a
+// step. Any pixel a step carried past its escape, or past a point it should have rebased at,
+// shows here as a count that differs.
+TEST(PerturbationTest, StepsOverManyIterationsKeepTheCounts)
+{
+    const std::vector<TView> views = {
+        MinibrotView(40), MinibrotView(128), {"i, 1e-300", "3e-301", "1.0", "1e-300", 3000}};
+    for (const TView& v : views) {
+        const TCalcJob job = PerturbationJob(v, smDefault, 1);
+        const TPerturbationPlane plane = PerturbationPlane(*job.Window, job.Width, job.Height);
+        TReferenceOrbit orbit;
+        orbit.Compute(plane.CenterX, plane.CenterY, plane.Bits, v.MaxIter);
+        std::vector<int> single;
+        for (int y = 0; y < job.Height; ++y)
+            for (int x = 0; x < job.Width; ++x)
+                single.push_back(
+                    IteratePerturbed(orbit, plane.Dx[std::size_t(x)], plane.Dy[std::size_t(y)], v.MaxIter));
+        orbit.BuildSteps(plane.DcMax);
+        ASSERT_FALSE(orbit.Steps.Empty()) << v.Name;
+        int differing = 0, limit = 0;
+        std::size_t i = 0;
+        for (int y = 0; y < job.Height; ++y)
+            for (int x = 0; x < job.Width; ++x, ++i) {
+                const int count =
+                    IteratePerturbed(orbit, plane.Dx[std::size_t(x)], plane.Dy[std::size_t(y)], v.MaxIter);
+                differing += count != single[i];
+                limit += count == v.MaxIter;
+            }
+        std::printf("[ view ] %s: %d of %zu counts differ with the steps (%d at the limit)\n", v.Name.c_str(),
+                    differing, single.size(), limit);
+        EXPECT_LE(differing, 2) << v.Name;
     }
 }
