@@ -44,10 +44,11 @@ struct TParamFileData;
 
 // What a document holds at once, beside its picture and the worker's buffers (which
 // CheckImageSize counts), while it starts computing an image of width x height in place of one
-// of oldPixels: the old picture stretched to the paint box, the new plane of colour indices
-// (2 bytes a pixel), and the old picture and indices until the new ones replace them. The
-// document's size checks count it.
-std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels);
+// of oldPixels: a second picture of the new size (the palette editor's preview beside the
+// picture shown, the old picture stretched), the new plane of colour indices (2 bytes a pixel,
+// 3 with the fractions of continuous colouring), and the old picture and indices until the new
+// ones replace them. The document's size checks count it.
+std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels, bool fractions = false);
 
 class TKestrova : public QWidget, public TCalcDocument {
     Q_OBJECT
