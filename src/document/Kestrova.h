@@ -91,6 +91,9 @@ public:
     bool ReadParam(const QString& fileName);
     // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
     void SetParams(const TParamFileData& data);
+    // "Dupliquer": takes the source's view as its parameter file gives it (limit, plane window
+    // with every digit of a deep view, palette), without a file (KestrovaDuplicate.cpp).
+    void CopyViewFrom(const TKestrova& source);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
 
