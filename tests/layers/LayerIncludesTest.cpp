@@ -153,8 +153,6 @@ const std::map<QString, QString>& KnownUnitCircles()
          QStringLiteral("the kernels' dispatch and their AVX2 forms share the kernels' types")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx512"),
          QStringLiteral("the kernels' dispatch and their AVX-512 forms share the kernels' types")},
-        {QStringLiteral("palette/ColorBars <-> palette/ColorMapRules"),
-         QStringLiteral("the colour map's rules work on the palette's bars")},
     };
     return known;
 }
