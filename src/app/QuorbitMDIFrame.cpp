@@ -46,7 +46,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -469,19 +468,8 @@ void TQuorbitMDIFrame::Dupliquerfentre1Click()
     TKestrova* source = ActiveDocument();
     if (!source)
         return;
-    // A private directory for the copy's parameter file; it goes away with everything in it.
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(QDir::tempPath()), mtError, mbOK);
-        return;
-    }
-    const QString file = dir.filePath(QStringLiteral("~~quorbit.qbx"));
-    QFile::remove(file);
-    if (!source->SaveParamAs(file))
-        return; // the document has said why
     TKestrova* copy = NewChild();
-    copy->ReadParam(file);
-    QFile::remove(file);
+    copy->CopyViewFrom(*source);
     copy->SetStoreView(true);
     copy->Image() = source->Image();
     copy->PaintBox->UpdateMapping();

@@ -12,6 +12,7 @@
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
+#include "document/ImagePreparation.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
 #include "document/ViewGeometry.h"
@@ -95,12 +96,14 @@ QSize PreferredWindowSize(QString* problem = nullptr)
 
 } // namespace
 
-std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels)
+std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels, bool fractions)
 {
     const std::int64_t pixels = std::int64_t(std::max(width, 0)) * std::int64_t(std::max(height, 0));
-    if (pixels >= (std::int64_t(1) << 36))
+    if (pixels >= (std::int64_t(1) << 36) || oldPixels >= (std::int64_t(1) << 36))
         return std::int64_t(1) << 40; // refused whatever the machine
-    return pixels * (4 + 2) + oldPixels * (4 + 2);
+    const std::int64_t indexBytes =
+        std::int64_t(sizeof(TColorIndex)) + (fractions ? sizeof(TColorFraction) : 0);
+    return pixels * (4 + indexBytes) + std::max<std::int64_t>(oldPixels, 0) * (4 + indexBytes);
 }
 
 TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
@@ -154,9 +157,14 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     layout->activate();
     panelLayout->activate();
     PaintBox->SetWindow(DefaultPlaneWindow);
-    // 4. An empty image in the panel's colour, the paint box's size.
+    // 4. An empty image in the panel's colour, the paint box's size. It is shown stretched over
+    // the box, so a large window starts with a small one: its picture is made at its first
+    // computation, away from the GUI thread (document/ImagePreparation.h).
     FImage = std::make_unique<TBitmapRanged>();
-    FImage->SetSize(PaintBox->width(), PaintBox->height());
+    if (std::int64_t(PaintBox->width()) * std::int64_t(PaintBox->height()) >= LargeImagePixels)
+        FImage->SetSize(16, 16);
+    else
+        FImage->SetSize(PaintBox->width(), PaintBox->height());
     FIndices.Reset(FImage->Width(), FImage->Height());
     FImage->Image().fill(Panel1->palette().color(QPalette::Window));
     // 5. The whole box (right and bottom exclusive): an image at the window's resolution is

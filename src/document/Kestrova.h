@@ -50,10 +50,11 @@ struct TParamFileData;
 
 // What a document holds at once, beside its picture and the worker's buffers (which
 // CheckImageSize counts), while it starts computing an image of width x height in place of one
-// of oldPixels: the old picture stretched to the paint box, the new plane of colour indices
-// (2 bytes a pixel), and the old picture and indices until the new ones replace them. The
-// document's size checks count it.
-std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels);
+// of oldPixels: a second picture of the new size (the palette editor's preview beside the
+// picture shown, the old picture stretched), the new plane of colour indices (2 bytes a pixel,
+// 3 with the fractions of continuous colouring), and the old picture and indices until the new
+// ones replace them. The document's size checks count it.
+std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels, bool fractions = false);
 
 class TKestrova : public QWidget, public TCalcDocument {
     Q_OBJECT
@@ -96,6 +97,9 @@ public:
     bool ReadParam(const QString& fileName);
     // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
     void SetParams(const TParamFileData& data);
+    // "Dupliquer": takes the source's view as its parameter file gives it (limit, plane window
+    // with every digit of a deep view, palette), without a file (KestrovaDuplicate.cpp).
+    void CopyViewFrom(const TKestrova& source);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
 

@@ -13,6 +13,7 @@
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
+#include "document/ImagePreparation.h"
 #include "document/Kestrova.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
@@ -33,8 +34,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -42,6 +45,50 @@ namespace {
 const QString AbsolutePriorityWarning =
     QStringLiteral("Si vous donnez la priorité absolue,\rle calcul passera avant tous les autres programmes, "
                    "qui pourront répondre lentement jusqu'à sa fin.\r\rVoulez vous continuer ?");
+
+enum class TResize { Done, NoMemory };
+
+// Gives the picture and its indices the size width x height: a picture of another size is
+// replaced by the old one stretched over the new size, indices of another size by the old ones
+// stretched. Nothing changes when the memory cannot be had. A large image is made ready on a
+// thread of its own, `doc` showing that it is busy meanwhile; the caller checks that the
+// document still exists afterwards (the windows' events run during the wait).
+TResize ResizeImage(TBitmapRanged& image, TIndexPlane& indices, int width, int height, QRgb fill,
+                    TKestrova* doc)
+{
+    const bool samePicture = image.Width() == width && image.Height() == height;
+    if (samePicture && indices.Width() == width && indices.Height() == height)
+        return TResize::Done;
+    const bool large = std::int64_t(width) * std::int64_t(height) >= LargeImagePixels ||
+                       std::int64_t(image.Width()) * std::int64_t(image.Height()) >= LargeImagePixels;
+    // The old indices move to the preparation (no copy of them); they come back on a refusal.
+    auto oldIndices = std::make_shared<TIndexPlane>(std::move(indices));
+    indices = TIndexPlane();
+    auto prepared = std::make_shared<TPreparedImage>();
+    auto ok = std::make_shared<bool>(false);
+    const QImage oldPicture = image.Image();
+    auto work = [=] { *ok = PrepareImage(oldPicture, *oldIndices, width, height, fill, prepared.get()); };
+    if (!large) {
+        work();
+    } else {
+        const QPointer<TKestrova> alive(doc);
+        doc->Status(QStringLiteral("Préparation de l'image (%1 x %2 pixels)...").arg(width).arg(height));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        RunAwayFromGuiThread(work);
+        QGuiApplication::restoreOverrideCursor();
+        if (!alive)
+            return TResize::Done;
+    }
+    if (!*ok) {
+        indices = std::move(*oldIndices);
+        return TResize::NoMemory;
+    }
+    // A picture of the same size stays as it is (only its indices were of another size).
+    if (!samePicture)
+        image.SetImage(prepared->Picture);
+    indices = std::move(prepared->Indices);
+    return TResize::Done;
+}
 
 } // namespace
 
@@ -60,7 +107,8 @@ void TKestrova::Compute()
     if (!CheckImageSize(
             imageRect.Right, imageRect.Bottom, &sizeMessage,
             DocumentAllocationBytes(imageRect.Right, imageRect.Bottom,
-                                    std::int64_t(FImage->Width()) * std::int64_t(FImage->Height())))) {
+                                    std::int64_t(FImage->Width()) * std::int64_t(FImage->Height()),
+                                    FIndices.HasFractions() || FColouring == coContinuous))) {
         MessageDlg(sizeMessage, mtError, mbOK);
         return;
     }
@@ -73,19 +121,22 @@ void TKestrova::Compute()
     TComputation computation = BuildComputation(request);
     PaintBox->SetWindow(computation.Window);
     SetPreciseWindow(computation.Precise);
-    // The old picture shows until the worker overwrites it: stretched to the paint box and
-    // back when the image changes size, as it is when the size stays.
+    // The old picture shows until the worker overwrites it: stretched to the new size, as are
+    // its indices. A large image is made ready away from the GUI thread, which meanwhile paints.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
     // A view resized with its scale kept shows the old picture where its points fall instead.
     const bool resizedView =
         !sameSize && request.Mapping && CanMovePicture(FImage->Mapping(), computation.Mapping);
-    const QImage previous =
-        sameSize      ? QImage()
-        : resizedView ? MovedPicture(FImage->Image(), FImage->Mapping(), computation.Mapping, imageRect.Right,
-                                     imageRect.Bottom, Panel1->palette().color(QPalette::Window))
-                      : FImage->Image().scaled(PaintBox->width(), PaintBox->height(), Qt::IgnoreAspectRatio,
-                                               Qt::FastTransformation);
-    if (!FImage->SetSize(imageRect.Right, imageRect.Bottom)) {
+    const QImage moved =
+        resizedView ? MovedPicture(FImage->Image(), FImage->Mapping(), computation.Mapping, imageRect.Right,
+                                   imageRect.Bottom, Panel1->palette().color(QPalette::Window))
+                    : QImage();
+    const QPointer<TKestrova> alive(this);
+    const TResize resized = ResizeImage(*FImage, FIndices, imageRect.Right, imageRect.Bottom,
+                                        Panel1->palette().color(QPalette::Window).rgb(), this);
+    if (!alive)
+        return; // closed while the image was made ready
+    if (resized == TResize::NoMemory) {
         PaintBox->SetWindow(window);
         SetPreciseWindow(precise);
         MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
@@ -100,15 +151,8 @@ void TKestrova::Compute()
         FImage->Mapping() = computation.Mapping; // a moved view keeps its factors to the last bit
     else
         FImage->UpdateMapping();
-    if (resizedView) {
-        FImage->Image() = previous;
-    } else if (!sameSize) {
-        QPainter painter(&FImage->Image());
-        painter.drawImage(QRect(0, 0, FImageRect.Right, FImageRect.Bottom), previous);
-    }
-    // The indices go with the picture: the old ones, stretched, until the worker draws.
-    if (FIndices.Width() != FImage->Width() || FIndices.Height() != FImage->Height())
-        FIndices = FIndices.Scaled(FImage->Width(), FImage->Height());
+    if (resizedView)
+        FImage->Image() = moved;
     // Continuous colouring keeps each pixel's fraction beside its index, for recolouring.
     if (FIndices.HasFractions() != (FColouring == coContinuous))
         FIndices.SetFractions(FColouring == coContinuous);

@@ -73,14 +73,6 @@ TColor InterpolateColor(TColor c1, TColor c2, int span, int offset)
     return Interpolate64(c1, c2, span, offset);
 }
 
-int ColorBarCount(const TColorBarsData& data)
-{
-    int n = 0;
-    while (n < MaxColorBars && data.Bars[n].Position != -1)
-        ++n;
-    return n;
-}
-
 void ResetColorBarsData(TColorBarsData& data)
 {
     data = TColorBarsData{}; // every slot free (-1, colour 0), limit 0

@@ -1,30 +1,10 @@
 #pragma once
 // The palette record, the colour helpers and the builders of the colour map.
 #include "base/Color.h"
+#include "palette/ColorBarsData.h"
 
 #include <array>
 #include <cstdint>
-
-constexpr int MaxColorBars = 100;
-
-struct TColorBarRec {
-    std::int32_t Position = -1; // iteration count; -1 marks a free slot
-    TColor Color = 0;
-    bool operator==(const TColorBarRec&) const = default;
-};
-
-// A palette: the cursors are the slots before the first free one (all 100 when none is free).
-struct TColorBarsData {
-    std::array<TColorBarRec, MaxColorBars> Bars{};
-    std::int32_t MaxIter = 0; // iteration limit the palette was laid out for
-    // "Répéter la palette": counts above the highest cursor repeat the map from the lowest
-    // cursor to the highest one, over and over, instead of staying black.
-    bool Repeat = false;
-    // The colour cycle: the colours of counts 1..MaxIter-1 moved that many counts down, the
-    // higher ones coming round again from the top (see palette/ColorMapRules.h).
-    std::int32_t Cycle = 0;
-    bool operator==(const TColorBarsData&) const = default;
-};
 
 struct TRGB {
     std::uint8_t R = 0, G = 0, B = 0;
@@ -34,9 +14,6 @@ TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 TColor ColorFromReals(double r, double g, double b);
 TRGB SplitColor(TColor color);
 TColor InterpolateColor(TColor c1, TColor c2, int span, int offset);
-
-// Number of cursors: slots before the first Position of -1, at most 100.
-int ColorBarCount(const TColorBarsData& data);
 
 void ResetColorBarsData(TColorBarsData& data);
 // Builds the 65536-entry map from the cursors in their stored order (descending pairs skipped),

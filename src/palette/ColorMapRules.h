@@ -3,7 +3,7 @@
 // cursor ("Répéter la palette") and moving it round by a colour cycle. Both leave the map as it
 // is when off (Repeat false, Cycle 0), so a palette without them colours exactly as before.
 #include "base/Color.h"
-#include "palette/ColorBars.h"
+#include "palette/ColorBarsData.h"
 
 // Entries above highest take the entries lowest..highest over and over: entry k := entry
 // lowest + (k - lowest) mod (highest - lowest + 1). Nothing when highest < lowest or when the

@@ -460,7 +460,7 @@ TEST_F(FrameTest, DuplicateShowsTheSourceImageAtOnceAndComputesNothing)
     EXPECT_EQ(copy->Image().Image(), source->Image().Image());
     EXPECT_EQ(copy->Image().Window(), source->Image().Window());
     EXPECT_EQ(copy->ColorMap(), source->ColorMap());
-    // The plane window went through the file's 18 significant digits.
+    // The plane window: the source's (no longer through a file's 18 significant digits).
     const TPlaneWindow cw = copy->Window(), sw = source->Window();
     for (auto [c, s] :
          {std::pair{cw.Left, sw.Left}, {cw.Top, sw.Top}, {cw.Right, sw.Right}, {cw.Bottom, sw.Bottom}})

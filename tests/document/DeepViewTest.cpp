@@ -338,3 +338,31 @@ TEST_F(DeepOptions, TypedDeepBoundsKeepTheirDigitsThroughTheCentreView)
         doc.reset();
     }
 }
+
+// "Dupliquer" copies the document in memory: the copy has the view its saved and reopened
+// parameter file gives (a deep window with every digit, the limit, an edited palette with its
+// options).
+TEST_F(DeepZoom, ADuplicateIsTheDocumentSavedAndOpenedAgain)
+{
+    TKestrova& d = MakeDocument();
+    d.SetMaxIter(3000);
+    d.Palette() = Palette({{0, 0x02000040}, {40, 0x0200C0FF}, {90, 0x02FFFFFF}, {200, 0x02FF8000}}, 3000);
+    d.Palette().Repeat = true;
+    d.Palette().Cycle = 17;
+    d.SetPreciseWindow(std::make_shared<TPreciseWindow>(Deep(L100, T100, R100, B100)));
+    ASSERT_TRUE(d.PreciseWindow() && d.PreciseWindow()->IsDeep());
+
+    const QString file = testenv::NewTempDir() + QStringLiteral("/vue.qbx");
+    ASSERT_TRUE(d.SaveParamAs(file));
+    TKestrova reopened(&host);
+    ASSERT_TRUE(reopened.ReadParam(file));
+    TKestrova copy(&host);
+    copy.CopyViewFrom(d);
+
+    EXPECT_EQ(copy.MaxIter(), reopened.MaxIter());
+    EXPECT_EQ(copy.Palette(), reopened.Palette());
+    EXPECT_EQ(copy.Window(), reopened.Window());
+    ASSERT_TRUE(copy.PreciseWindow() && reopened.PreciseWindow());
+    EXPECT_TRUE(*copy.PreciseWindow() == *reopened.PreciseWindow());
+    EXPECT_TRUE(*copy.PreciseWindow() == *d.PreciseWindow());
+}

@@ -159,8 +159,6 @@ const std::map<QString, QString>& KnownUnitCircles()
          QStringLiteral("a dock lays out its bars; a bar moves itself between docks")},
         {QStringLiteral("toolbars/FloatBarParent <-> toolbars/XToolBar"),
          QStringLiteral("a floating bar's window holds the bar; the bar floats in it")},
-        {QStringLiteral("palette/ColorBars <-> palette/ColorMapRules"),
-         QStringLiteral("the colour map's rules work on the palette's bars")},
     };
     return known;
 }
