@@ -10,9 +10,13 @@ namespace {
 
 const QColor Outline(40, 40, 60);
 
-QPixmap Blank(int width, int height)
+// A transparent pixmap of width x height device-independent pixels at the given device pixel
+// ratio. A painter on it draws in device-independent coordinates, so the same drawing code gives
+// the 16 x 16 picture at ratio 1 and a sharper one with ratio times as many pixels otherwise.
+QPixmap Blank(int width, int height, qreal ratio)
 {
-    QPixmap pixmap(width, height);
+    QPixmap pixmap(qRound(width * ratio), qRound(height * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
@@ -164,9 +168,9 @@ void DrawLed(QPainter& p, QPointF offset, const QColor& lit, bool glowing)
     p.drawEllipse(c, 5.5, 5.5);
 }
 
-QPixmap LedStrip(bool on)
+QPixmap LedStrip(bool on, qreal ratio)
 {
-    QPixmap pixmap = Blank(LedStripWidth, LedStripHeight);
+    QPixmap pixmap = Blank(LedStripWidth, LedStripHeight, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     if (on)
@@ -245,11 +249,11 @@ void DrawPreferences(QPainter& p)
 
 } // namespace
 
-QPixmap MakeGlyph(TGlyph glyph)
+QPixmap MakeGlyph(TGlyph glyph, qreal ratio)
 {
     if (glyph == TGlyph::LedOn || glyph == TGlyph::LedOff)
-        return LedStrip(glyph == TGlyph::LedOn);
-    QPixmap pixmap = Blank(GlyphSize, GlyphSize);
+        return LedStrip(glyph == TGlyph::LedOn, ratio);
+    QPixmap pixmap = Blank(GlyphSize, GlyphSize, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (glyph) {
@@ -292,13 +296,20 @@ QPixmap MakeGlyph(TGlyph glyph)
 
 QIcon MakeGlyphIcon(TGlyph glyph)
 {
-    const QPixmap pixmap = MakeGlyph(glyph);
     QIcon icon;
-    if (glyph == TGlyph::LedOn || glyph == TGlyph::LedOff) {
-        icon.addPixmap(pixmap.copy(0, 0, GlyphSize, GlyphSize), QIcon::Normal);
-        icon.addPixmap(pixmap.copy(GlyphSize, 0, GlyphSize, GlyphSize), QIcon::Disabled);
-    } else {
-        icon.addPixmap(pixmap, QIcon::Normal);
+    for (const qreal ratio : GlyphRatios) {
+        const QPixmap pixmap = MakeGlyph(glyph, ratio);
+        if (glyph == TGlyph::LedOn || glyph == TGlyph::LedOff) {
+            const int side = qRound(GlyphSize * ratio);
+            QPixmap normal = pixmap.copy(0, 0, side, side);
+            QPixmap disabled = pixmap.copy(side, 0, side, side);
+            normal.setDevicePixelRatio(ratio);
+            disabled.setDevicePixelRatio(ratio);
+            icon.addPixmap(normal, QIcon::Normal);
+            icon.addPixmap(disabled, QIcon::Disabled);
+        } else {
+            icon.addPixmap(pixmap, QIcon::Normal);
+        }
     }
     return icon;
 }

@@ -24,8 +24,14 @@ constexpr int GlyphSize = 16;
 constexpr int LedStripWidth = 32;
 constexpr int LedStripHeight = 16;
 
-// Draws the glyph on a transparent pixmap (for LedOn and LedOff: the 32 x 16 strip).
-QPixmap MakeGlyph(TGlyph glyph);
-// The icon of a button: the glyph, and for the LEDs the two halves of the strip as the normal
-// and the disabled picture.
+// The device pixel ratios an icon carries a picture for. A screen at another ratio gets the
+// nearest one scaled by QIcon.
+constexpr qreal GlyphRatios[] = {1.0, 2.0};
+
+// Draws the glyph on a transparent pixmap (for LedOn and LedOff: the 32 x 16 strip), in
+// device-independent pixels: at a ratio above 1 the pixmap has ratio times as many pixels each
+// way and that device pixel ratio, so the picture stays sharp on a high-density screen.
+QPixmap MakeGlyph(TGlyph glyph, qreal ratio = 1.0);
+// The icon of a button, with a picture for each of GlyphRatios: the glyph, and for the LEDs the
+// two halves of the strip as the normal and the disabled picture.
 QIcon MakeGlyphIcon(TGlyph glyph);
