@@ -145,8 +145,6 @@ const std::map<QString, QString>& KnownUnitCircles()
                         "render command does")},
         {QStringLiteral("app/RenderCommand <-> app/TileMerge"),
          QStringLiteral("the render options hold the tiles' options; the merge reads the render options")},
-        {QStringLiteral("document/DocumentColors <-> document/Kestrova"),
-         QStringLiteral("the document's colour command runs the palette editor on that document")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx2"),
          QStringLiteral("the kernels' dispatch and their AVX2 forms share the kernels' types")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx512"),
