@@ -137,9 +137,6 @@ QString UnitOf(const QString& file, const std::vector<TInclude>& includes, const
 const std::map<QString, QString>& KnownUnitCircles()
 {
     static const std::map<QString, QString> known = {
-        {QStringLiteral("app/CommandLine <-> app/RenderCommand"),
-         QStringLiteral(
-             "the command line runs the render command, whose texts use the command line's usage text")},
         {QStringLiteral("app/RenderCommand <-> app/RenderSequence"),
          QStringLiteral("the render options hold a sequence's options; a sequence renders each image as the "
                         "render command does")},
