@@ -2,6 +2,8 @@
 // What the command line asks for, decided before any window or display is needed: the
 // version, the help, the render command, or the explorer with its files. An option nobody
 // knows is a usage error (status 2), told in French with the usage, and opens no window.
+#include "app/UsageText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,6 @@ struct TCommandLine {
 // args: the arguments after the program name.
 TCommandLine ParseCommandLine(const QStringList& args);
 
-// The short usage shown after a usage error.
-QString UsageText();
 // The text of --help: the explorer's usage, then the render command's.
 QString FullHelpText();
 

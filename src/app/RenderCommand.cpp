@@ -1,11 +1,11 @@
 #include "app/RenderCommand.h"
 
-#include "app/CommandLine.h"
 #include "app/KernelWarning.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "app/RenderNames.h"
 #include "app/Signals.h"
+#include "app/UsageText.h"
 #include "app/VideoEncoder.h"
 #include "base/DateTime.h"
 #include "base/FileAccess.h"

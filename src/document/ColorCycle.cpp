@@ -1,8 +1,10 @@
 #include "document/ColorCycle.h"
 
-#include "document/Kestrova.h"
+#include "document/ColorDocument.h"
+#include "document/ColorPreview.h"
 #include "engine/BitmapRanged.h"
 #include "engine/ColorShift.h"
+#include "palette/ColorBars.h"
 #include "palette/ColorMapRules.h"
 
 #include <QAbstractButton>
@@ -28,8 +30,8 @@ void RecolorInto(QImage& image, const TIndexPlane& plane, const TColor* map, int
     }
 }
 
-TColorCycler::TColorCycler(TKestrova& doc, QAction* command)
-    : QObject(&doc), FDoc(doc), FCommand(command), FBase(std::make_unique<TColorMap>()),
+TColorCycler::TColorCycler(TColorDocument& doc, QAction* command)
+    : QObject(&doc.DocumentWidget()), FDoc(doc), FCommand(command), FBase(std::make_unique<TColorMap>()),
       FShifted(std::make_unique<TColorMap>())
 {
     FTimer.setTimerType(Qt::PreciseTimer);
@@ -74,7 +76,7 @@ void TColorCycler::Start()
     BuildColorMap(plain, *FBase);
     // Every command of the window stops the cycle (the cycle's own toggles it); keys and clicks
     // outside the menus too.
-    if (QWidget* top = FDoc.window()) {
+    if (QWidget* top = FDoc.DocumentWidget().window()) {
         for (QAction* action : top->findChildren<QAction*>()) {
             if (action != FCommand)
                 FCommandWatch << connect(action, &QAction::triggered, this, &TColorCycler::Stop);

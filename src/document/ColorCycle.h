@@ -17,7 +17,7 @@
 class QAction;
 class QImage;
 class TIndexPlane;
-class TKestrova;
+class TColorDocument;
 
 // Recolours image (already the plane's size, Format_RGB32) in place from the plane through map
 // (a plane with fractions: blended as a computation at that limit blends them).
@@ -29,7 +29,7 @@ public:
     // Steps a second, and counts moved per step.
     static constexpr int StepsPerSecond = 30;
 
-    TColorCycler(TKestrova& doc, QAction* command);
+    TColorCycler(TColorDocument& doc, QAction* command);
     ~TColorCycler() override;
 
     // Whether the document has an image to cycle: a finished computation of its limit whose
@@ -54,7 +54,7 @@ private:
     // The document's map and image at cycle c from the map without a cycle.
     void Show(int cycle);
 
-    TKestrova& FDoc;
+    TColorDocument& FDoc;
     QAction* FCommand;
     QTimer FTimer;
     std::unique_ptr<TColorMap> FBase;    // the palette's map without its cycle

@@ -2,8 +2,8 @@
 
 #include "base/MessageService.h"
 #include "base/Prefs.h"
+#include "document/ColorDocument.h"
 #include "document/ColorPreview.h"
-#include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
 #include "palette/ColorMapRules.h"
 #include "paletteeditor/ColorBar.h"
@@ -11,10 +11,12 @@
 
 #include <memory>
 
-bool EditDocumentColors(TKestrova& doc)
+bool EditDocumentColors(TColorDocument& doc)
 {
-    if (!PatternForm)
-        CreatePatternForms(doc.window() != &doc ? doc.window() : nullptr);
+    if (!PatternForm) {
+        QWidget& widget = doc.DocumentWidget();
+        CreatePatternForms(widget.window() != &widget ? widget.window() : nullptr);
+    }
     TPatternForm* form = PatternForm;
 
     // 1. The palette, laid out for the document's iteration limit.

@@ -7,6 +7,7 @@
 // answers the sub-window's close through its close query (closeEvent, or CanClose()).
 #include "base/Color.h"
 #include "base/DateTime.h"
+#include "document/ColorDocument.h"
 #include "document/ColorPreview.h"
 #include "document/IntRect.h"
 #include "document/ViewHistory.h"
@@ -56,7 +57,7 @@ struct TParamFileData;
 // ones replace them. The document's size checks count it.
 std::int64_t DocumentAllocationBytes(int width, int height, std::int64_t oldPixels, bool fractions = false);
 
-class TKestrova : public QWidget, public TCalcDocument {
+class TKestrova : public QWidget, public TCalcDocument, public TColorDocument {
     Q_OBJECT
 public:
     explicit TKestrova(TDocumentHost* host, QWidget* parent = nullptr);
@@ -70,9 +71,9 @@ public:
     // Asks the worker to stop and pumps events until it is done or its end has been handled.
     void WaitForThread();
     // The parameters changed: rebuild the colour map, normalise, compute, mark modified.
-    void Changed();
+    void Changed() override;
     // Shows a text by the status display rule (own status line / frame panel 1 / nowhere).
-    void Status(const QString& text);
+    void Status(const QString& text) override;
     // End-of-computation notifications (beep; the report hook).
     void HasFinished();
     // Gives the window the preferred outer size PrefWindowWidth x PrefWindowHeight.
@@ -180,17 +181,17 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
 
-    bool Computing() const { return FComputing; }
+    bool Computing() const override { return FComputing; }
     bool ThreadRunning() const;
     bool Modified() const { return FModified; }
-    void SetModified(bool modified) { FModified = modified; }
+    void SetModified(bool modified) override { FModified = modified; }
     bool StoreView() const { return FStoreView; }
-    void SetStoreView(bool store) { FStoreView = store; }
+    void SetStoreView(bool store) override { FStoreView = store; }
     TArithmetic Arithmetic() const { return FArithmetic; }
     void SetArithmetic(TArithmetic arithmetic) { FArithmetic = arithmetic; }
     TScanMode ScanMode() const { return FScanMode; }
     void SetScanMode(TScanMode mode) { FScanMode = mode; }
-    std::uint16_t MaxIter() const { return FMaxIter; }
+    std::uint16_t MaxIter() const override { return FMaxIter; }
     void SetMaxIter(std::uint16_t maxIter) { FMaxIter = maxIter; }
     Extended Epsilon() const { return FEpsilon; }
     bool WindowResolution() const { return FWindowResolution; }
@@ -199,23 +200,24 @@ public:
     void SetImageRect(const TIntRect& rect) { FImageRect = rect; }
     const TIntRect& DrawRect() const { return FDrawRect; }
     bool Preview() const { return FPreview; }
-    int ColorShift() const { return FColorShift; }
-    void SetColorShift(int shift) { FColorShift = shift; }
+    int ColorShift() const override { return FColorShift; }
+    void SetColorShift(int shift) override { FColorShift = shift; }
     // "Coloration continue": the colours of the escaped points without bands.
     TColouring Colouring() const { return FColouring; }
     void SetColouring(TColouring colouring) { FColouring = colouring; }
     std::uint16_t SkipStepValue() const { return FSkipStep; }
 
-    TColorBarsData& Palette() { return FPalette; }
+    TColorBarsData& Palette() override { return FPalette; }
     const TColorBarsData& Palette() const { return FPalette; }
-    TColorMap& ColorMap() { return *FColorMap; }
+    TColorMap& ColorMap() override { return *FColorMap; }
     const TColorMap& ColorMap() const { return *FColorMap; }
-    TBitmapRanged& Image() { return *FImage; }
+    TBitmapRanged& Image() override { return *FImage; }
     const TBitmapRanged& Image() const { return *FImage; }
     // The colour index of every pixel of the image, drawn with its colours (engine/IndexPlane.h).
-    const TIndexPlane& Indices() const { return FIndices; }
+    const TIndexPlane& Indices() const override { return FIndices; }
     // What the last computation leaves for colouring the image again (document/ColorPreview.h).
-    const TColorSource& ColorSource() const { return FColorSource; }
+    const TColorSource& ColorSource() const override { return FColorSource; }
+    QWidget& DocumentWidget() override { return *this; }
     // The plane window of the document (the paint box's).
     TPlaneWindow Window() const;
     void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too

@@ -137,18 +137,11 @@ QString UnitOf(const QString& file, const std::vector<TInclude>& includes, const
 const std::map<QString, QString>& KnownUnitCircles()
 {
     static const std::map<QString, QString> known = {
-        {QStringLiteral("app/CommandLine <-> app/RenderCommand"),
-         QStringLiteral(
-             "the command line runs the render command, whose texts use the command line's usage text")},
         {QStringLiteral("app/RenderCommand <-> app/RenderSequence"),
          QStringLiteral("the render options hold a sequence's options; a sequence renders each image as the "
                         "render command does")},
         {QStringLiteral("app/RenderCommand <-> app/TileMerge"),
          QStringLiteral("the render options hold the tiles' options; the merge reads the render options")},
-        {QStringLiteral("document/ColorCycle <-> document/Kestrova"),
-         QStringLiteral("the document owns its colour cycle, which recolours the document's image")},
-        {QStringLiteral("document/DocumentColors <-> document/Kestrova"),
-         QStringLiteral("the document's colour command runs the palette editor on that document")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx2"),
          QStringLiteral("the kernels' dispatch and their AVX2 forms share the kernels' types")},
         {QStringLiteral("engine/Kernels <-> engine/KernelsAvx512"),
