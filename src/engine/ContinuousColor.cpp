@@ -1,5 +1,6 @@
 #include "engine/ContinuousColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,73 @@ TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, 
     if (!(steps > 0))
         return 0;
     return TColorFraction(steps >= 255 ? 255 : int(steps));
+}
+
+void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
+                     const std::uint8_t* past, bool roundC, TColorFraction* out)
+{
+    constexpr int Block = 64;
+    alignas(64) double dx[Block], dy[Block], dcx[Block], dcy[Block], r[Block], half[Block], distance[Block];
+    bool active[Block];
+    for (int start = 0; start < count; start += Block) {
+        const int n = std::min(Block, count - start);
+        // The points in double, each brought to one iteration past the escaped one by the
+        // operations EscapeFraction makes; the others get their fraction here.
+        for (int j = 0; j < n; ++j) {
+            const int i = start + j;
+            active[j] = false;
+            dx[j] = 2, dy[j] = 0, dcx[j] = 0, dcy[j] = 0; // harmless values for the block loop
+            if (past[i] == FractionSkipped) {
+                out[i] = ColorFractionZero;
+                continue;
+            }
+            const Extended pcx = roundC ? Extended(double(cx[i])) : cx[i];
+            const Extended pcy = roundC ? Extended(double(cy[i])) : cy[i];
+            const Extended r0 = x[i] * x[i] + y[i] * y[i];
+            if (!std::isfinite(r0) || !(r0 >= 4)) {
+                out[i] = ColorFractionZero;
+                continue;
+            }
+            if (!(r0 < 1e30L && std::fabs(pcx) < 1e30L && std::fabs(pcy) < 1e30L) || past[i] > 1) {
+                out[i] = EscapeFraction(x[i], y[i], pcx, pcy, past[i]);
+                continue;
+            }
+            double px = double(x[i]), py = double(y[i]);
+            const double qcx = double(pcx), qcy = double(pcy);
+            if (past[i] == 0) {
+                const double xy = px * py;
+                px = px * px - py * py + qcx;
+                py = 2 * xy + qcy;
+            }
+            dx[j] = px, dy[j] = py, dcx[j] = qcx, dcy[j] = qcy;
+            active[j] = true;
+        }
+        // The remaining iterations and both logarithms, the same for every point of the block.
+        for (int j = 0; j < Block; ++j) {
+            double px = dx[j], py = dy[j];
+            for (int k = 1; k < ContinuationIterations; ++k) {
+                const double xy = px * py;
+                px = px * px - py * py + dcx[j];
+                py = 2 * xy + dcy[j];
+            }
+            r[j] = px * px + py * py;
+        }
+        for (int j = 0; j < Block; ++j)
+            half[j] = QuickLog2(r[j]) / 2;
+        for (int j = 0; j < Block; ++j)
+            distance[j] = QuickLog2(half[j]) - ContinuationIterations;
+        for (int j = 0; j < n; ++j) {
+            if (!active[j])
+                continue;
+            const int i = start + j;
+            if (!std::isfinite(r[j]) || !(r[j] > 1) || !QuickLogFits(half[j])) {
+                out[i] = ColorFractionZero;
+                continue;
+            }
+            const double steps = std::floor(distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
+            out[i] = !(steps > 0) ? 0 : TColorFraction(steps >= 255 ? 255 : int(steps));
+        }
+    }
 }
 
 TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter)

@@ -31,6 +31,15 @@ constexpr int ContinuationIterations = 4;
 // past the escaped one (0 or 1), which the continuation takes into account.
 TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, int past = 0);
 
+// The fractions of many points at once, each the one EscapeFraction gives: out[i] =
+// EscapeFraction(x[i], y[i], c, past[i]) with c = (cx[i], cy[i]), or c rounded to double
+// when roundC; past[i] = FractionSkipped gives ColorFractionZero (a point that did not
+// escape). The continuation and the logarithms run over blocks of points in double, which the
+// compiler turns into vector code; the few points outside a double's comfort go one by one.
+constexpr std::uint8_t FractionSkipped = 0xFF;
+void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
+                     const std::uint8_t* past, bool roundC, TColorFraction* out);
+
 // The count and the last iterate of a point computed in 80-bit floating point from z = 0, with
 // the loop of the 80-bit arithmetic (the same count as IterateExtended).
 struct TEscapePoint {

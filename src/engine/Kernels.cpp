@@ -573,15 +573,11 @@ int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Exten
     // ones the escaped one itself (but for the points they leave to the 80-bit loop).
     const bool rounded = arithmetic == arFloat64;
     const bool fixed = arithmetic == arFloat32 || arithmetic == arFixed32 || arithmetic == arFixed16;
-    for (int i = 0; i < done; ++i) {
-        if (counts[i] >= maxIter) {
-            fractions[i] = ColorFractionZero;
-            continue;
-        }
-        const Extended px = rounded ? Extended(double(cx[i])) : cx[i];
-        const Extended py = rounded ? Extended(double(cy[i])) : cy[i];
-        const int past = fixed && FitsFixedRange(cx[i], cy[i]) ? 0 : 1;
-        fractions[i] = EscapeFraction(lastX[std::size_t(i)], lastY[std::size_t(i)], px, py, past);
-    }
+    std::vector<std::uint8_t> past(n);
+    for (int i = 0; i < done; ++i)
+        past[std::size_t(i)] = counts[i] >= maxIter                    ? FractionSkipped
+                               : fixed && FitsFixedRange(cx[i], cy[i]) ? 0
+                                                                       : 1;
+    EscapeFractions(done, lastX.data(), lastY.data(), cx, cy, past.data(), rounded, fractions);
     return done;
 }
