@@ -353,10 +353,13 @@ bool TWorkerPool::RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock
     lock.lock();
     --FRunning;
     if (error) {
-        // Kept for the coordinator, which rethrows it at its next wait or at the end.
-        task.FError = error;
+        // The first one is kept for the coordinator, which rethrows it at its next wait or at
+        // the end. Later ones are let go at once: short of memory, each comes from the runtime's
+        // small emergency reserve for exceptions, and holding one per failed task would exhaust
+        // it, which ends the program at the next throw.
         if (!FFailure)
             FFailure = error;
+        error = nullptr;
         task.FState.store(TPoolTask::tsFailed);
     } else if (ok) {
         task.FState.store(TPoolTask::tsDone);
@@ -402,7 +405,6 @@ void TWorkerPool::Submit(TPoolTask& task)
 {
     std::lock_guard lock(FMutex);
     task.Awaited.store(false);
-    task.FError = nullptr;
     task.FCounted = false;
     task.FState.store(TPoolTask::tsPending);
     Pend(task);
@@ -459,7 +461,6 @@ void TWorkerPool::Release(TPoolTask& task)
         Unpend(task);
     task.FState.store(TPoolTask::tsIdle);
     task.Awaited.store(false);
-    task.FError = nullptr;
     Notify();
 }
 

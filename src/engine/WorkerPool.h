@@ -68,7 +68,6 @@ private:
     enum TState : std::uint8_t { tsIdle, tsPending, tsRunning, tsDone, tsFailed };
     std::atomic<std::uint8_t> FState{tsIdle};
     bool FCounted = false; // holds a place of the window (under the pool's mutex)
-    std::exception_ptr FError;
     // The task's entry among the pending ones while it is not there, kept so that putting it
     // back allocates nothing (a helper gives tasks back even when memory is short).
     TPendingTasks::node_type FNode;
