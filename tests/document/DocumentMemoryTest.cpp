@@ -2,12 +2,12 @@
 // an address-space limit (in a child process) a size whose picture alone fits, but not the
 // document's copies beside it, is refused before anything is allocated. A large image is made
 // ready away from the GUI thread, and a shortage there is said, never a crash.
+#include "AddressSpace.h"
 #include "document/ImagePreparation.h"
 #include "document/Kestrova.h"
 #include "engine/ImageDrawing.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -18,18 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The address space this process uses now, in bytes.
-[[maybe_unused]] std::int64_t AddressSpace()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 // In a child process limited to its present address space plus `room`: the checks of a
 // 4000 x 4000 document, as bits (1: the picture alone fits, 2: the whole document fits).

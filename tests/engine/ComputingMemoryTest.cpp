@@ -2,11 +2,11 @@
 // whichever thread ran short (its own or a helper lent by the program's computing threads):
 // nothing thrown leaves a computing thread, so the program lives on. Run in a child process
 // under an address-space limit.
+#include "AddressSpace.h"
 #include "FakeDocument.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ImageDrawing.h"
 
-#include <QFile>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,18 +17,6 @@
 using namespace testjob;
 
 namespace {
-
-// The address space this process uses now, in bytes.
-[[maybe_unused]] std::int64_t AddressSpace()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 enum TOutcome { Finished = 0, OutOfMemory = 1, OtherFailure = 2, NotLimited = 100 };
 
