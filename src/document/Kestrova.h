@@ -349,6 +349,7 @@ private:
     };
     // The old picture moved and scaled to the image mapping `to` (KestrovaExplore.cpp).
     void ShowMovedPicture(const TPlaneMapping& to);
+    void ShowMovedPicture(const TPlaneMapping& from, const TPlaneMapping& to);
     // Computes the view; a computation that runs is stopped at once for it (its rows are not
     // drawn any more, its view is not recorded) and the new one starts.
     void StartOrReplace();

@@ -143,8 +143,13 @@ void TKestrova::Compute()
         return;
     }
     FImageRect = imageRect;
-    // A view of the same size shows at once the old picture moved and scaled to it.
-    if (sameSize)
+    // A view of the same size shows at once the old picture moved and scaled to it. A new
+    // worker computes meanwhile: its rows are drawn on this thread, so only after the picture
+    // was moved. One that replaces a running computation waits for that one's end first, with
+    // the moved picture already shown.
+    const bool replacing = FController->Running();
+    const TPlaneMapping shownMapping = FImage->Mapping();
+    if (sameSize && replacing)
         ShowMovedPicture(computation.Mapping);
     FImage->Window() = computation.Window;
     if (request.Mapping)
@@ -164,6 +169,11 @@ void TKestrova::Compute()
     const TViewParams computed{FImage->Window(), FMaxIter, FPalette, computation.Precise, FColouring};
     QString failure;
     const TComputationController::TStart started = FController->Start(*computation.Job, &failure);
+    if (sameSize && !replacing) {
+        const TPlaneMapping mapping = FImage->Mapping();
+        ShowMovedPicture(shownMapping, computation.Mapping);
+        FImage->Mapping() = mapping;
+    }
     if (started != TComputationController::TStart::NoWorker)
         FComputedView = computed;
     switch (started) {

@@ -37,7 +37,11 @@ bool SameFactors(const TPlaneMapping& a, const TPlaneMapping& b)
 
 void TKestrova::ShowMovedPicture(const TPlaneMapping& to)
 {
-    const TPlaneMapping from = FImage->Mapping();
+    ShowMovedPicture(FImage->Mapping(), to);
+}
+
+void TKestrova::ShowMovedPicture(const TPlaneMapping& from, const TPlaneMapping& to)
+{
     if (SameFactors(from, to) || !CanMovePicture(from, to) || FImage->Width() <= 0 || FImage->Height() <= 0)
         return;
     FImage->Image() = MovedPicture(FImage->Image(), from, to, FImage->Width(), FImage->Height(),
