@@ -62,12 +62,11 @@ inline TColor BlendedColor(const TColor* map, TColorIndex index, TColorFraction 
     if (t == 0)
         return a;
     const TColor b = map[i + 1];
-    TColor c = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
-        c |= ((ca * std::uint32_t(ColorFractionSteps - t) + cb * std::uint32_t(t) + ColorFractionSteps / 2) /
-              ColorFractionSteps)
-             << shift;
-    }
-    return c;
+    // Each channel rounded to (ca * (64 - t) + cb * t + 32) / 64. Red and blue are blended
+    // together, 16 bits apart (a channel's sum stays below 2^14), green on its own.
+    static_assert(ColorFractionSteps == 64);
+    const std::uint32_t wa = std::uint32_t(ColorFractionSteps - t), wb = std::uint32_t(t);
+    const std::uint32_t redBlue = ((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb + 0x200020u) >> 6;
+    const std::uint32_t green = ((a & 0xFF00u) * wa + (b & 0xFF00u) * wb + 0x2000u) >> 6;
+    return TColor((redBlue & 0xFF00FFu) | (green & 0xFF00u));
 }

@@ -397,10 +397,11 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     if constexpr (Keep) {
         std::vector<Fixed> kx(std::size_t(std::max(m, 1))), ky(std::size_t(std::max(m, 1)));
         done = m > 0 ? VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk) : 0;
-        const Extended unit = Extended(std::int64_t{1} << Frac);
+        // 2^-Frac is exact, so the product is the quotient by 2^Frac (and far quicker).
+        const Extended scale = 1 / Extended(std::int64_t{1} << Frac);
         for (int k = 0; k < done; ++k) {
-            lastX[inside[k]] = Extended(kx[std::size_t(k)]) / unit;
-            lastY[inside[k]] = Extended(ky[std::size_t(k)]) / unit;
+            lastX[inside[k]] = Extended(kx[std::size_t(k)]) * scale;
+            lastY[inside[k]] = Extended(ky[std::size_t(k)]) * scale;
         }
     } else {
         done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
