@@ -237,4 +237,20 @@ TEST_F(DocumentViewChanges, ZoomHistoryStepAndDialogGiveTheComputedWindowToTheLa
     }
 }
 
+// The dialog maps what it shows on the paint box; cancelled, it leaves the document's deep view
+// as it was and the box mapping it from every digit (its 80-bit bounds coincide).
+TEST_F(DocumentViewChanges, CancelledDialogLeavesADeepViewMappedFromEveryDigit)
+{
+    PrefAutoCompute = false;
+    TKestrova& d = MakeDocument();
+    const std::shared_ptr<const TPreciseWindow> deep = DeepWindow();
+    d.SetPreciseWindow(deep);
+    SetModalHook([](QDialog*) { return mrCancel; });
+    d.EditOptions();
+    EXPECT_EQ(d.PreciseWindow(), deep);
+    const int w = d.PaintBox->width(), h = d.PaintBox->height();
+    EXPECT_TRUE(SameMapping(d.PaintBox->Mapping(), deep->Mapping(w, h)));
+    EXPECT_TRUE(std::isfinite(d.PaintBox->Mapping().FXScale));
+}
+
 } // namespace
