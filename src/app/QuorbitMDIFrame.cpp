@@ -472,7 +472,6 @@ void TQuorbitMDIFrame::Dupliquerfentre1Click()
     copy->CopyViewFrom(*source);
     copy->SetStoreView(true);
     copy->Image() = source->Image();
-    copy->PaintBox->UpdateMapping();
     copy->ColorMap() = source->ColorMap();
     copy->SetModified(false);
     copy->RepaintDocument();

@@ -1,6 +1,7 @@
 #include "document/Computation.h"
 
 #include "document/DeepView.h"
+#include "document/DocumentView.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
@@ -19,15 +20,15 @@ TComputation BuildComputation(const TComputationRequest& request)
     if (request.Mapping && !request.Precise) {
         c.Mapping = *request.Mapping;
         c.Mapping.FWindow = c.Window;
-    } else if (const TPreciseWindowPtr precise = PreciseFor(request.Window, request.Precise)) {
-        // A deep view is equalised at its own precision; the 80-bit window is its nearest form.
-        auto equalised = std::make_shared<TPreciseWindow>(*precise);
-        equalised->Equalize(viewWidth, viewHeight);
-        equalised->FitBits(std::max({viewWidth, viewHeight, request.Width, request.Height}));
-        c.Window = equalised->Nearest();
-        c.Precise = std::move(equalised);
     } else {
-        TPlaneMapping::EqualizeScales(c.Window, viewWidth, viewHeight);
+        // A deep view is equalised at its own precision; the 80-bit window is its nearest form.
+        TEqualizedView equalised = EqualizeView(request.Window, request.Precise, viewWidth, viewHeight);
+        c.Window = equalised.Window;
+        if (equalised.Precise) {
+            equalised.Precise->FitBits(std::max({viewWidth, viewHeight, request.Width, request.Height}));
+            c.Window = equalised.Precise->Nearest();
+            c.Precise = std::move(equalised.Precise);
+        }
     }
     if (!request.Mapping || request.Precise) {
         c.Mapping.FWindow = c.Window;

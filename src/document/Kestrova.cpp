@@ -148,15 +148,16 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 2. The computation's settings: the frame's scan mode, the limit and the arithmetic.
     FScanMode = FHost ? FHost->DefaultScanMode() : smDefault;
     FEpsilon = 1.0E-5L;
-    FArithmetic = arFixed32;
+    FView.Arithmetic = arFixed32;
     FDragging = false;
-    FMaxIter = 100;
+    FView.MaxIter = 100;
     // 3. The default plane window on the paint box's current size.
     QString sizeProblem;
     resize(PreferredWindowSize(&sizeProblem));
     layout->activate();
     panelLayout->activate();
-    PaintBox->SetWindow(DefaultPlaneWindow);
+    FView.SetWindow(DefaultPlaneWindow);
+    MapView();
     // 4. An empty image in the panel's colour, the paint box's size. It is shown stretched over
     // the box, so a large window starts with a small one: its picture is made at its first
     // computation, away from the GUI thread (document/ImagePreparation.h).
@@ -175,8 +176,8 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     FImageRect = FDrawRect;
     PaintBox->update();
     // 6. An empty palette laid out for the iteration limit.
-    ResetColorBarsData(FPalette);
-    FPalette.MaxIter = FMaxIter;
+    ResetColorBarsData(FView.Palette);
+    FView.Palette.MaxIter = FView.MaxIter;
     // 7. The first computation is recorded in the view history; the window takes the preferred size.
     FStoreView = true;
     SetPreferences();
@@ -239,29 +240,23 @@ void TKestrova::SetCaption(const QString& caption)
     setWindowTitle(caption);
 }
 
-TPlaneWindow TKestrova::Window() const
-{
-    return PaintBox->Window();
-}
-
 void TKestrova::SetWindow(const TPlaneWindow& window)
 {
-    PaintBox->SetWindow(window);
-}
-
-std::shared_ptr<const TPreciseWindow> TKestrova::PreciseWindow() const
-{
-    return PreciseFor(PaintBox->Window(), FPrecise);
+    FView.SetWindow(window);
+    MapView();
 }
 
 void TKestrova::SetPreciseWindow(const std::shared_ptr<const TPreciseWindow>& window)
 {
     if (!window)
         return;
-    FPrecise = window;
-    PaintBox->SetWindow(window->Nearest());
-    // Factors from every digit: the 80-bit bounds of a deep view may coincide.
-    PaintBox->Mapping() = window->Mapping(PaintBox->width(), PaintBox->height());
+    FView.SetPrecise(window);
+    MapView();
+}
+
+void TKestrova::MapView()
+{
+    PaintBox->Mapping() = FView.Mapping(PaintBox->width(), PaintBox->height());
 }
 
 QMdiSubWindow* TKestrova::SubWindow() const
@@ -373,9 +368,7 @@ void TKestrova::FormResize()
 {
     StatusBar1->setVisible(!(DisplayState() & Qt::WindowMaximized));
     FDrawRect = {0, 0, PaintBox->width(), PaintBox->height()};
-    PaintBox->UpdateMapping();
-    if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow())
-        PaintBox->Mapping() = precise->Mapping(PaintBox->width(), PaintBox->height());
+    MapView();
 }
 
 void TKestrova::SettleLayout()

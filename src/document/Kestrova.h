@@ -9,6 +9,7 @@
 #include "base/DateTime.h"
 #include "document/ColorDocument.h"
 #include "document/ColorPreview.h"
+#include "document/DocumentView.h"
 #include "document/IntRect.h"
 #include "document/ViewHistory.h"
 #include "engine/CalcDocument.h"
@@ -99,7 +100,8 @@ public:
     // Takes the iteration limit, plane window and palette of a view (what ReadParam reads).
     void SetParams(const TParamFileData& data);
     // "Dupliquer": takes the source's view as its parameter file gives it (limit, plane window
-    // with every digit of a deep view, palette), without a file (KestrovaDuplicate.cpp).
+    // with every digit of a deep view, palette), without a file, and shows it on its paint box
+    // (KestrovaDuplicate.cpp).
     void CopyViewFrom(const TKestrova& source);
     // "Enregistrer les paramètres sous...": returns true when a file was saved.
     bool Enregistrerlesparamtressous1Click();
@@ -187,12 +189,12 @@ public:
     void SetModified(bool modified) override { FModified = modified; }
     bool StoreView() const { return FStoreView; }
     void SetStoreView(bool store) override { FStoreView = store; }
-    TArithmetic Arithmetic() const { return FArithmetic; }
-    void SetArithmetic(TArithmetic arithmetic) { FArithmetic = arithmetic; }
+    TArithmetic Arithmetic() const { return FView.Arithmetic; }
+    void SetArithmetic(TArithmetic arithmetic) { FView.Arithmetic = arithmetic; }
     TScanMode ScanMode() const { return FScanMode; }
     void SetScanMode(TScanMode mode) { FScanMode = mode; }
-    std::uint16_t MaxIter() const override { return FMaxIter; }
-    void SetMaxIter(std::uint16_t maxIter) { FMaxIter = maxIter; }
+    std::uint16_t MaxIter() const override { return FView.MaxIter; }
+    void SetMaxIter(std::uint16_t maxIter) { FView.MaxIter = maxIter; }
     Extended Epsilon() const { return FEpsilon; }
     bool WindowResolution() const { return FWindowResolution; }
     void SetWindowResolution(bool on) { FWindowResolution = on; }
@@ -203,12 +205,12 @@ public:
     int ColorShift() const override { return FColorShift; }
     void SetColorShift(int shift) override { FColorShift = shift; }
     // "Coloration continue": the colours of the escaped points without bands.
-    TColouring Colouring() const { return FColouring; }
-    void SetColouring(TColouring colouring) { FColouring = colouring; }
+    TColouring Colouring() const { return FView.Colouring; }
+    void SetColouring(TColouring colouring) { FView.Colouring = colouring; }
     std::uint16_t SkipStepValue() const { return FSkipStep; }
 
-    TColorBarsData& Palette() override { return FPalette; }
-    const TColorBarsData& Palette() const { return FPalette; }
+    TColorBarsData& Palette() override { return FView.Palette; }
+    const TColorBarsData& Palette() const { return FView.Palette; }
     TColorMap& ColorMap() override { return *FColorMap; }
     const TColorMap& ColorMap() const { return *FColorMap; }
     TBitmapRanged& Image() override { return *FImage; }
@@ -218,11 +220,13 @@ public:
     // What the last computation leaves for colouring the image again (document/ColorPreview.h).
     const TColorSource& ColorSource() const override { return FColorSource; }
     QWidget& DocumentWidget() override { return *this; }
-    // The plane window of the document (the paint box's).
-    TPlaneWindow Window() const;
-    void SetWindow(const TPlaneWindow& window); // stores it; the mapping is recomputed too
+    // The document's view: its window, limit, arithmetic, colouring and palette.
+    const TDocumentView& View() const { return FView; }
+    // The plane window of the document (its view's).
+    TPlaneWindow Window() const { return FView.Window(); }
+    void SetWindow(const TPlaneWindow& window); // stores it; the paint box maps it
     // A deep view's window with every digit, while it goes with the plane window (else null).
-    std::shared_ptr<const TPreciseWindow> PreciseWindow() const;
+    std::shared_ptr<const TPreciseWindow> PreciseWindow() const { return FView.Precise(); }
     // Stores a deep window: the plane window becomes its nearest 80-bit form. Null: nothing.
     void SetPreciseWindow(const std::shared_ptr<const TPreciseWindow>& window);
 
@@ -335,12 +339,6 @@ protected:
 
 private:
     friend class TExplorer;
-    // A view reached by moving the one before (wheel, pan, keys): its image mapping, kept to
-    // the last bit, while the document's window is its window and the image has that size.
-    struct TMotionView {
-        TPlaneMapping Mapping;
-        int Width = 0, Height = 0;
-    };
     // What the last computation that ran to its end computed (its indices are all final).
     struct TCompletedView {
         TPlaneMapping Mapping;
@@ -368,6 +366,8 @@ private:
     // Where the picture is drawn relative to its place (it follows a pan drag).
     QPoint PictureOffset() const;
     void CreateMenus();
+    // The paint box is given the view's mapping on its grid.
+    void MapView();
     void HistoryStep(bool forward);
     // Tells the controller which rows of the image a drawing call has changed.
     void ReportRows(int top, int bottom);
@@ -391,11 +391,9 @@ private:
     TColorSource FColorSource;
     TIntRect FDrawRect;
     bool FComputing = false;
-    TColorBarsData FPalette;
+    TDocumentView FView;
     Extended FEpsilon = 0;
-    TArithmetic FArithmetic = arFixed32;
     TScanMode FScanMode = smDefault;
-    std::uint16_t FMaxIter = 0;
     std::uint16_t FSkipStep = 0;
     TIntRect FImageRect;
     bool FWindowResolution = false;
@@ -405,14 +403,12 @@ private:
     bool FPageSetupDone = false;
     int FPrintLeft = 0, FPrintTop = 0;
     bool FPreview = false;
-    TColouring FColouring = coBands;
 
     // The figures of the last computation, as its worker published them, with the end time
     // of the document.
     TCalcStatistics FStatistics;
     bool FZoomBandShown = false;
     TViewParams FComputedView;
-    std::shared_ptr<const TPreciseWindow> FPrecise; // see PreciseWindow()
     bool FHasResult = false;
     bool FSizeApplied = false;    // the preferred size was given to the first sub-window
     bool FInsideClose = false;    // guards the close query against re-entry
@@ -421,7 +417,6 @@ private:
     QString FLastStatus;          // the last status text, shown again when the window state changes
     TColorCycler* FColorCycler = nullptr;
     TExplorer* FExplorer = nullptr;
-    std::optional<TMotionView> FMotion;
     std::optional<TCompletedView> FCompleted;
     bool FReplacing = false;                             // the running computation stops for a newer view
     bool FInReplace = false;                             // StartOrReplace is waiting for the old end

@@ -108,19 +108,20 @@ void TKestrova::Compute()
             imageRect.Right, imageRect.Bottom, &sizeMessage,
             DocumentAllocationBytes(imageRect.Right, imageRect.Bottom,
                                     std::int64_t(FImage->Width()) * std::int64_t(FImage->Height()),
-                                    FIndices.HasFractions() || FColouring == coContinuous))) {
+                                    FIndices.HasFractions() || FView.Colouring == coContinuous))) {
         MessageDlg(sizeMessage, mtError, mbOK);
         return;
     }
 
     // The computation of the document's parameters: the plane window gets equal scales on
     // the paint box, the image its mapping of that window (the window is kept for a refusal).
-    const TPlaneWindow window = PaintBox->Window();
-    const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
+    const TPlaneWindow window = FView.Window();
+    const std::shared_ptr<const TPreciseWindow> precise = FView.Precise();
     const TComputationRequest request = ComputationRequest(imageRect);
     TComputation computation = BuildComputation(request);
-    PaintBox->SetWindow(computation.Window);
-    SetPreciseWindow(computation.Precise);
+    FView.SetWindow(computation.Window);
+    FView.SetPrecise(computation.Precise);
+    MapView();
     // The old picture shows until the worker overwrites it: stretched to the new size, as are
     // its indices. A large image is made ready away from the GUI thread, which meanwhile paints.
     const bool sameSize = FImage->Width() == imageRect.Right && FImage->Height() == imageRect.Bottom;
@@ -137,8 +138,9 @@ void TKestrova::Compute()
     if (!alive)
         return; // closed while the image was made ready
     if (resized == TResize::NoMemory) {
-        PaintBox->SetWindow(window);
-        SetPreciseWindow(precise);
+        FView.SetWindow(window);
+        FView.SetPrecise(precise);
+        MapView();
         MessageDlg(ImageTooLargeMessage(imageRect.Right, imageRect.Bottom), mtError, mbOK);
         return;
     }
@@ -159,14 +161,15 @@ void TKestrova::Compute()
     if (resizedView)
         FImage->Image() = moved;
     // Continuous colouring keeps each pixel's fraction beside its index, for recolouring.
-    if (FIndices.HasFractions() != (FColouring == coContinuous))
-        FIndices.SetFractions(FColouring == coContinuous);
+    if (FIndices.HasFractions() != (FView.Colouring == coContinuous))
+        FIndices.SetFractions(FView.Colouring == coContinuous);
 
-    FArithmetic = ApplyArithmeticCheck(computation.Check, FArithmetic);
-    computation.SetArithmetic(FArithmetic);
+    FView.Arithmetic = ApplyArithmeticCheck(computation.Check, FView.Arithmetic);
+    computation.SetArithmetic(FView.Arithmetic);
 
     // The document counts as computing only once its worker exists.
-    const TViewParams computed{FImage->Window(), FMaxIter, FPalette, computation.Precise, FColouring};
+    const TViewParams computed{FImage->Window(), FView.MaxIter, FView.Palette, computation.Precise,
+                               FView.Colouring};
     QString failure;
     const TComputationController::TStart started = FController->Start(*computation.Job, &failure);
     if (sameSize && !replacing) {
@@ -211,24 +214,23 @@ TCalculatorThread* TKestrova::CreateWorker(const TCalcJob& job)
 TComputationRequest TKestrova::ComputationRequest(const TIntRect& imageRect) const
 {
     TComputationRequest r;
-    r.Window = PaintBox->Window();
-    r.Precise = PreciseWindow();
+    r.Window = FView.Window();
+    r.Precise = FView.Precise();
     r.ViewWidth = PaintBox->width();
     r.ViewHeight = PaintBox->height();
     r.Width = imageRect.Right;
     r.Height = imageRect.Bottom;
-    r.MaxIter = FMaxIter;
-    r.Palette = FPalette;
+    r.MaxIter = FView.MaxIter;
+    r.Palette = FView.Palette;
     r.ColorMap = FColorMap.get();
-    r.Arithmetic = FArithmetic;
+    r.Arithmetic = FView.Arithmetic;
     r.AutomaticArithmetic = PrefAutoArithmetic;
     r.ScanMode = FScanMode;
     r.Preview = FPreview;
-    r.Colouring = FColouring;
+    r.Colouring = FView.Colouring;
     r.ColorShift = FColorShift;
-    if (FMotion && FMotion->Mapping.FWindow == r.Window && FMotion->Width == r.Width &&
-        FMotion->Height == r.Height && !r.Precise)
-        r.Mapping = FMotion->Mapping;
+    if (!r.Precise)
+        r.Mapping = FView.MotionMapping(r.Width, r.Height);
     return r;
 }
 
@@ -359,17 +361,12 @@ void TKestrova::HasFinished()
 
 void TKestrova::Changed()
 {
-    BuildColorMap(FPalette, *FColorMap);
+    BuildColorMap(FView.Palette, *FColorMap);
     const TChangePlan plan = PlanChange(PrefNormalize, PrefAutoCompute, FComputing);
     SettleLayout();
     if (plan.Equalize) {
-        if (const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow()) {
-            auto equalised = std::make_shared<TPreciseWindow>(*precise);
-            equalised->Equalize(PaintBox->width(), PaintBox->height());
-            SetPreciseWindow(equalised);
-        } else {
-            PaintBox->EqualizeWindow();
-        }
+        FView.Equalize(PaintBox->width(), PaintBox->height());
+        MapView();
     }
     if (plan.StopComputation)
         StopComputing();

@@ -7,11 +7,13 @@
 void TKestrova::CopyViewFrom(const TKestrova& source)
 {
     TParamFileData data;
-    data.MaxIter = source.FMaxIter;
+    data.MaxIter = source.FView.MaxIter;
     data.Window = source.Window();
     // The file carries every digit of a deep view only; an ordinary one, its 80-bit window.
     if (std::shared_ptr<const TPreciseWindow> precise = source.PreciseWindow(); precise && precise->IsDeep())
         data.Precise = precise;
-    data.Palette = source.FPalette;
+    data.Palette = source.FView.Palette;
     SetParams(data);
+    // The copy shows its view at once (the source's picture comes with it).
+    MapView();
 }

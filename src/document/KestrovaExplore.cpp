@@ -60,9 +60,8 @@ void TKestrova::StartOrReplace()
         // Came while the old computation ends: the loop below starts this view next; the
         // picture shows it already.
         FReplaceAgain = true;
-        if (FMotion && FMotion->Mapping.FWindow == PaintBox->Window() && FMotion->Width == FImage->Width() &&
-            FMotion->Height == FImage->Height())
-            ShowMovedPicture(FMotion->Mapping);
+        if (const std::optional<TPlaneMapping> moved = FView.MotionMapping(FImage->Width(), FImage->Height()))
+            ShowMovedPicture(*moved);
         return;
     }
     if (!FComputing) {
@@ -97,12 +96,12 @@ bool TKestrova::ComputePannedView(int dx, int dy, std::int64_t* computed)
 {
     const TIntRect imageRect = FWindowResolution ? WindowImageRect() : FImageRect;
     const int w = FImage->Width(), h = FImage->Height();
-    if (FComputing || !FCompleted || !FMotion || PreciseWindow() || imageRect.Right != w ||
+    if (FComputing || !FCompleted || !FView.Motion() || PreciseWindow() || imageRect.Right != w ||
         imageRect.Bottom != h || FCompleted->Width != w || FCompleted->Height != h ||
-        FCompleted->MaxIter != FMaxIter || !SameFactors(FCompleted->Mapping, FImage->Mapping()) ||
+        FCompleted->MaxIter != FView.MaxIter || !SameFactors(FCompleted->Mapping, FImage->Mapping()) ||
         FIndices.Width() != w || FIndices.Height() != h)
         return false;
-    if (!PanKeepsPoints(FCompleted->Mapping, FMotion->Mapping, w, h, dx, dy))
+    if (!PanKeepsPoints(FCompleted->Mapping, FView.Motion()->Mapping, w, h, dx, dy))
         return false;
     // A large move is computed by the worker, in the background, as any view.
     std::int64_t strips = 0;
@@ -118,16 +117,17 @@ bool TKestrova::ComputePannedView(int dx, int dy, std::int64_t* computed)
     if (!result)
         return false;
 
-    FArithmetic = c.Check.Arithmetic;
-    PaintBox->SetWindow(c.Window);
+    FView.Arithmetic = c.Check.Arithmetic;
+    FView.SetWindow(c.Window);
+    MapView();
     FImage->Image() = std::move(result->Image);
     FImage->Mapping() = c.Mapping;
     FIndices = std::move(result->Indices);
-    FComputedView = {c.Window, FMaxIter, FPalette, nullptr};
+    FComputedView = {c.Window, FView.MaxIter, FView.Palette, nullptr};
     FStatistics = result->Statistics;
     FStatistics.EndTime = DateTime::Time();
-    FColorSource = {true, FMaxIter, result->LowestBorderCount};
-    FCompleted = TCompletedView{c.Mapping, w, h, FMaxIter, FArithmetic};
+    FColorSource = {true, FView.MaxIter, result->LowestBorderCount};
+    FCompleted = TCompletedView{c.Mapping, w, h, FView.MaxIter, FView.Arithmetic};
     FHasResult = true;
     EnableResultCommands();
     RepaintDocument();
@@ -286,17 +286,14 @@ QPointF TExplorer::BoxToImage(QPointF boxPos) const
 TPlaneMapping TExplorer::CurrentMapping() const
 {
     const int iw = FDoc->FImage->Width(), ih = FDoc->FImage->Height();
-    const TPlaneWindow window = FDoc->PaintBox->Window();
-    if (FDoc->FMotion && FDoc->FMotion->Mapping.FWindow == window && FDoc->FMotion->Width == iw &&
-        FDoc->FMotion->Height == ih)
-        return FDoc->FMotion->Mapping;
+    const TPlaneWindow window = FDoc->FView.Window();
+    if (const std::optional<TPlaneMapping> moved = FDoc->FView.MotionMapping(iw, ih))
+        return *moved;
     if (FDoc->FImage->Window() == window)
         return FDoc->FImage->Mapping();
-    // The view as a computation would map it.
-    TPlaneWindow equalised = window;
-    TPlaneMapping::EqualizeScales(equalised, FDoc->PaintBox->width(), FDoc->PaintBox->height());
+    // The view as a computation would map it (its 80-bit window).
     TPlaneMapping m;
-    m.FWindow = equalised;
+    m.FWindow = EqualizeView(window, nullptr, FDoc->PaintBox->width(), FDoc->PaintBox->height()).Window;
     m.UpdateMapping(iw, ih);
     return m;
 }
@@ -316,8 +313,9 @@ void TExplorer::ResizeSettled()
     m.FXOffset = (bw - 1) / 2.0L - cx * m.FXScale;
     m.FYOffset = (bh - 1) / 2.0L - cy * m.FYScale;
     SetWindowFromFactors(m, bw, bh);
-    FDoc->FMotion = TKestrova::TMotionView{m, bw, bh};
-    FDoc->PaintBox->SetWindow(m.FWindow);
+    FDoc->FView.SetMotion(m, bw, bh);
+    FDoc->FView.SetWindow(m.FWindow);
+    FDoc->MapView();
     FDoc->FStoreView = false; // the same view, only more or less of it
     FLastPanComputed = -1;
     FDoc->StartOrReplace();
@@ -425,8 +423,8 @@ void TExplorer::DeepMove(QRectF band)
     const TIntRect r{int(std::lround(band.left())), int(std::lround(band.top())),
                      int(std::lround(band.right())), int(std::lround(band.bottom()))};
     std::optional<TPreciseWindow> precise =
-        PreciseZoomWindow(PreciseOrExact(FDoc->PaintBox->Window(), FDoc->FPrecise), FDoc->PaintBox->width(),
-                          FDoc->PaintBox->height(), r);
+        PreciseZoomWindow(PreciseOrExact(FDoc->FView.Window(), FDoc->FView.HeldPrecise()),
+                          FDoc->PaintBox->width(), FDoc->PaintBox->height(), r);
     if (!precise)
         return;
     if (BeyondDepthLimit(*precise)) {
@@ -434,7 +432,7 @@ void TExplorer::DeepMove(QRectF band)
         return;
     }
     FDoc->SetPreciseWindow(std::make_shared<TPreciseWindow>(std::move(*precise)));
-    FDoc->FMotion.reset();
+    FDoc->FView.ResetMotion();
     FDoc->FStoreView = true;
     FLastPanComputed = -1;
     FDoc->StartOrReplace();
@@ -449,9 +447,9 @@ void TExplorer::MoveTo(const TPlaneMapping& mapping, bool run, int dx, int dy)
         FDoc->Status(QStringLiteral("Vue impossible : les bornes de la fenêtre se confondent."));
         return;
     }
-    FDoc->FMotion = TKestrova::TMotionView{mapping, iw, ih};
-    FDoc->PaintBox->SetWindow(mapping.FWindow);
-    FDoc->FPrecise.reset();
+    FDoc->FView.SetMotion(mapping, iw, ih);
+    FDoc->FView.SetOrdinaryWindow(mapping.FWindow);
+    FDoc->MapView();
     FDoc->FStoreView = true;
     if (run)
         RunTick();

@@ -72,8 +72,9 @@ void TKestrova::PaintBoxMouseUp()
     // digit: the window with every digit.
     std::shared_ptr<TPreciseWindow> deep;
     if (window) {
-        std::optional<TPreciseWindow> precise = PreciseZoomWindow(
-            PreciseOrExact(PaintBox->Window(), FPrecise), PaintBox->width(), PaintBox->height(), FZoomRect);
+        std::optional<TPreciseWindow> precise =
+            PreciseZoomWindow(PreciseOrExact(FView.Window(), FView.HeldPrecise()), PaintBox->width(),
+                              PaintBox->height(), FZoomRect);
         if (precise && (precise->IsDeep() || PreciseWindow())) {
             if (BeyondDepthLimit(*precise)) {
                 FDragging = false;
@@ -92,8 +93,8 @@ void TKestrova::PaintBoxMouseUp()
         return;
     }
     NormalizeRect(FZoomRect);
-    PaintBox->SetWindow(*window);
-    SetPreciseWindow(deep);
+    FView.SetWindow(*window, deep);
+    MapView();
     FDragging = false;
     FStoreView = ZoomDialogForm()->StoreViewCheckBox->isChecked();
     Changed();
@@ -124,7 +125,7 @@ QWidget* ShowNormalLaidOut(TKestrova* doc)
 void TKestrova::ResizeWindowTo(int w, int h)
 {
     ShowNormalLaidOut(this)->resize(w, h);
-    PaintBox->UpdateMapping();
+    MapView();
 }
 
 void TKestrova::ResizeWindow(int dw, int dh)
@@ -175,12 +176,12 @@ void TKestrova::ShowHistory()
 void TKestrova::ApplyView(const TPlaneWindow& window, const std::shared_ptr<const TPreciseWindow>& precise,
                           const TViewParams& view)
 {
-    SetWindow(window);
     // A deep view comes back with every digit.
-    SetPreciseWindow(precise);
-    FPalette = view.Palette;
-    FMaxIter = std::uint16_t(std::clamp(view.MaxIter, 1, 65535));
-    FColouring = view.Colouring;
+    FView.SetWindow(window, precise);
+    FView.Palette = view.Palette;
+    FView.MaxIter = std::uint16_t(std::clamp(view.MaxIter, 1, 65535));
+    FView.Colouring = view.Colouring;
+    MapView();
     FStoreView = false;
     Changed();
 }
@@ -224,11 +225,13 @@ void TKestrova::EditOptions()
 {
     TParamDialog2* dialog = ParamDialog2Form();
     // 1. The window is restored from this copy when the dialog is cancelled.
-    const TPlaneWindow saved = PaintBox->Window();
+    const TPlaneWindow saved = FView.Window();
     const std::shared_ptr<const TPreciseWindow> precise = PreciseWindow();
+    // While it is open the dialog maps the windows it shows on the paint box.
+    MapView();
     dialog->FPaintBox = PaintBox;
     // 2. The dialog shows the document's settings.
-    dialog->MaxIterSpinEdit->setValue(FMaxIter);
+    dialog->MaxIterSpinEdit->setValue(FView.MaxIter);
     dialog->EpsilonEdit->SetValue(FEpsilon);
     dialog->SetEdgeWindow(saved);
     dialog->FPrecise = precise;
@@ -237,54 +240,56 @@ void TKestrova::EditOptions()
     dialog->UserResolutionRadio->setChecked(!FWindowResolution);
     dialog->WidthEdit->SetValue(FImageRect.Right);
     dialog->HeightEdit->SetValue(FImageRect.Bottom);
-    dialog->CalcModeCombo->setCurrentIndex(FArithmetic == arPerturbation ? TParamDialog2::PerturbationItem
-                                                                         : int(FArithmetic));
+    dialog->CalcModeCombo->setCurrentIndex(
+        FView.Arithmetic == arPerturbation ? TParamDialog2::PerturbationItem : int(FView.Arithmetic));
     dialog->CalcModeCombo->setEnabled(!PrefAutoArithmetic);
     dialog->ScanModeCombo->setCurrentIndex(FScanMode);
-    dialog->ContinuousCheck->setChecked(FColouring == coContinuous);
+    dialog->ContinuousCheck->setChecked(FView.Colouring == coContinuous);
     // 3. Cancelled: the window the dialog may have moved goes back.
     const int result = dialog->Execute();
     const std::shared_ptr<const TPreciseWindow> typed = dialog->TypedPrecise();
     dialog->FPrecise = nullptr;
     dialog->FPaintBox = nullptr;
     if (result != mrOk) {
-        PaintBox->SetWindow(saved);
+        MapView();
         return;
     }
-    // 4. Confirmed: the document takes the dialog's settings.
-    PaintBox->SetWindow(dialog->EdgeWindow());
+    // 4. Confirmed: the document takes the dialog's settings, its view all at once.
+    TDocumentView edited = FView;
     // A deep view keeps every digit, those typed or those it had.
-    if (typed)
-        SetPreciseWindow(typed);
-    else if (dialog->EdgeWindow() == saved)
-        SetPreciseWindow(precise);
+    edited.SetWindow(dialog->EdgeWindow(), typed ? typed : dialog->EdgeWindow() == saved ? precise : nullptr);
+    edited.MaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
+    const int arithmetic = dialog->CalcModeCombo->currentIndex();
+    if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
+        edited.Arithmetic = TArithmetic(arithmetic);
+    else if (arithmetic == TParamDialog2::PerturbationItem)
+        edited.Arithmetic = arPerturbation;
+    const TColouring colouring = dialog->ContinuousCheck->isChecked() ? coContinuous : coBands;
+    const bool recolour = colouring != FView.Colouring;
+    edited.Colouring = colouring;
+    // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
+    const bool fitted = edited.MaxIter != edited.Palette.MaxIter;
+    if (fitted) {
+        FitColorBarsData(edited.Palette, edited.MaxIter, AskFitPalette() == mrYes);
+        edited.Palette.MaxIter = edited.MaxIter;
+    }
+    FView = std::move(edited);
+    MapView();
+    if (fitted) {
+        BuildColorMap(FView.Palette, *FColorMap);
+        FStoreView = true;
+    }
     FEpsilon = dialog->EpsilonEdit->Value();
-    FMaxIter = std::uint16_t(std::clamp(dialog->MaxIterSpinEdit->value(), 1, 65535));
     if (dialog->WidthEdit->IsValid())
         FImageRect.Right = dialog->WidthEdit->Value();
     if (dialog->HeightEdit->IsValid())
         FImageRect.Bottom = dialog->HeightEdit->Value();
     FWindowResolution = dialog->NormalResolutionRadio->isChecked();
-    const int arithmetic = dialog->CalcModeCombo->currentIndex();
-    if (arithmetic >= arFloat80 && arithmetic <= arFixed16)
-        FArithmetic = TArithmetic(arithmetic);
-    else if (arithmetic == TParamDialog2::PerturbationItem)
-        FArithmetic = arPerturbation;
     const int scan = dialog->ScanModeCombo->currentIndex();
     if (scan >= smDefault && scan <= smProgressive)
         FScanMode = TScanMode(scan);
-    const TColouring colouring = dialog->ContinuousCheck->isChecked() ? coContinuous : coBands;
-    const bool recolour = colouring != FColouring;
     if (recolour)
         FModified = true; // the parameter file keeps it
-    FColouring = colouring;
-    // 5. A new limit: the palette fitted to it (after asking how) and the view recorded.
-    if (FMaxIter != FPalette.MaxIter) {
-        FitColorBarsData(FPalette, FMaxIter, AskFitPalette() == mrYes);
-        FPalette.MaxIter = FMaxIter;
-        BuildColorMap(FPalette, *FColorMap);
-        FStoreView = true;
-    }
     // 6. An image of its own size: the window resized so that it is shown unsqueezed.
     if (!FWindowResolution)
         NotSqueezed();
@@ -297,8 +302,8 @@ void TKestrova::EditOptions()
 
 bool TKestrova::SaveParamAs(const QString& fileName)
 {
-    if (!WriteParamFile(fileName, FMaxIter, PaintBox->Window(), FPalette, PreciseWindow().get(),
-                        FColouring)) {
+    if (!WriteParamFile(fileName, FView.MaxIter, FView.Window(), FView.Palette, PreciseWindow().get(),
+                        FView.Colouring)) {
         MessageDlg(QStringLiteral("Ne peut écrire dans %1").arg(fileName), mtError, mbOK);
         return false;
     }
@@ -329,16 +334,16 @@ bool TKestrova::ReadParam(const QString& fileName)
 
 void TKestrova::SetParams(const TParamFileData& data)
 {
-    FMaxIter = data.MaxIter;
+    FView.MaxIter = data.MaxIter;
     // The mapping follows at the caller's Changed or Compute. A window without extent on an
     // axis (equal opposite bounds) or with a bound beyond the reals has no scale: equalising it
     // would fill the window with not-a-number, which the next save would write into the file.
     // The document then keeps the default window.
-    PaintBox->Window() = IsUsableWindow(data.Window) || data.Precise ? data.Window : DefaultPlaneWindow;
-    FPrecise = data.Precise;
-    FPalette = data.Palette;
-    FPalette.MaxIter = FMaxIter;
-    FColouring = data.Colouring;
+    FView.Assign(IsUsableWindow(data.Window) || data.Precise ? data.Window : DefaultPlaneWindow,
+                 data.Precise);
+    FView.Palette = data.Palette;
+    FView.Palette.MaxIter = FView.MaxIter;
+    FView.Colouring = data.Colouring;
 }
 
 bool TKestrova::Enregistrerlesparamtressous1Click()

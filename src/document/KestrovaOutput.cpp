@@ -134,9 +134,9 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
     // The view the image shows: what its computation was made for, with the palette that colours
     // it now (the colour cycle moves it without computing).
     const bool computed = FHasResult && FColorSource.Valid;
-    const TPlaneWindow window = computed ? FComputedView.Window : PaintBox->Window();
-    const std::uint16_t limit = computed ? std::uint16_t(FComputedView.MaxIter) : FMaxIter;
-    const TColorBarsData palette = FPalette.MaxIter == limit ? FPalette : FComputedView.Palette;
+    const TPlaneWindow window = computed ? FComputedView.Window : FView.Window();
+    const std::uint16_t limit = computed ? std::uint16_t(FComputedView.MaxIter) : FView.MaxIter;
+    const TColorBarsData palette = FView.Palette.MaxIter == limit ? FView.Palette : FComputedView.Palette;
     QImage picture = FImage->Image();
     QString error;
     if (supersample > 1) {
@@ -148,7 +148,7 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
         request.MaxIter = limit;
         request.Palette = palette;
         request.ColorMap = nullptr;
-        request.Colouring = computed ? FComputedView.Colouring : FColouring;
+        request.Colouring = computed ? FComputedView.Colouring : FView.Colouring;
         const std::optional<QImage> computedPicture =
             ComputeSupersampledImage(request, supersample, this, &error);
         if (!computedPicture) {
@@ -159,8 +159,9 @@ bool TKestrova::SaveImageAs(const QString& fileName, int supersample)
         picture = *computedPicture;
     }
     if (format == efPng || format == efJpeg)
-        SetImageView(picture, limit, window, palette, (computed ? FComputedView.Precise : FPrecise).get(),
-                     computed ? FComputedView.Colouring : FColouring);
+        SetImageView(picture, limit, window, palette,
+                     (computed ? FComputedView.Precise : FView.HeldPrecise()).get(),
+                     computed ? FComputedView.Colouring : FView.Colouring);
     if (!WriteImageFile(picture, fileName, format, quality, &error)) {
         MessageDlg(error, mtError, mbOK);
         return false;
@@ -175,8 +176,8 @@ void TKestrova::ShowStatistics()
     if (FComputing)
         return;
     TStatistics* form = StatisticsWindow();
-    form->Fill(MakeComputationReport(Caption(), FArithmetic, FMaxIter, FStatistics, FStatistics.StartTime,
-                                     FStatistics.EndTime));
+    form->Fill(MakeComputationReport(Caption(), FView.Arithmetic, FView.MaxIter, FStatistics,
+                                     FStatistics.StartTime, FStatistics.EndTime));
     form->FillHistogram(FColorSource.Valid ? MakeEscapeHistogram(FIndices, FColorSource.MaxIter)
                                            : TEscapeHistogram{});
     RunModal(form);

@@ -3,8 +3,8 @@
 // scan mode, iteration limit, epsilon. Tab "Repère": the plane window, typed as its four edges
 // ("Fenêtre") or as a centre and a magnification ("Centre/grossissement"), and the size of
 // saved images. The document fills the controls, runs Execute and reads them back; while the
-// dialog is open it works on the document's paint box (FPaintBox), which holds the window and
-// the pixel size the magnifications refer to.
+// dialog is open it maps the windows it shows on the document's paint box (FPaintBox), whose
+// pixel size the magnifications refer to; the document's view changes only when it is confirmed.
 #include "document/ViewGeometry.h"
 #include "engine/PlaneMapping.h"
 #include "engine/PreciseWindow.h"

@@ -1,7 +1,8 @@
 #pragma once
 // A drawing surface that carries a window of the plane and its pixel mapping, sized by the
-// widget itself. It draws nothing of its own: its owner paints it through OnPaint (or a
-// subclass overrides paintEvent). Mouse events go to the signals below, with positions in the
+// widget itself. Its owner gives it the window to map (a document's view lives in the
+// document; the box only maps it and paints). It draws nothing of its own: its owner paints it through
+// OnPaint (or a subclass overrides paintEvent). Mouse events go to the signals below, with positions in the
 // box's own coordinates, when something is connected to them; otherwise they pass on to the
 // parent as usual.
 #include "engine/PlaneMapping.h"
@@ -21,7 +22,7 @@ public:
     // The four factors from the bounds and the current width() x height(), then the window.
     void SetWindow(Extended left, Extended top, Extended right, Extended bottom);
     void SetWindow(const TPlaneWindow& window);
-    // SetWindow with the stored window: after a resize or after FWindow was written directly.
+    // SetWindow with the stored window: after a resize or after the mapping was written.
     void UpdateMapping();
 
     Extended PixelToPlaneX(std::uint16_t px) const { return FMapping.PixelToPlaneX(px); }
@@ -34,7 +35,6 @@ public:
     void EqualizeWindow();
 
     const TPlaneWindow& Window() const { return FMapping.FWindow; }
-    TPlaneWindow& Window() { return FMapping.FWindow; }
     const TPlaneMapping& Mapping() const { return FMapping; }
     TPlaneMapping& Mapping() { return FMapping; }
 
