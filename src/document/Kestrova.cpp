@@ -49,6 +49,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegion>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -184,9 +185,16 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // list once it exists.
 
     PaintBox->OnPaint = [this](QPainter& painter) {
-        painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
-        // While a pan drag runs the picture follows the pointer.
-        painter.drawImage(ToQRect(FDrawRect).translated(PictureOffset()), FImage->Image());
+        // While a pan drag runs the picture follows the pointer. Only what the picture leaves
+        // uncovered is filled with the panel's colour (the picture is opaque).
+        const QRect picture = ToQRect(FDrawRect).translated(PictureOffset());
+        const QImage& image = FImage->Image();
+        const QRegion around = image.isNull() || image.hasAlphaChannel()
+                                   ? QRegion(PaintBox->rect())
+                                   : QRegion(PaintBox->rect()).subtracted(QRegion(picture));
+        for (const QRect& r : around)
+            painter.fillRect(r, Panel1->palette().color(QPalette::Window));
+        painter.drawImage(picture, image);
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;

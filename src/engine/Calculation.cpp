@@ -171,8 +171,7 @@ void TCalculation::Calculate()
     if (FJob.Preview)
         ScanProgressive(20, 10);
 
-    Call([this] { BeginCompute(); });
-    FStartTime = DateTime::Time();
+    BeginCompute();
 
     switch (FJob.ScanMode) {
     case smSkipLines:
@@ -192,15 +191,13 @@ void TCalculation::Calculate()
     // A task that failed after the scans stopped awaiting it (a stop) still ends in an error.
     FPool->RethrowFailure();
 
-    FEndTime = DateTime::Time();
-    ShowStatus(QString::fromUtf8("Terminé."));
+    ShowEnd();
 }
 
 void TCalculation::EndAfterFailure()
 {
     FlushSquares();
-    FEndTime = DateTime::Time();
-    ShowStatus(QString::fromUtf8("Terminé."));
+    ShowEnd();
 }
 
 // ---- The colour shift ---------------------------------------------------------------------
@@ -273,16 +270,44 @@ void TCalculation::BeginCompute()
 {
     FNextRefresh = TClock::now();
     RefreshDue(); // the first refresh one interval from now
-    ShowStatus(QString::fromUtf8("Calcul en cours..."));
-    FStartTime = DateTime::Time();
     FTotalIterations = 0;
     FInsideCount = 0;
     FSquarePixels = 0;
     FSquareIterations = 0;
     FUniformSquares = 0;
     FInsideSquares.clear();
-    FPixelCount = FDocument->PixelCount();
-    FSkipStep = FDocument->SkipStep();
+    const QString text = QString::fromUtf8("Calcul en cours...");
+    if (FJob.ScanMode == smSkipLines) {
+        // That scan orders its rows by the document's step: it waits for it.
+        Call([this, &text] {
+            ShowStatus(text);
+            FPixelCount = FDocument->PixelCount();
+            FSkipStep = FDocument->SkipStep();
+        });
+    } else {
+        // The others need nothing of the document to begin: the status is handed over without
+        // waiting for the GUI thread, which may be busy showing the new view meanwhile (the
+        // rows are computed ahead all the same). The pixel count is read at the end.
+        if (FL.KeepStatus)
+            FL.KeepStatus(text);
+        TCalcDocument* document = FDocument;
+        FDocument->Post([document, text] { document->ShowStatus(text); });
+        FPixelCountAtEnd = true;
+    }
+    FStartTime = DateTime::Time();
+}
+
+void TCalculation::ShowEnd()
+{
+    FEndTime = DateTime::Time();
+    const QString text = QString::fromUtf8("Terminé.");
+    if (FL.KeepStatus)
+        FL.KeepStatus(text);
+    Call([this, &text] {
+        if (FPixelCountAtEnd)
+            FPixelCount = FDocument->PixelCount();
+        FDocument->ShowStatus(text);
+    });
 }
 
 TCalcStatistics TCalculation::Statistics() const
