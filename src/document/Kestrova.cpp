@@ -184,6 +184,8 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 8. The recent-files entries of "&Fichier" are registered by the frame's recent-files
     // list once it exists.
 
+    // The box's painting covers all of it: the panel is not painted under it first.
+    PaintBox->setAttribute(Qt::WA_OpaquePaintEvent);
     PaintBox->OnPaint = [this](QPainter& painter) {
         // While a pan drag runs the picture follows the pointer. Only what the picture leaves
         // uncovered is filled with the panel's colour (the picture is opaque).
