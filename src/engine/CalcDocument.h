@@ -89,7 +89,8 @@ public:
     // Shows a status text by the document's status display rule.
     virtual void ShowStatus(const QString& text) = 0;
     // Values read late: the line-skipping step at the start of the scan; width * height at
-    // the start of the scan that needs the step, at its end for the others.
+    // the start of the scan that needs the step, in the first waiting call after the start for
+    // the others.
     virtual int SkipStep() const = 0;
     virtual std::int64_t PixelCount() const = 0;
     // The figures of the computation, at its end.

@@ -115,6 +115,11 @@ void TCalculation::Call(const std::function<void()>& f)
             explicit TInCall(bool& flag) : Flag(flag) { Flag = true; }
             ~TInCall() { Flag = false; }
         } inCall(FInCall);
+        // A start that did not wait leaves the document's pixel count to the first call that does.
+        if (FPixelCountPending) {
+            FPixelCount = FDocument->PixelCount();
+            FPixelCountPending = false;
+        }
         f();
     });
 }
@@ -287,12 +292,13 @@ void TCalculation::BeginCompute()
     } else {
         // The others need nothing of the document to begin: the status is handed over without
         // waiting for the GUI thread, which may be busy showing the new view meanwhile (the
-        // rows are computed ahead all the same). The pixel count is read at the end.
+        // rows are computed ahead all the same). The pixel count is read by the first call that
+        // waits.
         if (FL.KeepStatus)
             FL.KeepStatus(text);
         TCalcDocument* document = FDocument;
         FDocument->Post([document, text] { document->ShowStatus(text); });
-        FPixelCountAtEnd = true;
+        FPixelCountPending = true;
     }
     FStartTime = DateTime::Time();
 }
@@ -303,11 +309,14 @@ void TCalculation::ShowEnd()
     const QString text = QString::fromUtf8("Terminé.");
     if (FL.KeepStatus)
         FL.KeepStatus(text);
-    Call([this, &text] {
-        if (FPixelCountAtEnd)
-            FPixelCount = FDocument->PixelCount();
-        FDocument->ShowStatus(text);
-    });
+    if (FPixelCountPending) {
+        // No call has waited since the start: this one reads the pixel count.
+        Call([this, &text] { FDocument->ShowStatus(text); });
+        return;
+    }
+    // What follows (the statistics) waits for the GUI thread in any case.
+    TCalcDocument* document = FDocument;
+    FDocument->Post([document, text] { document->ShowStatus(text); });
 }
 
 TCalcStatistics TCalculation::Statistics() const

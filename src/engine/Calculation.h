@@ -151,7 +151,7 @@ private:
     std::int64_t FTotalIterations = 0, FInsideCount = 0;
     std::int64_t FSquarePixels = 0, FSquareIterations = 0, FUniformSquares = 0;
     std::int64_t FPixelCount = 0;
-    bool FPixelCountAtEnd = false; // the document's pixel count is read by ShowEnd
+    bool FPixelCountPending = false; // the document's pixel count is read by the next call that waits
     TDateTime FStartTime = 0, FEndTime = 0;
     TClock::time_point FNextRefresh{};
 
