@@ -125,6 +125,7 @@ int main(int argc, char** argv)
                 recompute.Median());
     std::printf("%-44s %10.2f %10.2f\n", "same view, render command's way", render.Best(), render.Median());
     std::printf("ratio document / render (best): %.2f\n", recompute.Best() / render.Best());
+    std::printf("ratio document / render (median): %.2f\n", recompute.Median() / render.Median());
     std::printf("%-44s %10.2f %10.2f   (%lld of %lld pixels computed: %.1f %%)\n",
                 "pan of a tenth of the width", pan.Best(), pan.Median(), (long long)computed,
                 (long long)width * height,

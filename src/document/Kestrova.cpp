@@ -49,6 +49,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegion>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -184,10 +185,19 @@ TKestrova::TKestrova(TDocumentHost* host, QWidget* parent)
     // 8. The recent-files entries of "&Fichier" are registered by the frame's recent-files
     // list once it exists.
 
+    // The box's painting covers all of it: the panel is not painted under it first.
+    PaintBox->setAttribute(Qt::WA_OpaquePaintEvent);
     PaintBox->OnPaint = [this](QPainter& painter) {
-        painter.fillRect(PaintBox->rect(), Panel1->palette().color(QPalette::Window));
-        // While a pan drag runs the picture follows the pointer.
-        painter.drawImage(ToQRect(FDrawRect).translated(PictureOffset()), FImage->Image());
+        // While a pan drag runs the picture follows the pointer. Only what the picture leaves
+        // uncovered is filled with the panel's colour (the picture is opaque).
+        const QRect picture = ToQRect(FDrawRect).translated(PictureOffset());
+        const QImage& image = FImage->Image();
+        const QRegion around = image.isNull() || image.hasAlphaChannel()
+                                   ? QRegion(PaintBox->rect())
+                                   : QRegion(PaintBox->rect()).subtracted(QRegion(picture));
+        for (const QRect& r : around)
+            painter.fillRect(r, Panel1->palette().color(QPalette::Window));
+        painter.drawImage(picture, image);
         if (FZoomBandShown) {
             // The band in white under black dashes: visible over any colour of the image.
             TIntRect band = FZoomRect;

@@ -19,6 +19,7 @@
 #include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -310,6 +311,7 @@ public:
 
     // ---- TCalcDocument (the worker's callbacks, run on the GUI thread) ---------------------
     void Synchronize(const std::function<void()>& call) override;
+    void Post(const std::function<void()>& call) override;
     void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
     void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;
     void DrawBlock(int x0, int y0, int x1, int y1, const TColor* block, const TColorIndex* indices,
@@ -387,6 +389,10 @@ private:
     bool FModified = false;
     bool FStoreView = false;
     std::unique_ptr<TBitmapRanged> FImage;
+    // The picture before the moved one, drawn over by the next moved picture (KestrovaExplore.cpp);
+    // kept only up to SparePicturePixels.
+    QImage FSparePicture;
+    static constexpr std::int64_t SparePicturePixels = 3840 * 2160;
     TIndexPlane FIndices; // beside FImage, its size
     TColorSource FColorSource;
     TIntRect FDrawRect;

@@ -385,6 +385,15 @@ void TKestrova::Synchronize(const std::function<void()>& call)
         QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
+void TKestrova::Post(const std::function<void()>& call)
+{
+    // In the same queue as the waiting calls, so in their order.
+    if (QThread::currentThread() == thread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+}
+
 void TKestrova::ReportRows(int top, int bottom)
 {
     // The part of the band inside the image (the scans may hand over a row or column past it).

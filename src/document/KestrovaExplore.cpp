@@ -44,8 +44,14 @@ void TKestrova::ShowMovedPicture(const TPlaneMapping& from, const TPlaneMapping&
 {
     if (SameFactors(from, to) || !CanMovePicture(from, to) || FImage->Width() <= 0 || FImage->Height() <= 0)
         return;
-    FImage->Image() = MovedPicture(FImage->Image(), from, to, FImage->Width(), FImage->Height(),
-                                   Panel1->palette().color(QPalette::Window));
+    // Drawn into the picture before the last one, which is kept for this when it is not too
+    // large: no new memory is taken at each notch.
+    QImage& picture = FImage->Image();
+    MovePicture(FSparePicture, picture, from, to, FImage->Width(), FImage->Height(),
+                Panel1->palette().color(QPalette::Window));
+    picture.swap(FSparePicture);
+    if (std::int64_t(FSparePicture.width()) * FSparePicture.height() > SparePicturePixels)
+        FSparePicture = QImage();
     FImage->Mapping() = to;
     // The old indices no longer go with the picture, nor does a finished computation.
     FColorSource.Valid = false;

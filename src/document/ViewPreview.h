@@ -13,6 +13,12 @@
 QImage MovedPicture(const QImage& old, const TPlaneMapping& from, const TPlaneMapping& to, int width,
                     int height, const QColor& blank);
 
+// The same picture drawn into `target`, whose pixels are all overwritten: a target of that size
+// and format (RGB32) not shared with another image is reused as it is, with no new memory;
+// otherwise it is made anew. `target` must not be `old`.
+void MovePicture(QImage& target, const QImage& old, const TPlaneMapping& from, const TPlaneMapping& to,
+                 int width, int height, const QColor& blank);
+
 // True when both mappings have usable factors (finite, non-zero scales): a picture can be moved
 // from one to the other.
 bool CanMovePicture(const TPlaneMapping& from, const TPlaneMapping& to);

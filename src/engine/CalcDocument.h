@@ -1,7 +1,8 @@
 #pragma once
-// What a calculation worker needs of its document. Every call except Synchronize itself is
-// made from inside Synchronize, so it runs on the GUI thread while the worker waits. A test
-// fake runs the calls at once and records them.
+// What a calculation worker needs of its document. Every call except Synchronize and Post
+// themselves is made from inside Synchronize, so it runs on the GUI thread while the worker
+// waits, or from inside Post, on the GUI thread in its turn. A test fake runs the calls at once
+// and records them.
 //
 // Every drawing call hands over, beside each pixel's colour, its colour index (the iteration
 // count of an escaped point, 0 for a point inside, before the colour shift); the colour is the
@@ -50,6 +51,10 @@ public:
 
     // Runs call on the GUI thread and returns once it has run.
     virtual void Synchronize(const std::function<void()>& call) = 0;
+    // Runs call on the GUI thread after every call handed over before it, and before every
+    // call handed over after it, without waiting for it to run: call holds copies of what it
+    // uses. By default through Synchronize.
+    virtual void Post(const std::function<void()>& call) { Synchronize(call); }
 
     // Pixels (i, y) := colors[i] (index indices[i]) for i in 0..count-1; columns outside the
     // image change nothing.
@@ -83,7 +88,9 @@ public:
     virtual void RepaintDocument() = 0;
     // Shows a status text by the document's status display rule.
     virtual void ShowStatus(const QString& text) = 0;
-    // Values read late, at the start of the scan: the line-skipping step and width * height.
+    // Values read late: the line-skipping step at the start of the scan; width * height at
+    // the start of the scan that needs the step, in the first waiting call after the start for
+    // the others.
     virtual int SkipStep() const = 0;
     virtual std::int64_t PixelCount() const = 0;
     // The figures of the computation, at its end.

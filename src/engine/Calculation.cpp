@@ -115,6 +115,11 @@ void TCalculation::Call(const std::function<void()>& f)
             explicit TInCall(bool& flag) : Flag(flag) { Flag = true; }
             ~TInCall() { Flag = false; }
         } inCall(FInCall);
+        // A start that did not wait leaves the document's pixel count to the first call that does.
+        if (FPixelCountPending) {
+            FPixelCount = FDocument->PixelCount();
+            FPixelCountPending = false;
+        }
         f();
     });
 }
@@ -171,8 +176,7 @@ void TCalculation::Calculate()
     if (FJob.Preview)
         ScanProgressive(20, 10);
 
-    Call([this] { BeginCompute(); });
-    FStartTime = DateTime::Time();
+    BeginCompute();
 
     switch (FJob.ScanMode) {
     case smSkipLines:
@@ -192,15 +196,13 @@ void TCalculation::Calculate()
     // A task that failed after the scans stopped awaiting it (a stop) still ends in an error.
     FPool->RethrowFailure();
 
-    FEndTime = DateTime::Time();
-    ShowStatus(QString::fromUtf8("Terminé."));
+    ShowEnd();
 }
 
 void TCalculation::EndAfterFailure()
 {
     FlushSquares();
-    FEndTime = DateTime::Time();
-    ShowStatus(QString::fromUtf8("Terminé."));
+    ShowEnd();
 }
 
 // ---- The colour shift ---------------------------------------------------------------------
@@ -273,16 +275,48 @@ void TCalculation::BeginCompute()
 {
     FNextRefresh = TClock::now();
     RefreshDue(); // the first refresh one interval from now
-    ShowStatus(QString::fromUtf8("Calcul en cours..."));
-    FStartTime = DateTime::Time();
     FTotalIterations = 0;
     FInsideCount = 0;
     FSquarePixels = 0;
     FSquareIterations = 0;
     FUniformSquares = 0;
     FInsideSquares.clear();
-    FPixelCount = FDocument->PixelCount();
-    FSkipStep = FDocument->SkipStep();
+    const QString text = QString::fromUtf8("Calcul en cours...");
+    if (FJob.ScanMode == smSkipLines) {
+        // That scan orders its rows by the document's step: it waits for it.
+        Call([this, &text] {
+            ShowStatus(text);
+            FPixelCount = FDocument->PixelCount();
+            FSkipStep = FDocument->SkipStep();
+        });
+    } else {
+        // The others need nothing of the document to begin: the status is handed over without
+        // waiting for the GUI thread, which may be busy showing the new view meanwhile (the
+        // rows are computed ahead all the same). The pixel count is read by the first call that
+        // waits.
+        if (FL.KeepStatus)
+            FL.KeepStatus(text);
+        TCalcDocument* document = FDocument;
+        FDocument->Post([document, text] { document->ShowStatus(text); });
+        FPixelCountPending = true;
+    }
+    FStartTime = DateTime::Time();
+}
+
+void TCalculation::ShowEnd()
+{
+    FEndTime = DateTime::Time();
+    const QString text = QString::fromUtf8("Terminé.");
+    if (FL.KeepStatus)
+        FL.KeepStatus(text);
+    if (FPixelCountPending) {
+        // No call has waited since the start: this one reads the pixel count.
+        Call([this, &text] { FDocument->ShowStatus(text); });
+        return;
+    }
+    // What follows (the statistics) waits for the GUI thread in any case.
+    TCalcDocument* document = FDocument;
+    FDocument->Post([document, text] { document->ShowStatus(text); });
 }
 
 TCalcStatistics TCalculation::Statistics() const

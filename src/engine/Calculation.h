@@ -100,7 +100,9 @@ private:
 
     std::unique_ptr<TPoolWorker> MakeWorker() const;
     int BorderMinimum();
+    // The start of the scan (the counters, the status) and its end (the end time, the status).
     void BeginCompute();
+    void ShowEnd();
     bool RefreshDue();
     // Runs f on the GUI thread (or at once when already in one of the computation's calls).
     void Call(const std::function<void()>& f);
@@ -149,6 +151,7 @@ private:
     std::int64_t FTotalIterations = 0, FInsideCount = 0;
     std::int64_t FSquarePixels = 0, FSquareIterations = 0, FUniformSquares = 0;
     std::int64_t FPixelCount = 0;
+    bool FPixelCountPending = false; // the document's pixel count is read by the next call that waits
     TDateTime FStartTime = 0, FEndTime = 0;
     TClock::time_point FNextRefresh{};
 

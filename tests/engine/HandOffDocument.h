@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,17 @@ public:
         FChanged.notify_all();
         FChanged.wait(lock, [this, &call] { return FPending != &call; });
     }
+    // Queued without waiting; run by the pump before any call handed over later.
+    void Post(const std::function<void()>& call) override
+    {
+        if (std::this_thread::get_id() == FOwner) {
+            call();
+            return;
+        }
+        std::lock_guard lock(FMutex);
+        FPosted.push_back(call);
+        FChanged.notify_all();
+    }
 
     // The document thread's event loop: runs the handed-over calls until pred holds (checked
     // with the hand-off held, between two calls) or the time is up.
@@ -37,6 +49,12 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::unique_lock lock(FMutex);
         for (;;) {
+            if (!FPosted.empty()) {
+                const std::function<void()> posted = std::move(FPosted.front());
+                FPosted.pop_front();
+                posted();
+                continue;
+            }
             if (FPending) {
                 (*FPending)();
                 FPending = nullptr;
@@ -70,4 +88,5 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     const std::function<void()>* FPending = nullptr;
+    std::deque<std::function<void()>> FPosted;
 };

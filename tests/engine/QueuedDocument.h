@@ -23,6 +23,13 @@ public:
             QMetaObject::invokeMethod(
                 this, [&call] { call(); }, Qt::BlockingQueuedConnection);
     }
+    void Post(const std::function<void()>& call) override
+    {
+        if (QThread::currentThread() == thread())
+            call();
+        else
+            QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+    }
 };
 
 // Processes events (deferred deletions too) until pred holds or the time runs out.

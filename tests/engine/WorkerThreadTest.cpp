@@ -42,6 +42,19 @@ struct TRealWorker {
     std::atomic<bool> Ended{false};
 };
 
+// The drawing calls recorded before the first status `text`.
+int DrawingsBefore(const TFakeDocument& doc, const char* text)
+{
+    int drawings = 0;
+    for (const TRecordedCall& c : doc.Calls) {
+        if (c.Kind == TCallKind::Status && c.Text == QString::fromUtf8(text))
+            return drawings;
+        if (c.Kind != TCallKind::Repaint && c.Kind != TCallKind::Status && c.Kind != TCallKind::Statistics)
+            ++drawings;
+    }
+    return -1;
+}
+
 // Whatever the scan, a worker on its own thread computes the image and the figures that the
 // same job gives computed on the test's thread.
 TEST(WorkerThreadTest, RealWorkerThroughAHandOffComputesWhatASynchronousRunDoes)
@@ -71,6 +84,10 @@ TEST(WorkerThreadTest, RealWorkerThroughAHandOffComputesWhatASynchronousRunDoes)
         EXPECT_EQ(doc.Statistics().UniformSquares, reference.Statistics().UniformSquares);
         EXPECT_EQ(thread.ColorShift(), synchronous.ColorShift());
         EXPECT_EQ(doc.Statuses().back(), QString::fromUtf8("Terminé."));
+        // The scan's start status, handed over without waiting, still comes before its rows
+        // (after the preview's) and the end after them.
+        EXPECT_EQ(DrawingsBefore(doc, "Calcul en cours..."), DrawingsBefore(reference, "Calcul en cours..."));
+        EXPECT_EQ(DrawingsBefore(doc, "Terminé."), DrawingsBefore(reference, "Terminé."));
     }
 }
 
