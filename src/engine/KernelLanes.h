@@ -32,7 +32,7 @@
 //   MaskOf            the set of lanes of integer bits
 //   Clear             a vector with the lanes of a set set to 0
 //   CountOf           a lane's count as an integer
-#include "engine/Kernels.h"
+#include "engine/KernelTypes.h"
 
 #include <cstdint>
 #include <limits>
@@ -84,7 +84,8 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
     using Vec = typename Arith::Vec;
     static constexpr int PerVector = Arith::PerVector;
     static constexpr int MaxLanes = PerVector * MaxV;
-    static_assert(PerVector * Arith::BitsPerLane <= 64);
+    static constexpr int WordBits = PerVector * Arith::BitsPerLane; // the bits of a vector's lanes
+    static_assert(WordBits <= 64);
 
     alignas(64) Fixed X[MaxLanes];
     alignas(64) Fixed Y[MaxLanes];
@@ -178,6 +179,31 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
             if (any == 0)
                 continue;
             LookAtBreak();
+            if constexpr (WordBits * V <= 64) {
+                // All the lanes' bits in one word: one loop over the ended lanes, no branch for
+                // each vector.
+                std::uint64_t word = 0;
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                    word |= ended[v] << (WordBits * v);
+                    Arith::Store(N + PerVector * v, n[v]);
+                    if constexpr (Keep) {
+                        Arith::Store(X + PerVector * v, x[v]);
+                        Arith::Store(Y + PerVector * v, y[v]);
+                    }
+                });
+                for (; word != 0; word &= word - 1) {
+                    const int lane = __builtin_ctzll(word) / Arith::BitsPerLane;
+                    Done(lane);
+                    Take(lane);
+                }
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                    const auto taken = Arith::MaskOf(ended[v]);
+                    x[v] = Arith::Clear(x[v], taken);
+                    y[v] = Arith::Clear(y[v], taken);
+                    n[v] = Arith::Clear(n[v], taken);
+                });
+                continue;
+            }
             ForEachVector<V>([&](auto v) QUORBIT_INLINE {
                 if (ended[v] == 0)
                     return;
