@@ -54,14 +54,14 @@ struct TAvx2Vectors {
 
 // Run by the loop that looks at the lanes in every round (IterateLanesEachRound): on AVX2,
 // holding a stopped lane's values costs two blends per lane and round (and a vector of counts
-// of the 16 registers), more than a look at the lanes in every round costs.
+// of the 16 registers), more than a look at the lanes in every round costs. A set of lanes is
+// given by the lanes' sums of the squares (at or above 2^30: escaped, below: not, all of them
+// non-negative), so a round's look at all its vectors is one union and one test.
 struct TFixed32RoundLanes : TAvx2Vectors {
     using Fixed = std::int64_t;
     using Input = std::int32_t;
     static constexpr int PerVector = 4;
     static constexpr int BitsPerLane = 1;
-
-    const __m256i EscapeBelow = _mm256_set1_epi64x((std::int64_t{1} << 30) - 1);
 
     Mask Step(Vec& x, Vec& y, Vec cx, Vec cy) const
     {
@@ -70,16 +70,23 @@ struct TFixed32RoundLanes : TAvx2Vectors {
         const __m256i r = _mm256_mul_epi32(x, y);
         const __m256i x2 = _mm256_srli_epi64(p, 28);
         const __m256i y2 = _mm256_srli_epi64(q, 28);
-        const __m256i escaped = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), EscapeBelow);
         x = _mm256_add_epi64(_mm256_sub_epi64(x2, y2), cx);
         y = _mm256_add_epi64(_mm256_srli_epi64(r, 27), cy);
-        return escaped;
+        return _mm256_add_epi64(x2, y2);
     }
     static Mask Or(Mask a, Mask b) { return _mm256_or_si256(a, b); }
-    static bool Any(Mask m) { return !_mm256_testz_si256(m, m); }
-    static unsigned LaneBits(Mask escaped)
+    static bool Any(Mask sums)
     {
-        return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(escaped)));
+        return !_mm256_testz_si256(sums, _mm256_set1_epi64x(-(std::int64_t{1} << 30)));
+    }
+    static Vec Clear(Vec v, Mask sums) { return _mm256_andnot_si256(Escaped(sums), v); }
+    static unsigned LaneBits(Mask sums)
+    {
+        return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(Escaped(sums))));
+    }
+    static Vec Escaped(Mask sums)
+    {
+        return _mm256_cmpgt_epi64(sums, _mm256_set1_epi64x((std::int64_t{1} << 30) - 1));
     }
 };
 
