@@ -2,9 +2,9 @@
 // and VL flags; nothing here runs unless the processor reports all four.
 //
 // The arithmetic is that of the AVX2 kernels (KernelsAvx2.cpp says why it is that of the scalar
-// kernel, bit for bit) on vectors twice as wide; the escaped lanes are mask registers. The 4.12
-// lanes are run by the loop of KernelLanes.h, the 4.28 lanes by a loop of this file that keeps
-// their bookkeeping in vectors too.
+// kernel, bit for bit) on vectors twice as wide; the lanes still running are a mask register,
+// and a lane whose point escapes stops through the masked additions, at no cost of its own. Both
+// formats are run by the loop of KernelLanes.h that looks at the lanes every few rounds.
 //  - 4.28 (32 bits): 8 lanes of 64 bits, full 64-bit products of the lanes' low 32 bits.
 //  - 4.12 (16 bits): 32 lanes of 16 bits, the products' high and low halves; the sum of the
 //    squares compared as an unsigned 16-bit number.
@@ -107,10 +107,10 @@ struct TFixed16Lanes512 {
     }
 };
 
-// Vectors in flight, chosen by measurement (bench/kernel_bench; 2 to 8 tried on an AMD EPYC of
-// 2026): 4 for the 4.28 format (its six vectors of state per vector in flight fill the
-// registers; more spill and run slower), 4 for the 4.12 format (whose vectors hold 32 lanes
-// each). A build may set others for a measurement.
+// Vectors in flight, chosen by measurement (bench/kernel_bench; 4 to 8 tried on an AMD EPYC of
+// 2026): 8 for the 4.28 format (three vectors of state each, x, y and the count, in the 32
+// registers; c is read from memory), 4 for the 4.12 format (whose vectors hold 32 lanes each;
+// 2 and 3 ran slower). A build may set others for a measurement.
 #ifndef QUORBIT_AVX512_FIXED32_VECTORS
 #define QUORBIT_AVX512_FIXED32_VECTORS 8
 #endif
