@@ -5,24 +5,34 @@
 // one file's copy to the other (which would run AVX-512 code on a processor without it).
 //
 // Each lane of a vector iterates one point. All lanes step together, one round per iteration;
-// a lane's iteration number is the round minus the round its point started at. When a lane's
-// point escapes, or reaches the limit, its count is written and the lane takes the next point
-// of the span at once, so the lanes stay busy whatever the orbits' lengths. V vectors are in
-// flight: their rounds are independent chains, so the multipliers' latency is hidden behind
-// the other vectors' work.
+// V vectors are in flight: their rounds are independent chains, so the multipliers' latency is
+// hidden behind the other vectors' work. A lane whose point escapes stops where it is: its
+// x, y and its count of iterations no longer change, so it holds the iterate that escaped and
+// the count the scalar kernel gives. Nothing in a round branches on the lanes: only every
+// Window rounds are the lanes looked at, and those stopped or at the limit hand their count
+// over and take the next points of the span, so the lanes stay busy whatever the orbits'
+// lengths. A lane that passes the limit before it is looked at may go on iterating; its count
+// is the limit whatever it did after it. A point waits at most Window - 1 rounds in a stopped
+// lane, far less than the bookkeeping of every round would cost.
+//
+// Once the span has no point left to give, the lanes empty one by one while the longest orbits
+// go on; the busy lanes are then packed into half as many vectors, down to one, so that the end
+// of a span does not step empty vectors.
 //
 // Arith is the format on one instruction set:
-//   Fixed, Input      a lane's value, a point's coordinate as given
+//   Fixed, Input      a lane's value (and its count), a point's coordinate as given
 //   Vec, Mask         a vector of lanes, a set of lanes (a vector or mask register)
 //   PerVector         lanes in a vector
-//   BitsPerLane       the spacing of a lane's bit in LaneBits
+//   BitsPerLane       the spacing of a lane's bit in the sets as integer bits
 //   Load, Store       a vector from / to aligned lane values
-//   Step              one iteration of every lane of a vector: the new x and y, and the lanes
-//                     whose point escapes
-//   Or, Any           the union of two sets of lanes, whether a set is not empty
+//   Step              one round of a vector: the lanes not stopped iterate (x, y and their
+//                     count n), the others keep their values; returns the lanes still running
+//   EndedBits         from a round's running lanes and the counts: the lanes stopped or at the
+//                     limit, as integer bits BitsPerLane apart
+//   MaskOf            the set of lanes of integer bits
 //   Clear             a vector with the lanes of a set set to 0
-//   LaneBits          a set as integer bits, BitsPerLane apart
-#include "engine/Kernels.h"
+//   CountOf           a lane's count as an integer
+#include "engine/KernelTypes.h"
 
 #include <cstdint>
 #include <limits>
@@ -34,8 +44,6 @@ namespace {
 // Lambdas of the lane loop are always inlined: the vectors they touch then stay in registers.
 #define QUORBIT_INLINE __attribute__((always_inline))
 
-constexpr std::int64_t NeverFinishes = std::numeric_limits<std::int64_t>::max();
-
 // No inline function of a shared header is used here (the linker could keep this file's copy
 // of it for the whole program), hence this copy of the look at the break.
 bool LanesBreakSet(const TSpanBreak& brk)
@@ -46,8 +54,234 @@ bool LanesBreakSet(const TSpanBreak& brk)
     return false;
 }
 
-// The lanes of one span: what is in each lane and when its point started.
-template <class Fixed, class Input, int Lanes> struct TLaneState {
+// f(v) for v = 0 .. V-1, each v a compile-time constant: the vectors' arrays are then indexed
+// by constants only and stay in registers (a loop index would keep them on the stack, and
+// every round would wait for a store and a load).
+template <int V, class F> [[gnu::always_inline]] inline void ForEachVector(F&& f)
+{
+    [&]<int... I>(std::integer_sequence<int, I...>) QUORBIT_INLINE
+    {
+        (f(std::integral_constant<int, I>{}), ...);
+    }
+    (std::make_integer_sequence<int, V>{});
+}
+
+// Rounds between two looks at the lanes, chosen by measurement (bench/kernel_bench): fewer
+// looks cost less than they make stopped lanes wait. A build may set another for a measurement.
+#ifndef QUORBIT_LANE_WINDOW
+#define QUORBIT_LANE_WINDOW 8
+#endif
+constexpr int Window = QUORBIT_LANE_WINDOW;
+static_assert(Window >= 1);
+
+// The lanes of one span (up to MaxV vectors of them) and what the span has left. c is read
+// from here in every round, not kept in registers: the registers then hold more vectors.
+// Keep: the iterate of each escaped point, the one that escaped, into LastX, LastY (the lane's
+// value cut to Input, as the scalar kernel's wrap-around holds it).
+template <class Arith, int MaxV, bool Keep> struct TLanes {
+    using Fixed = typename Arith::Fixed;
+    using Input = typename Arith::Input;
+    using Vec = typename Arith::Vec;
+    static constexpr int PerVector = Arith::PerVector;
+    static constexpr int MaxLanes = PerVector * MaxV;
+    static constexpr int WordBits = PerVector * Arith::BitsPerLane; // the bits of a vector's lanes
+    static_assert(WordBits <= 64);
+
+    alignas(64) Fixed X[MaxLanes];
+    alignas(64) Fixed Y[MaxLanes];
+    alignas(64) Fixed N[MaxLanes]; // iterations done
+    alignas(64) Fixed Cx[MaxLanes];
+    alignas(64) Fixed Cy[MaxLanes];
+    int Index[MaxLanes];        // the point in the lane, -1 when empty
+    std::uint64_t Busy[MaxV]{}; // the lanes that hold a point, as integer bits
+    const Input* Points[2];
+    int* Counts;
+    Input* LastX = nullptr;
+    Input* LastY = nullptr;
+    const TSpanBreak* Break;
+    int Count = 0, MaxIter = 1, Next = 0, BusyLanes = 0;
+    int Last = 0; // points up to here may be taken (Count, or Next once the break is set)
+
+    void LookAtBreak() { Last = LanesBreakSet(*Break) ? Next : Count; }
+
+    static std::uint64_t BitOf(int lane)
+    {
+        return std::uint64_t{1} << (Arith::BitsPerLane * (lane % PerVector));
+    }
+
+    // Puts the next point of the span into the lane (its x, y and count are set to 0 apart).
+    void Take(int lane)
+    {
+        if (Next < Last) {
+            Index[lane] = Next;
+            Cx[lane] = Fixed(Points[0][Next]);
+            Cy[lane] = Fixed(Points[1][Next]);
+            ++Next;
+            ++BusyLanes;
+            Busy[lane / PerVector] |= BitOf(lane);
+        } else {
+            Index[lane] = -1;
+            Cx[lane] = Cy[lane] = 0; // stays at 0 and never escapes
+            Busy[lane / PerVector] &= ~BitOf(lane);
+        }
+    }
+
+    // The lane's point is done; its count, and its last iterate when it escaped.
+    void Done(int lane)
+    {
+        const std::int64_t n = Arith::CountOf(N[lane]);
+        const int count = n < MaxIter ? int(n) : MaxIter;
+        Counts[Index[lane]] = count;
+        if constexpr (Keep) {
+            if (count < MaxIter) {
+                LastX[Index[lane]] = Input(X[lane]);
+                LastY[Index[lane]] = Input(Y[lane]);
+            }
+        }
+        --BusyLanes;
+    }
+
+    template <int V> void Run()
+    {
+        static_assert(V >= 1 && V <= MaxV);
+        const Arith arith(MaxIter);
+        Vec x[V], y[V], n[V];
+        ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+            x[v] = Arith::Load(X + PerVector * v);
+            y[v] = Arith::Load(Y + PerVector * v);
+            n[v] = Arith::Load(N + PerVector * v);
+        });
+        auto step = [&](auto v) QUORBIT_INLINE {
+            return arith.Step(x[v], y[v], n[v], Cx + PerVector * v, Cy + PerVector * v);
+        };
+        while (BusyLanes > 0) {
+            if constexpr (V > 1) {
+                if (Next == Last && BusyLanes <= PerVector * (V / 2)) {
+                    ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                        Arith::Store(X + PerVector * v, x[v]);
+                        Arith::Store(Y + PerVector * v, y[v]);
+                        Arith::Store(N + PerVector * v, n[v]);
+                    });
+                    Pack(PerVector * V, PerVector * (V / 2));
+                    Run<V / 2>();
+                    return;
+                }
+            }
+#pragma GCC unroll 16
+            for (int round = 1; round < Window; ++round)
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE { step(v); });
+            std::uint64_t ended[V];
+            std::uint64_t any = 0;
+            ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                ended[v] = arith.EndedBits(step(v), n[v]) & Busy[v];
+                any |= ended[v];
+            });
+            if (any == 0)
+                continue;
+            LookAtBreak();
+            if constexpr (WordBits * V <= 64) {
+                // All the lanes' bits in one word: one loop over the ended lanes, no branch for
+                // each vector.
+                std::uint64_t word = 0;
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                    word |= ended[v] << (WordBits * v);
+                    Arith::Store(N + PerVector * v, n[v]);
+                    if constexpr (Keep) {
+                        Arith::Store(X + PerVector * v, x[v]);
+                        Arith::Store(Y + PerVector * v, y[v]);
+                    }
+                });
+                for (; word != 0; word &= word - 1) {
+                    const int lane = __builtin_ctzll(word) / Arith::BitsPerLane;
+                    Done(lane);
+                    Take(lane);
+                }
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                    const auto taken = Arith::MaskOf(ended[v]);
+                    x[v] = Arith::Clear(x[v], taken);
+                    y[v] = Arith::Clear(y[v], taken);
+                    n[v] = Arith::Clear(n[v], taken);
+                });
+                continue;
+            }
+            ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                if (ended[v] == 0)
+                    return;
+                Arith::Store(N + PerVector * v, n[v]);
+                if constexpr (Keep) {
+                    Arith::Store(X + PerVector * v, x[v]);
+                    Arith::Store(Y + PerVector * v, y[v]);
+                }
+                for (std::uint64_t m = ended[v]; m != 0; m &= m - 1) {
+                    const int lane = PerVector * v + __builtin_ctzll(m) / Arith::BitsPerLane;
+                    Done(lane);
+                    Take(lane);
+                }
+                const auto taken = Arith::MaskOf(ended[v]);
+                x[v] = Arith::Clear(x[v], taken);
+                y[v] = Arith::Clear(y[v], taken);
+                n[v] = Arith::Clear(n[v], taken);
+            });
+        }
+    }
+
+    // The busy lanes among the first `from` moved to the front; the lanes up to `to` after them
+    // are empty.
+    void Pack(int from, int to)
+    {
+        int packed = 0;
+        for (int lane = 0; lane < from; ++lane) {
+            if (Index[lane] < 0)
+                continue;
+            X[packed] = X[lane];
+            Y[packed] = Y[lane];
+            N[packed] = N[lane];
+            Cx[packed] = Cx[lane];
+            Cy[packed] = Cy[lane];
+            Index[packed] = Index[lane];
+            ++packed;
+        }
+        for (int v = 0; v < MaxV; ++v)
+            Busy[v] = 0;
+        for (int lane = 0; lane < to; ++lane) {
+            if (lane < packed) {
+                Busy[lane / PerVector] |= BitOf(lane);
+            } else {
+                X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
+                Index[lane] = -1;
+            }
+        }
+    }
+};
+
+template <class Arith, int V, bool Keep = false>
+int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count, int maxIter,
+                 int* counts, const TSpanBreak& brk, typename Arith::Input* lastX = nullptr,
+                 typename Arith::Input* lastY = nullptr)
+{
+    TLanes<Arith, V, Keep> s;
+    s.Points[0] = cxs;
+    s.Points[1] = cys;
+    s.Count = count;
+    s.MaxIter = maxIter;
+    s.Counts = counts;
+    s.LastX = lastX;
+    s.LastY = lastY;
+    s.Break = &brk;
+    s.LookAtBreak();
+    for (int lane = 0; lane < s.MaxLanes; ++lane) {
+        s.X[lane] = s.Y[lane] = s.N[lane] = 0;
+        s.Take(lane);
+    }
+    s.template Run<V>();
+    return s.Next;
+}
+
+constexpr std::int64_t NeverFinishes = std::numeric_limits<std::int64_t>::max();
+
+// The lanes of one span in the loop that looks at them in every round: what is in each lane and
+// when its point started.
+template <class Fixed, class Input, int Lanes> struct TRoundLaneState {
     alignas(64) Fixed X[Lanes];
     alignas(64) Fixed Y[Lanes];
     alignas(64) Fixed Cx[Lanes];
@@ -97,30 +331,20 @@ template <class Fixed, class Input, int Lanes> struct TLaneState {
     }
 };
 
-// f(v) for v = 0 .. V-1, each v a compile-time constant: the vectors' arrays are then indexed
-// by constants only and stay in registers (a loop index would keep them on the stack, and
-// every round would wait for a store and a load).
-template <int V, class F> [[gnu::always_inline]] inline void ForEachVector(F&& f)
-{
-    [&]<int... I>(std::integer_sequence<int, I...>) QUORBIT_INLINE
-    {
-        (f(std::integral_constant<int, I>{}), ...);
-    }
-    (std::make_integer_sequence<int, V>{});
-}
-
-// Keep: the iterate of each escaped point, the one that escaped, into lastX, lastY (the lane's
-// value cut to Input, as the scalar kernel's wrap-around holds it).
+// The lane loop that looks at the lanes in every round, for a format whose lanes cost more to
+// stop than to look at (Arith as above but for Step, which returns the lanes whose point
+// escapes, and Or, Any, Clear and LaneBits, on those sets): a lane whose point escapes, or
+// reaches the limit, writes its count and takes the next point at once. Keep: as TLanes.
 template <class Arith, int V, bool Keep = false>
-int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count, int maxIter,
-                 int* counts, const TSpanBreak& brk, typename Arith::Input* lastX = nullptr,
-                 typename Arith::Input* lastY = nullptr)
+int IterateLanesEachRound(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count,
+                          int maxIter, int* counts, const TSpanBreak& brk,
+                          typename Arith::Input* lastX = nullptr, typename Arith::Input* lastY = nullptr)
 {
     using Vec = typename Arith::Vec;
     using Mask = typename Arith::Mask;
     constexpr int PerVector = Arith::PerVector;
     constexpr int Lanes = PerVector * V;
-    TLaneState<typename Arith::Fixed, typename Arith::Input, Lanes> s;
+    TRoundLaneState<typename Arith::Fixed, typename Arith::Input, Lanes> s;
     s.Points[0] = cxs;
     s.Points[1] = cys;
     s.Count = count;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -319,32 +320,30 @@ int ScalarSpanKeep(const Extended* cx, const Extended* cy, int count, int maxIte
     return count;
 }
 
-// Trunc(v * 2^frac) for |v| < 8, read from the bits of the 80-bit number: a 64-bit mantissa
-// with an explicit leading bit and a 15-bit exponent. It is the value the kernels' own
-// conversion gives (the product by a power of two is exact), without the x87 unit's
-// truncating store and its control-word changes.
-template <int Frac> inline std::int32_t TruncToFixed(Extended v)
+// Whether |v| < 8 (FitsFixedRange) and, if so, Trunc(v * 2^frac) in *fixed, read from the bits of
+// the 80-bit number: a 64-bit mantissa with an explicit leading bit and a 15-bit exponent. It is
+// the value the kernels' own conversion gives (the product by a power of two is exact), without
+// the x87 unit's comparisons, its truncating store and its control-word changes.
+template <int Frac, class Fixed> inline bool ToFixedIfFits(Extended v, Fixed* fixed)
 {
     static_assert(sizeof(Extended) >= 10);
     unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
+    std::memcpy(bytes, &v, 10);
     std::uint64_t mantissa;
     std::uint16_t signExponent;
     std::memcpy(&mantissa, bytes, 8);
     std::memcpy(&signExponent, bytes + 8, 2);
-    const int exponent = int(signExponent & 0x7FFF) - 16383; // v = mantissa * 2^(exponent - 63)
-    const int shift = 63 - exponent - Frac;                  // 33 or more since |v| < 8
+    const int biased = signExponent & 0x7FFF;
+    if (biased >= 16383 + 3) // 8 or more, infinite or not a number
+        return false;
+    // Without its leading bit (a number no operation makes), as the x87 unit compares it.
+    if (biased != 0 && (mantissa >> 63) == 0 && !(std::fabs(v) < 8))
+        return false;
+    const int shift = 63 - (biased - 16383) - Frac; // v = mantissa * 2^(biased - 16383 - 63); 33 or more
     const std::uint64_t magnitude = shift >= 64 ? 0 : mantissa >> shift;
     const auto t = static_cast<std::int32_t>(magnitude);
-    return (signExponent & 0x8000) ? -t : t;
-}
-inline std::int32_t ToFixed32(Extended v)
-{
-    return TruncToFixed<28>(v);
-}
-inline std::int16_t ToFixed16(Extended v)
-{
-    return static_cast<std::int16_t>(TruncToFixed<12>(v));
+    *fixed = static_cast<Fixed>((signExponent & 0x8000) ? -t : t);
+    return true;
 }
 
 // A span on the vector kernel: the points in range are converted and computed together, the
@@ -352,79 +351,79 @@ inline std::int16_t ToFixed16(Extended v)
 // kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the escaped
 // points' last iterates into lastX, lastY (the fixed-point values, Frac bits after the point,
 // taken in floating point), through the kernel VectorKeep.
-template <class Fixed, Fixed (*Convert)(Extended), int Frac,
-          int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
+template <class Fixed, int Frac, int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
           int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&),
           bool Keep = false>
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
                const TSpanBreak& brk, Extended* lastX = nullptr, Extended* lastY = nullptr)
 {
-    // Short spans (blocks, border samples) use buffers on the stack, longer ones (rows) buffers
-    // of their own, small beside the row's iterations. (Not thread_local: registering such a
-    // buffer's destructor in a new thread is a fatal error of the C library when memory is
-    // short; a failed allocation here is reported as any other.)
-    constexpr int Local = 256;
-    Fixed localX[Local], localY[Local];
+    // Short spans (blocks, border samples, rows) use buffers on the stack, longer ones one
+    // buffer of their own, small beside the span's iterations. (Not thread_local: registering
+    // such a buffer's destructor in a new thread is a fatal error of the C library when memory
+    // is short; a failed allocation here is reported as any other.)
+    constexpr int Local = 512;
+    constexpr int Arrays = Keep ? 4 : 2; // the points' x and y (and the last iterates')
+    alignas(64) Fixed local[Arrays * Local];
     int localInside[Local], localResults[Local];
-    std::vector<Fixed> fx, fy;
-    std::vector<int> insideBuffer, resultBuffer;
-    Fixed* px = localX;
-    Fixed* py = localY;
+    std::unique_ptr<Fixed[]> buffer;
+    std::unique_ptr<int[]> indices;
+    Fixed* px = local;
     int* inside = localInside;
     int* results = localResults;
+    const std::size_t n = std::size_t(count);
     if (count > Local) {
-        fx.resize(std::size_t(count));
-        fy.resize(std::size_t(count));
-        insideBuffer.resize(std::size_t(count));
-        resultBuffer.resize(std::size_t(count));
-        px = fx.data();
-        py = fy.data();
-        inside = insideBuffer.data();
-        results = resultBuffer.data();
+        buffer = std::make_unique_for_overwrite<Fixed[]>(Arrays * n);
+        indices = std::make_unique_for_overwrite<int[]>(2 * n);
+        px = buffer.get();
+        inside = indices.get();
+        results = inside + n;
     }
+    Fixed* const py = px + (count > Local ? n : std::size_t(Local));
     int m = 0;
     bool outside = false;
     for (int i = 0; i < count; ++i) {
-        if (FitsFixedRange(cx[i], cy[i])) {
-            px[m] = Convert(cx[i]);
-            py[m] = Convert(cy[i]);
+        if (ToFixedIfFits<Frac>(cx[i], px + m) && ToFixedIfFits<Frac>(cy[i], py + m))
             inside[m++] = i;
-        } else {
+        else
             outside = true;
-        }
     }
+    // With every point in range, the counts go straight to their place.
+    int* const out = outside ? results : counts;
     int done = 0;
     if constexpr (Keep) {
-        std::vector<Fixed> kx(std::size_t(std::max(m, 1))), ky(std::size_t(std::max(m, 1)));
-        done = m > 0 ? VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk) : 0;
+        Fixed* const kx = py + (count > Local ? n : std::size_t(Local));
+        Fixed* const ky = kx + (count > Local ? n : std::size_t(Local));
+        done = m > 0 ? VectorKeep(px, py, m, maxIter, out, kx, ky, brk) : 0;
         // 2^-Frac is exact, so the product is the quotient by 2^Frac (and far quicker).
         const Extended scale = 1 / Extended(std::int64_t{1} << Frac);
         for (int k = 0; k < done; ++k) {
-            lastX[inside[k]] = Extended(kx[std::size_t(k)]) * scale;
-            lastY[inside[k]] = Extended(ky[std::size_t(k)]) * scale;
+            if (out[k] < maxIter) {
+                lastX[inside[k]] = Extended(kx[k]) * scale;
+                lastY[inside[k]] = Extended(ky[k]) * scale;
+            }
         }
     } else {
-        done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
+        done = m > 0 ? Vector(px, py, m, maxIter, out, brk) : 0;
     }
+    if (!outside)
+        return done;
     for (int k = 0; k < done; ++k)
         counts[inside[k]] = results[k];
     int limit = done == m ? count : inside[done];
-    if (outside) {
-        // The points out of range before the limit, in order, one by one.
-        for (int j = 0, k = 0; j < limit; ++j) {
-            if (k < m && inside[k] == j) {
-                ++k;
-                continue;
-            }
-            if (brk.Set()) {
-                limit = j;
-                break;
-            }
-            if constexpr (Keep)
-                counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, lastX + j, lastY + j);
-            else
-                counts[j] = IterateExtended(cx[j], cy[j], maxIter);
+    // The points out of range before the limit, in order, one by one.
+    for (int j = 0, k = 0; j < limit; ++j) {
+        if (k < m && inside[k] == j) {
+            ++k;
+            continue;
         }
+        if (brk.Set()) {
+            limit = j;
+            break;
+        }
+        if constexpr (Keep)
+            counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, lastX + j, lastY + j);
+        else
+            counts[j] = IterateExtended(cx[j], cy[j], maxIter);
     }
     return limit;
 }
@@ -525,10 +524,10 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
     case arFloat32:
     case arFixed32:
         if (use == ksAvx512)
-            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep,
-                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
+            return VectorSpan<std::int32_t, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep, Keep>(
+                cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if (use == ksAvx2)
-            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, Keep>(
+            return VectorSpan<std::int32_t, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, Keep>(
                 cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed32Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
@@ -536,10 +535,10 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
             return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
         if (use == ksAvx512)
-            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep,
-                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
+            return VectorSpan<std::int16_t, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep, Keep>(
+                cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if (use == ksAvx2)
-            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, Keep>(
+            return VectorSpan<std::int16_t, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, Keep>(
                 cx, cy, count, maxIter, counts, brk, lastX, lastY);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed16Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);

@@ -4,6 +4,7 @@
 // the point is inside (psInside) exactly when Count == maxIter.
 #include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
+#include "engine/KernelTypes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,18 +32,7 @@ void ResetFpu();
 
 // ---- Spans: many points per call -----------------------------------------------------------
 
-// Flags a span looks at before it starts each new point: once one of them is set, it takes no
-// further point, finishes those it has begun and returns.
-struct TSpanBreak {
-    const std::atomic<bool>* Flags[3] = {nullptr, nullptr, nullptr};
-    bool Set() const
-    {
-        for (const std::atomic<bool>* f : Flags)
-            if (f && f->load(std::memory_order_relaxed))
-                return true;
-        return false;
-    }
-};
+// TSpanBreak (engine/KernelTypes.h): the flags that stop a span between points.
 
 // The kernels a span can run on. The 80-bit floating-point arithmetics always use the x87
 // unit (two points in flight); the fixed-point ones use AVX-512 or AVX2 when the processor has

@@ -1,7 +1,8 @@
 // The fixed-point kernels on AVX2. This file alone is compiled with -mavx2; nothing here runs
 // unless the processor reports AVX2.
 //
-// The lanes are run by the loop of KernelLanes.h. The arithmetic of a lane is that of the
+// The lanes are run by the loops of KernelLanes.h (the 4.12 lanes stop when their point
+// escapes, the 4.28 lanes are looked at in every round). The arithmetic of a lane is that of the
 // scalar kernel, bit for bit:
 //
 //  - 4.28 (32 bits): the squares and the cross product are full 64-bit products of the lanes'
@@ -16,6 +17,7 @@
 //  - 4.12 (16 bits): the 32-bit products are taken as their high and low halves (vpmulhw,
 //    vpmullw) and the needed bits put together from the two; the overflow test (a square of
 //    2^27 or more) reads the high half, the sum is compared as an unsigned 16-bit number.
+//    A lane whose point escapes keeps its values: it holds the iterate that escaped.
 #include "engine/KernelsAvx2.h"
 
 #include "engine/KernelLanes.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-// What the AVX2 formats share: 256-bit vectors, the escaped lanes as a vector of all-ones lanes.
+// What the AVX2 formats share: 256-bit vectors; a set of lanes is a vector of all-ones lanes.
 struct TAvx2Vectors {
     using Vec = __m256i;
     using Mask = __m256i;
@@ -34,20 +36,32 @@ struct TAvx2Vectors {
         return _mm256_load_si256(reinterpret_cast<const Vec*>(p));
     }
     template <class T> static void Store(T* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
-    static Mask Or(Mask a, Mask b) { return _mm256_or_si256(a, b); }
-    static bool Any(Mask m) { return !_mm256_testz_si256(m, m); }
     static Vec Clear(Vec v, Mask m) { return _mm256_andnot_si256(m, v); }
+    // The value, the compiler not knowing it (it would compare with a constant c as the opposite
+    // comparison with c - 1, one instruction more).
+    static Vec Opaque(Vec v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
+    // b := a in the lanes where the mask's lanes are all ones. (Written out: the compiler turns
+    // the intrinsic's blend of a comparison with a constant into the opposite comparison, a
+    // comparison with zero and the blend.)
+    static void Select(Mask m, Vec a, Vec& b) { asm("vpblendvb %2, %1, %0, %0" : "+x"(b) : "xm"(a), "x"(m)); }
 };
 
 // ---- 4.28 fixed point: 4 lanes of 64 bits per vector ------------------------------------------
 
-struct TFixed32Lanes : TAvx2Vectors {
+// Run by the loop that looks at the lanes in every round (IterateLanesEachRound): on AVX2,
+// holding a stopped lane's values costs two blends per lane and round (and a vector of counts
+// of the 16 registers), more than a look at the lanes in every round costs. A set of lanes is
+// given by the lanes' sums of the squares (at or above 2^30: escaped, below: not, all of them
+// non-negative), so a round's look at all its vectors is one union and one test.
+struct TFixed32RoundLanes : TAvx2Vectors {
     using Fixed = std::int64_t;
     using Input = std::int32_t;
     static constexpr int PerVector = 4;
     static constexpr int BitsPerLane = 1;
-
-    const __m256i EscapeBelow = _mm256_set1_epi64x((std::int64_t{1} << 30) - 1);
 
     Mask Step(Vec& x, Vec& y, Vec cx, Vec cy) const
     {
@@ -56,14 +70,23 @@ struct TFixed32Lanes : TAvx2Vectors {
         const __m256i r = _mm256_mul_epi32(x, y);
         const __m256i x2 = _mm256_srli_epi64(p, 28);
         const __m256i y2 = _mm256_srli_epi64(q, 28);
-        const __m256i escaped = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), EscapeBelow);
         x = _mm256_add_epi64(_mm256_sub_epi64(x2, y2), cx);
         y = _mm256_add_epi64(_mm256_srli_epi64(r, 27), cy);
-        return escaped;
+        return _mm256_add_epi64(x2, y2);
     }
-    static unsigned LaneBits(Mask escaped)
+    static Mask Or(Mask a, Mask b) { return _mm256_or_si256(a, b); }
+    static bool Any(Mask sums)
     {
-        return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(escaped)));
+        return !_mm256_testz_si256(sums, _mm256_set1_epi64x(-(std::int64_t{1} << 30)));
+    }
+    static Vec Clear(Vec v, Mask sums) { return _mm256_andnot_si256(Escaped(sums), v); }
+    static unsigned LaneBits(Mask sums)
+    {
+        return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(Escaped(sums))));
+    }
+    static Vec Escaped(Mask sums)
+    {
+        return _mm256_cmpgt_epi64(sums, _mm256_set1_epi64x((std::int64_t{1} << 30) - 1));
     }
 };
 
@@ -75,10 +98,13 @@ struct TFixed16Lanes : TAvx2Vectors {
     static constexpr int PerVector = 16;
     static constexpr int BitsPerLane = 2;
 
-    const __m256i SquareLimit = _mm256_set1_epi16(2047); // high half of 2^27 - 1
-    const __m256i Four = _mm256_set1_epi16(1 << 14);
+    const __m256i EscapeAt = _mm256_set1_epi16(2048);
+    const __m256i One = _mm256_set1_epi16(1);
+    const __m256i Limit;
 
-    Mask Step(Vec& x, Vec& y, Vec cx, Vec cy) const
+    explicit TFixed16Lanes(int maxIter) : Limit(_mm256_set1_epi16(std::int16_t(std::uint16_t(maxIter)))) {}
+
+    Vec Step(Vec& x, Vec& y, Vec& n, const Fixed* cx, const Fixed* cy) const
     {
         const __m256i pHigh = _mm256_mulhi_epi16(x, x);
         const __m256i pLow = _mm256_mullo_epi16(x, x);
@@ -90,21 +116,39 @@ struct TFixed16Lanes : TAvx2Vectors {
         const __m256i x2 = _mm256_or_si256(_mm256_slli_epi16(pHigh, 4), _mm256_srli_epi16(pLow, 12));
         const __m256i y2 = _mm256_or_si256(_mm256_slli_epi16(qHigh, 4), _mm256_srli_epi16(qLow, 12));
         const __m256i xy2 = _mm256_or_si256(_mm256_slli_epi16(rHigh, 5), _mm256_srli_epi16(rLow, 11));
-        const __m256i overflow =
-            _mm256_or_si256(_mm256_cmpgt_epi16(pHigh, SquareLimit), _mm256_cmpgt_epi16(qHigh, SquareLimit));
+        // A square of 2^27 or more has a high half of 2^11 or more; the unsigned sum reaches
+        // 2^14 when its value shifted by 3 does. All three are below 2^15, so one signed
+        // comparison of their union with 2^11 says whether any of them is at or above it.
         const __m256i sum = _mm256_add_epi16(x2, y2);
-        const __m256i outside = _mm256_cmpeq_epi16(_mm256_max_epu16(sum, Four), sum); // sum >= 2^14
-        x = _mm256_add_epi16(_mm256_sub_epi16(x2, y2), cx);
-        y = _mm256_add_epi16(xy2, cy);
-        return _mm256_or_si256(overflow, outside);
+        const __m256i tested = _mm256_or_si256(_mm256_or_si256(pHigh, qHigh), _mm256_srli_epi16(sum, 3));
+        const __m256i running = _mm256_cmpgt_epi16(Opaque(EscapeAt), tested);
+        Select(running, _mm256_add_epi16(_mm256_sub_epi16(x2, y2), Load(cx)), x);
+        Select(running, _mm256_add_epi16(xy2, Load(cy)), y);
+        // The count stays at 65535 once there (at or past any limit).
+        n = _mm256_adds_epu16(n, _mm256_and_si256(running, One));
+        return running;
     }
-    // Two mask bits per 16-bit lane.
-    static unsigned LaneBits(Mask escaped) { return unsigned(_mm256_movemask_epi8(escaped)) & 0x55555555u; }
+    unsigned EndedBits(Vec running, Vec n) const
+    {
+        const __m256i atLimit = _mm256_cmpeq_epi16(_mm256_max_epu16(n, Limit), n);
+        return ~unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(atLimit, running))) & 0x55555555u;
+    }
+    static Mask MaskOf(std::uint64_t lanes)
+    {
+        // Lanes 0..7 look at bits 0..15 of the set, lanes 8..15 at bits 16..31.
+        const __m256i bits = _mm256_set_epi16(1 << 14, 1 << 12, 1 << 10, 1 << 8, 1 << 6, 1 << 4, 1 << 2, 1,
+                                              1 << 14, 1 << 12, 1 << 10, 1 << 8, 1 << 6, 1 << 4, 1 << 2, 1);
+        const __m256i spread = _mm256_set_m128i(_mm_set1_epi16(std::int16_t(lanes >> 16)),
+                                                _mm_set1_epi16(std::int16_t(lanes & 0xFFFFu)));
+        return _mm256_cmpeq_epi16(_mm256_and_si256(spread, bits), bits);
+    }
+    static std::int64_t CountOf(Fixed n) { return std::uint16_t(n); }
 };
 
-// Vectors in flight, chosen by measurement (bench/kernel_bench; 1, 2, 4, 6 and 8 tried on an AMD
-// EPYC of 2026): 8 for the 4.28 format, whose three multiplies per round have a long latency,
-// 4 for the 4.12 format. A build may set others for a measurement.
+// Vectors in flight, chosen by measurement (bench/kernel_bench on an AMD EPYC of 2026): 8 for
+// the 4.28 format (1 to 8 tried; the loop of stopped lanes with 2 to 4 vectors, as many as
+// AVX2's 16 registers hold, ran no faster), 4 for the 4.12 format. A build may set others for a
+// measurement.
 #ifndef QUORBIT_AVX2_FIXED32_VECTORS
 #define QUORBIT_AVX2_FIXED32_VECTORS 8
 #endif
@@ -112,12 +156,20 @@ struct TFixed16Lanes : TAvx2Vectors {
 #define QUORBIT_AVX2_FIXED16_VECTORS 4
 #endif
 
+template <bool Keep>
+int Fixed32(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
+            const TSpanBreak& brk, std::int32_t* lastX = nullptr, std::int32_t* lastY = nullptr)
+{
+    return IterateLanesEachRound<TFixed32RoundLanes, QUORBIT_AVX2_FIXED32_VECTORS, Keep>(
+        cx, cy, count, maxIter, counts, brk, lastX, lastY);
+}
+
 } // namespace
 
 int IterateFixed32Avx2(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
                        const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes, QUORBIT_AVX2_FIXED32_VECTORS>(cx, cy, count, maxIter, counts, brk);
+    return Fixed32<false>(cx, cy, count, maxIter, counts, brk);
 }
 
 int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
@@ -129,8 +181,7 @@ int IterateFixed16Avx2(const std::int16_t* cx, const std::int16_t* cy, int count
 int IterateFixed32Avx2Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
                            int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes, QUORBIT_AVX2_FIXED32_VECTORS, true>(cx, cy, count, maxIter, counts,
-                                                                           brk, lastX, lastY);
+    return Fixed32<true>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
 }
 
 int IterateFixed16Avx2Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,

@@ -4,7 +4,7 @@
 // in the kernels' own integers, already converted and inside the representable range; the
 // counts are exactly those of IterateFixed32 / IterateFixed16. Each returns the number of
 // leading points done (fewer than count when brk was set).
-#include "engine/Kernels.h"
+#include "engine/KernelTypes.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // VL). As the AVX2 kernels: the points in the kernels' own integers, already converted and
 // inside the representable range; the counts exactly those of IterateFixed32 / IterateFixed16;
 // each returns the number of leading points done (fewer than count when brk was set).
-#include "engine/Kernels.h"
+#include "engine/KernelTypes.h"
 
 #include <cstdint>
 

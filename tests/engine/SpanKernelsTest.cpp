@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -30,6 +32,20 @@ void AddGrid(TPoints& p, Extended left, Extended top, Extended right, Extended b
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i)
             p.Add(left + (right - left) * i / (columns - 1), top + (bottom - top) * j / (rows - 1));
+}
+
+// An 80-bit number without its leading mantissa bit (an exponent of 1 and half a mantissa):
+// no operation makes one, the x87 unit takes it as not a number.
+Extended Unnormal()
+{
+    unsigned char bytes[sizeof(Extended)] = {};
+    const std::uint64_t mantissa = std::uint64_t{1} << 62;
+    const std::uint16_t exponent = 16383;
+    std::memcpy(bytes, &mantissa, 8);
+    std::memcpy(bytes + 8, &exponent, 2);
+    Extended v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
 }
 
 // Values at the edges of a fixed-point format with `frac` fraction bits: +-8 itself (outside),
@@ -71,7 +87,8 @@ std::vector<Extended> EdgeValues(int frac)
                                1e-4940L,
                                inf,
                                -inf,
-                               std::numeric_limits<Extended>::quiet_NaN()};
+                               std::numeric_limits<Extended>::quiet_NaN(),
+                               Unnormal()};
     return v;
 }
 
@@ -203,16 +220,33 @@ TEST(SpanKernelsTest, VectorKernelsMatchTheScalarKernelsOnMillionsOfPoints)
         SCOPED_TRACE(testing::Message() << "arithmetic " << int(c.Arithmetic) << " limit " << c.MaxIter);
         const TPoints p = c.GridSide > 0 ? MixedPoints(c.Frac, c.GridSide, 11u) : uniform(c.Frac);
         points += p.Size();
-        std::vector<int> scalar(std::size_t(p.Size()));
+        const std::size_t size = std::size_t(p.Size());
+        std::vector<int> scalar(size), scalarKept(size);
+        std::vector<TColorFraction> scalarFractions(size);
         IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, scalar.data(), {}, ksScalar);
+        IterateSpanFractions(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, scalarKept.data(),
+                             scalarFractions.data(), {}, ksScalar);
         for (TKernelSet set : vectorSets) {
             SCOPED_TRACE(KernelSetName(set));
-            std::vector<int> vector(std::size_t(p.Size()), -1);
+            std::vector<int> vector(size, -1);
             IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, vector.data(), {}, set);
             const int at = FirstDifference(vector, scalar);
             EXPECT_EQ(at, -1) << "at (" << double(p.Cx[std::size_t(std::max(at, 0))]) << ", "
                               << double(p.Cy[std::size_t(std::max(at, 0))]) << ")";
+            // The kernels that keep the escaped iterate: the same counts, and the same iterate
+            // (hence the same fraction) as the scalar kernel's.
+            std::vector<int> kept(size, -1);
+            std::vector<TColorFraction> fractions(size);
+            IterateSpanFractions(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), c.MaxIter, kept.data(),
+                                 fractions.data(), {}, set);
+            EXPECT_EQ(FirstDifference(kept, scalar), -1);
+            std::size_t differ = 0;
+            while (differ < size && fractions[differ] == scalarFractions[differ])
+                ++differ;
+            EXPECT_EQ(differ, size) << "fraction at (" << double(p.Cx[std::min(differ, size - 1)]) << ", "
+                                    << double(p.Cy[std::min(differ, size - 1)]) << ")";
         }
+        EXPECT_EQ(scalarKept, scalar);
     }
     EXPECT_GT(points, 4'000'000);
 }
