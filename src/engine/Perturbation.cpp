@@ -92,11 +92,14 @@ int ExponentOf(double a, double b)
 // larger of |wx| and |wy| between 1/2 and 1. A zero pair keeps the e it is given.
 inline void SplitExtended(Extended x, Extended y, double& wx, double& wy, int& e)
 {
+    // frexp writes a local: the caller's exponent, hot in its loop, is not taken by address.
+    int ne = e;
     const Extended m = std::max(std::fabs(x), std::fabs(y));
     if (m != 0)
-        std::frexp(m, &e);
-    wx = double(std::ldexp(x, -e));
-    wy = double(std::ldexp(y, -e));
+        std::frexp(m, &ne);
+    wx = double(std::ldexp(x, -ne));
+    wy = double(std::ldexp(y, -ne));
+    e = ne;
 }
 } // namespace
 
