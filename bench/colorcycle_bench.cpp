@@ -5,6 +5,7 @@
 //   colorcycle_bench [--seconds S] [--view Ensemble|Spirale|Cardioide]
 // (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "BenchDocument.h"
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "document/ColorCycle.h"
 #include "document/Kestrova.h"
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -26,12 +26,9 @@ int main(int argc, char** argv)
     benchdocument::ResetPreferences();
     double seconds = 3;
     const char* view = "Ensemble";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--seconds"))
-            seconds = std::max(0.5, std::atof(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--view"))
-            view = argv[i + 1];
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Real("--seconds", seconds, 0.5);
+    options.Text("--view", view);
     const int width = 1920, height = 1080;
     std::printf("load before: %s   (%s at %dx%d)\n", benchviews::LoadAverage().c_str(), view, width, height);
 

@@ -6,6 +6,7 @@
 //
 //   colouring_bench [--runs N] [--threads N] [--size WxH] [--arithmetic float80|fixed32|...]
 //                   [--view Ensemble|Spirale|Cardioide]
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "base/Prefs.h"
 #include "engine/ImageDrawing.h"
@@ -44,18 +45,12 @@ int main(int argc, char** argv)
     int runs = 3, threads = DefaultThreadCount(), width = 1920, height = 1280;
     TArithmetic arithmetic = arAutomatic;
     const char* only = nullptr;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--threads"))
-            threads = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--arithmetic"))
-            arithmetic = ArithmeticNamed(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--view"))
-            only = argv[i + 1];
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Int("--runs", runs, 1);
+    options.Int("--threads", threads, 1);
+    options.Size("--size", width, height);
+    options.Each("--arithmetic", [&](const char* name) { arithmetic = ArithmeticNamed(name); });
+    options.Text("--view", only);
     std::printf("load before: %s   (%d threads; best of %d runs; %dx%d)\n", benchviews::LoadAverage().c_str(),
                 threads, runs, width, height);
     std::printf("%-24s %-8s %11s %14s %8s\n", "view", "arith", "bands (s)", "continuous (s)", "ratio");

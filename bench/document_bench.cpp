@@ -7,6 +7,7 @@
 //   document_bench [--runs N] [--view Ensemble|Spirale|Cardioide]
 // (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "BenchDocument.h"
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "document/Kestrova.h"
 #include "engine/BitmapRanged.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -29,12 +29,9 @@ int main(int argc, char** argv)
     benchdocument::ResetPreferences();
     int runs = 3;
     const char* view = "Ensemble";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--view"))
-            view = argv[i + 1];
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Int("--runs", runs, 1);
+    options.Text("--view", view);
     const int width = 1920, height = 1280;
     std::printf("load before: %s   (%d cores; best of %d runs; %s at %dx%d)\n",
                 benchviews::LoadAverage().c_str(), DefaultThreadCount(), runs, view, width, height);

@@ -8,6 +8,7 @@
 //
 //   explore_bench [--runs N] [--view Ensemble|Spirale|Cardioide] [--size WxH]
 #include "BenchDocument.h"
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "base/Prefs.h"
 #include "document/Kestrova.h"
@@ -23,7 +24,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,14 +53,10 @@ int main(int argc, char** argv)
     int runs = 9;
     int width = 1920, height = 1080;
     const char* view = "Ensemble";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--view"))
-            view = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Int("--runs", runs, 1);
+    options.Text("--view", view);
+    options.Size("--size", width, height);
     std::printf("load before: %s   (%d cores; %d runs; %s at %dx%d)\n", benchviews::LoadAverage().c_str(),
                 DefaultThreadCount(), runs, view, width, height);
 

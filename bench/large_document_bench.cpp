@@ -5,6 +5,7 @@
 //   large_document_bench [--size WxH] [--maxiter N]
 // (23170 x 23170 and a limit of 1 unless told; on the offscreen platform unless QT_QPA_PLATFORM
 // says otherwise)
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "app/QuorbitMDIFrame.h"
 #include "base/Prefs.h"
@@ -41,12 +42,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int width = 23170, height = 23170, maxIter = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--maxiter"))
-            maxIter = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Size("--size", width, height);
+    options.Int("--maxiter", maxIter, 1);
     // No message service: a message goes to the standard error and is answered as a closed box.
     std::printf("load before: %s   (document %d x %d, limit %d)\n", benchviews::LoadAverage().c_str(), width,
                 height, maxIter);

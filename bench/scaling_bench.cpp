@@ -9,6 +9,7 @@
 // time over the wall time) and the most threads the process had meanwhile (/proc/self/task).
 //
 //   scaling_bench [--runs N] [--threads N] [--size WxH] [--scan default|recursive|...]
+#include "BenchOptions.h"
 #include "BenchViews.h"
 #include "base/Prefs.h"
 #include "engine/ImageDrawing.h"
@@ -113,19 +114,16 @@ int main(int argc, char** argv)
     ResetAllPreferences();
     int runs = 3, threads = DefaultThreadCount(), width = 1920, height = 1280;
     TScanMode scan = smDefault;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--threads"))
-            threads = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--scan"))
-            scan = !std::strcmp(argv[i + 1], "recursive")     ? smRecursive
-                   : !std::strcmp(argv[i + 1], "skiplines")   ? smSkipLines
-                   : !std::strcmp(argv[i + 1], "progressive") ? smProgressive
-                                                              : smDefault;
-    }
+    const benchoptions::TOptions options(argc, argv);
+    options.Int("--runs", runs, 1);
+    options.Int("--threads", threads, 1);
+    options.Size("--size", width, height);
+    options.Each("--scan", [&](const char* name) {
+        scan = !std::strcmp(name, "recursive")     ? smRecursive
+               : !std::strcmp(name, "skiplines")   ? smSkipLines
+               : !std::strcmp(name, "progressive") ? smProgressive
+                                                   : smDefault;
+    });
     std::printf("load before: %s   (%d cores; best of %d runs; %dx%d)\n", benchviews::LoadAverage().c_str(),
                 DefaultThreadCount(), runs, width, height);
     std::printf("%-24s %-8s %10s %10s %8s %8s %10s %10s\n", "view", "arith", "1 thr (s)", "all (s)", "ratio",

@@ -87,6 +87,20 @@ int ExponentOf(double a, double b)
     std::frexp(m, &e);
     return e;
 }
+
+// The 80-bit pair (x, y) as double mantissas and a shared exponent: x = wx 2^e, y = wy 2^e, the
+// larger of |wx| and |wy| between 1/2 and 1. A zero pair keeps the e it is given.
+inline void SplitExtended(Extended x, Extended y, double& wx, double& wy, int& e)
+{
+    // frexp writes a local: the caller's exponent, hot in its loop, is not taken by address.
+    int ne = e;
+    const Extended m = std::max(std::fabs(x), std::fabs(y));
+    if (m != 0)
+        std::frexp(m, &ne);
+    wx = double(std::ldexp(x, -ne));
+    wy = double(std::ldexp(y, -ne));
+    e = ne;
+}
 } // namespace
 
 int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dcy, int maxIter,
@@ -109,12 +123,8 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
     // dc in double (what double holds of it) and as mantissa * 2^ec.
     const double dcxd = double(dcx), dcyd = double(dcy);
     int ec = 0;
-    {
-        const Extended m = std::max(std::fabs(dcx), std::fabs(dcy));
-        if (m != 0)
-            std::frexp(m, &ec);
-    }
-    const double cwx = double(std::ldexp(dcx, -ec)), cwy = double(std::ldexp(dcy, -ec));
+    double cwx, cwy;
+    SplitExtended(dcx, dcy, cwx, cwy, ec);
 
     int m = 0, k = 0;
     double dx = 0, dy = 0;
@@ -206,13 +216,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
                 const Extended tx = 2 * zX + ddx, ty = 2 * zY + ddy;
                 const Extended nx = tx * ddx - ty * ddy + dcx, ny = tx * ddy + ty * ddx + dcy;
-                int ne = e;
-                const Extended nm = std::max(std::fabs(nx), std::fabs(ny));
-                if (nm != 0)
-                    std::frexp(nm, &ne);
-                wx = double(std::ldexp(nx, -ne));
-                wy = double(std::ldexp(ny, -ne));
-                e = ne;
+                SplitExtended(nx, ny, wx, wy, e);
                 rescale = true;
             } else if (steps && m > 0 && m < last && steps->Step(0, m - 1).RadiusExp > e + 33) {
                 // |dz| = |w| 2^e < 2^(e + 33) lies within the single step's radius: the longest
@@ -260,13 +264,7 @@ int IteratePerturbed(const TReferenceOrbit& reference, Extended dcx, Extended dc
                 const Extended ddx = std::ldexp(Extended(wx), e), ddy = std::ldexp(Extended(wy), e);
                 const Extended qx = tiny->X + ddx, qy = tiny->Y + ddy;
                 if (m == last || qx * qx + qy * qy < ddx * ddx + ddy * ddy) {
-                    int qe = e;
-                    const Extended qm = std::max(std::fabs(qx), std::fabs(qy));
-                    if (qm != 0)
-                        std::frexp(qm, &qe);
-                    wx = double(std::ldexp(qx, -qe));
-                    wy = double(std::ldexp(qy, -qe));
-                    e = qe;
+                    SplitExtended(qx, qy, wx, wy, e);
                     m = 0;
                 }
                 rescale = true;

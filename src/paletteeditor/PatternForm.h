@@ -190,6 +190,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The constructor's steps, in this order (PatternFormLayout.cpp).
+    void BuildEditorBox();
+    void BuildPatternsBox();
+    void LayOutForm();
+    void BuildMenus();
+    void ConnectControls();
+
     void DrawMap(int fromX, int toX);
     void PaintMap();
     void ShowShiftCursor(bool show);
