@@ -1,6 +1,7 @@
 #include "app/RenderCommand.h"
 
 #include "app/KernelWarning.h"
+#include "app/PngEncoder.h"
 #include "app/RenderDocument.h"
 #include "app/RenderImage.h"
 #include "app/RenderNames.h"
@@ -147,14 +148,11 @@ bool CheckOutputPlace(const QString& path, QString* error)
     return true;
 }
 
-// A writer of the output's format: the JPEG quality, and the PNG compression levels 0..9 given
-// on Qt's 0..100 scale (level = value * 9 / 91).
+// A writer of the output's format other than PNG (app/PngEncoder.h): the JPEG quality.
 void SetUpWriter(QImageWriter& writer, const TRenderOptions& options)
 {
     if (options.Format == rfJpeg)
         writer.setQuality(options.Quality);
-    if (options.Format == rfPng)
-        writer.setCompression((91 * options.PngCompression + 8) / 9);
 }
 
 QString EncodeFailure(const TRenderOptions& options, bool outOfMemory)
@@ -186,9 +184,14 @@ bool WriteImage(const QImage& image, const TRenderOptions& options, std::FILE* o
     bool outOfMemory = false;
     auto encode = [&](QIODevice& device) {
         errno = 0;
-        QImageWriter writer(&device, WriterFormat(options.Format));
-        SetUpWriter(writer, options);
-        const bool encoded = writer.write(image);
+        bool encoded = false;
+        if (options.Format == rfPng) {
+            encoded = WritePngImage(image, device, options.PngCompression, options.Threads);
+        } else {
+            QImageWriter writer(&device, WriterFormat(options.Format));
+            SetUpWriter(writer, options);
+            encoded = writer.write(image);
+        }
         outOfMemory = !encoded && errno == ENOMEM;
         if (encodeMs)
             *encodeMs = ElapsedMs(timer);
