@@ -514,7 +514,7 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     const double refreshInterval = PrefRefreshInterval;
     PrefRefreshInterval = 250.0 / MillisecondsPerDay;
     TRenderProgress progress(err, errIsTerminal, options.Quiet);
-    TRenderDocument document(job.Width, job.Height, &progress);
+    TRenderDocument document(job.Width, job.Height, &progress, options.Threads);
     // The memory the check found may be gone since (another program, the threads' own).
     if (document.Image().isNull()) {
         PrefRefreshInterval = refreshInterval;
