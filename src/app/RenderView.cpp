@@ -1,5 +1,6 @@
 #include "app/RenderView.h"
 
+#include "app/BmpEncoder.h"
 #include "app/KernelWarning.h"
 #include "app/PngEncoder.h"
 #include "app/RenderDocument.h"
@@ -182,6 +183,8 @@ bool WriteImage(const QImage& image, const TRenderOptions& options, std::FILE* o
         bool encoded = false;
         if (options.Format == rfPng) {
             encoded = WritePngImage(image, device, options.PngCompression, options.Threads);
+        } else if (options.Format == rfBmp && BmpWriterTakes(image)) {
+            encoded = WriteBmpImage(image, device, options.Threads);
         } else {
             QImageWriter writer(&device, WriterFormat(options.Format));
             SetUpWriter(writer, options);
