@@ -40,7 +40,7 @@ for binary in "${binaries[@]}"; do
     cat "$out/one.json" >>"$out/json"
   done
   phase() { field "$1" <"$out/json" | median; }
-  printf '%-40s %9s %9s %9s %9s %9s\n' "$(basename "$(dirname "$binary")")/$(basename "$binary")" \
+  printf '%-40s %9s %9s %9s %9s %9s\n' "$(echo "$binary" | awk -F/ '{ n = NF; print (n >= 3 ? $(n - 2) "/" : "") $(n - 1) "/" $n }')" \
     "$(median <"$out/wall")" "$(phase setup_ms)" "$(phase computation_ms)" "$(phase encoding_ms)" "$(phase writing_ms)"
 done
 echo "load: $(uptime | sed 's/.*load average: //')"

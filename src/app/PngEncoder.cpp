@@ -100,60 +100,80 @@ QByteArray HeadChunks(const QImage& image, bool alpha)
     return out;
 }
 
-// Filters one row (bpp bytes per pixel) into out: the filter type, then the filtered bytes.
-// Without adaptive filtering every row is unfiltered.
-void FilterRow(const unsigned char* cur, const unsigned char* prev, std::size_t n, std::size_t bpp,
-               bool adaptive, unsigned char* out, unsigned char* scratch)
+// One row to filter: its bytes, the row above (zeros above the image), bytes per pixel.
+struct TRow {
+    const unsigned char* Cur;
+    const unsigned char* Prev;
+    std::size_t N, Bpp;
+};
+
+// The filter's byte at i, from the byte to the left (a), above (b) and above left (c).
+template <int Type> inline unsigned char Residual(unsigned char x, int a, int b, int c)
 {
-    if (!adaptive) {
-        out[0] = 0;
-        std::memcpy(out + 1, cur, n);
-        return;
-    }
-    auto sumOf = [n](const unsigned char* d) {
-        std::uint64_t s = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            s += std::uint64_t(std::abs(int(static_cast<signed char>(d[i]))));
-        return s;
-    };
-    // The candidate filters, each into scratch; the best one is kept in out.
-    std::uint64_t best = sumOf(cur);
-    out[0] = 0;
-    std::memcpy(out + 1, cur, n);
-    auto consider = [&](unsigned char type) {
-        const std::uint64_t s = sumOf(scratch);
-        if (s < best) {
-            best = s;
-            out[0] = type;
-            std::memcpy(out + 1, scratch, n);
-        }
-    };
-    const std::size_t head = std::min(bpp, n);
-    // Sub
-    std::memcpy(scratch, cur, head);
-    for (std::size_t i = head; i < n; ++i)
-        scratch[i] = static_cast<unsigned char>(cur[i] - cur[i - bpp]);
-    consider(1);
-    // Up
-    for (std::size_t i = 0; i < n; ++i)
-        scratch[i] = static_cast<unsigned char>(cur[i] - prev[i]);
-    consider(2);
-    // Average
-    for (std::size_t i = 0; i < head; ++i)
-        scratch[i] = static_cast<unsigned char>(cur[i] - (prev[i] >> 1));
-    for (std::size_t i = head; i < n; ++i)
-        scratch[i] = static_cast<unsigned char>(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
-    consider(3);
-    // Paeth
-    for (std::size_t i = 0; i < head; ++i)
-        scratch[i] = static_cast<unsigned char>(cur[i] - prev[i]);
-    for (std::size_t i = head; i < n; ++i) {
-        const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+    if constexpr (Type == 0)
+        return x;
+    else if constexpr (Type == 1)
+        return static_cast<unsigned char>(x - a);
+    else if constexpr (Type == 2)
+        return static_cast<unsigned char>(x - b);
+    else if constexpr (Type == 3)
+        return static_cast<unsigned char>(x - ((a + b) >> 1));
+    else {
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
-        scratch[i] = static_cast<unsigned char>(cur[i] - predicted);
+        return static_cast<unsigned char>(x - ((pa <= pb && pa <= pc) ? a : pb <= pc ? b : c));
     }
-    consider(4);
+}
+
+// Calls f(i, residual) for each byte of the row filtered with Type.
+template <int Type, typename F> inline void ForEachResidual(const TRow& r, F&& f)
+{
+    const std::size_t head = std::min(r.Bpp, r.N);
+    for (std::size_t i = 0; i < head; ++i)
+        f(i, Residual<Type>(r.Cur[i], 0, r.Prev[i], 0));
+    for (std::size_t i = head; i < r.N; ++i)
+        f(i, Residual<Type>(r.Cur[i], r.Cur[i - r.Bpp], r.Prev[i], r.Prev[i - r.Bpp]));
+}
+
+// The sum of the filtered bytes taken as signed values, without their signs.
+template <int Type> std::uint32_t CostOf(const TRow& r)
+{
+    std::uint32_t sum = 0;
+    ForEachResidual<Type>(r, [&sum](std::size_t, unsigned char d) {
+        sum += std::uint32_t(std::abs(int(static_cast<signed char>(d))));
+    });
+    return sum;
+}
+
+template <int Type> void ApplyFilter(const TRow& r, unsigned char* out)
+{
+    out[0] = static_cast<unsigned char>(Type);
+    ForEachResidual<Type>(r, [out](std::size_t i, unsigned char d) { out[i + 1] = d; });
+}
+
+// Filters one row into out: the filter type, then the filtered bytes. Adaptive: the filter of
+// the smallest cost (the first of equal ones); otherwise every row is unfiltered.
+void FilterRow(const TRow& r, bool adaptive, unsigned char* out)
+{
+    int best = 0;
+    if (adaptive) {
+        const std::uint32_t costs[5] = {CostOf<0>(r), CostOf<1>(r), CostOf<2>(r), CostOf<3>(r), CostOf<4>(r)};
+        for (int type = 1; type < 5; ++type)
+            if (costs[type] < costs[best])
+                best = type;
+    }
+    switch (best) {
+    case 1:
+        return ApplyFilter<1>(r, out);
+    case 2:
+        return ApplyFilter<2>(r, out);
+    case 3:
+        return ApplyFilter<3>(r, out);
+    case 4:
+        return ApplyFilter<4>(r, out);
+    default:
+        out[0] = 0;
+        std::memcpy(out + 1, r.Cur, r.N);
+    }
 }
 
 struct TPngJob {
@@ -177,7 +197,7 @@ public:
     TPngWorker& operator=(const TPngWorker&) = delete;
 
     z_stream Z{};
-    TBytes Filtered, Above, Current, Scratch;
+    TBytes Filtered, Above, Current;
     QImage Converted;
 };
 
@@ -248,14 +268,13 @@ private:
         w.Filtered.resize(std::size_t(primeRows + Rows) * stride);
         w.Above.assign(n, 0);
         w.Current.resize(n);
-        w.Scratch.resize(n);
         if (from > 0)
             std::memcpy(w.Above.data(), RowBytes(w, from - 1, readFrom), n);
         const bool adaptive = FJob.Level > 0;
         for (int y = from; y < First + Rows; ++y) {
             const unsigned char* cur = RowBytes(w, y, readFrom);
-            FilterRow(cur, w.Above.data(), n, FJob.Bpp, adaptive,
-                      w.Filtered.data() + std::size_t(y - from) * stride, w.Scratch.data());
+            FilterRow({cur, w.Above.data(), n, FJob.Bpp}, adaptive,
+                      w.Filtered.data() + std::size_t(y - from) * stride);
             std::memcpy(w.Above.data(), cur, n);
         }
         const std::size_t primeBytes = std::size_t(primeRows) * stride;
