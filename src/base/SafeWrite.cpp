@@ -83,30 +83,12 @@ protected:
             else
                 done += n;
         }
-        StartWriteBack(done);
         return length;
     }
 
 private:
-    // Every few megabytes the bytes written so far start on their way to the disk, so that the
-    // final flush (fdatasync) has little left to wait for.
-    void StartWriteBack(qint64 written)
-    {
-        FUnsent += written;
-        if (FUnsent < WriteBackBytes || FError != 0)
-            return;
-        const off_t end = ::lseek(FFd, 0, SEEK_CUR);
-#ifdef SYNC_FILE_RANGE_WRITE
-        if (end > 0)
-            ::sync_file_range(FFd, end - off_t(FUnsent), off_t(FUnsent), SYNC_FILE_RANGE_WRITE);
-#endif
-        FUnsent = 0;
-    }
-
-    static constexpr qint64 WriteBackBytes = qint64(1) << 20;
     int FFd;
     int FError = 0;
-    qint64 FUnsent = 0;
 };
 
 // The folder part and the last part of a name ("." for a name without a folder).
