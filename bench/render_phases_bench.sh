@@ -3,11 +3,19 @@
 # median of N runs, for one or more builds of the program, with the median time of each phase
 # from its JSON report (set-up, computation, encoding, writing). The process's start and end
 # (libraries, application object) are the wall time minus the four phases.
-#   usage: bench/render_phases_bench.sh [-n RUNS] [BINARY...]   (default: build/quorbit, 15 runs)
+#   usage: bench/render_phases_bench.sh [-n RUNS] [-f png|bmp|jpg] [BINARY...]
+#   (default: build/quorbit, 15 runs, PNG)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=15
-if [ "${1:-}" = "-n" ]; then runs=$2; shift 2; fi
+format=png
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -n) runs=$2; shift 2 ;;
+    -f) format=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 binaries=("$@")
 [ ${#binaries[@]} -gt 0 ] || binaries=("$root/build/quorbit")
 out=$(mktemp -d)
@@ -15,15 +23,16 @@ trap 'rm -rf "$out"' EXIT
 median() { sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 field() { grep -o "\"$1\": [0-9.e+-]*" | awk '{ print $2 }'; }
 
+echo "format: $format"
 printf '%-40s %9s %9s %9s %9s %9s\n' "binary" "wall ms" "setup" "compute" "encode" "write"
 for binary in "${binaries[@]}"; do
   : >"$out/wall"; : >"$out/json"
   for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    if "$binary" --render "$root/examples/Quorbit.qbx" --output "$out/image.png" --size 1920x1280 \
+    if "$binary" --render "$root/examples/Quorbit.qbx" --output "$out/image.$format" --size 1920x1280 \
       --quiet --report-format json >"$out/one.json" 2>/dev/null; then :; else
       # An older build without the JSON report: the wall time only.
-      "$binary" --render "$root/examples/Quorbit.qbx" --output "$out/image.png" --size 1920x1280 --quiet
+      "$binary" --render "$root/examples/Quorbit.qbx" --output "$out/image.$format" --size 1920x1280 --quiet
       : >"$out/one.json"
     fi
     end=$(date +%s%N)
@@ -31,7 +40,7 @@ for binary in "${binaries[@]}"; do
     cat "$out/one.json" >>"$out/json"
   done
   phase() { field "$1" <"$out/json" | median; }
-  printf '%-40s %9s %9s %9s %9s %9s\n' "$(basename "$(dirname "$binary")")/$(basename "$binary")" \
+  printf '%-40s %9s %9s %9s %9s %9s\n' "$(echo "$binary" | awk -F/ '{ n = NF; print (n >= 3 ? $(n - 2) "/" : "") $(n - 1) "/" $n }')" \
     "$(median <"$out/wall")" "$(phase setup_ms)" "$(phase computation_ms)" "$(phase encoding_ms)" "$(phase writing_ms)"
 done
 echo "load: $(uptime | sed 's/.*load average: //')"

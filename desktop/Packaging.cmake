@@ -24,8 +24,14 @@ if(QUORBIT_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6printsupport6, libqt6network6, libqt6gui6, libqt6core6")
 endif()
-# Qt's French catalogue and its image plug-ins (JPEG among them).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-image-formats-plugins")
+# Qt's French catalogue and its image plug-ins (JPEG among them); FFmpeg's libraries, which the
+# program loads only to encode a video (dpkg-shlibdeps does not see them).
+string(REGEX MATCH "^[0-9]+" _avcodec ${FFMPEG_libavcodec_VERSION})
+string(REGEX MATCH "^[0-9]+" _avformat ${FFMPEG_libavformat_VERSION})
+string(REGEX MATCH "^[0-9]+" _swscale ${FFMPEG_libswscale_VERSION})
+string(REGEX MATCH "^[0-9]+" _avutil ${FFMPEG_libavutil_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-image-formats-plugins, libavcodec${_avcodec}, \
+libavformat${_avformat}, libswscale${_swscale}, libavutil${_avutil}")
 # Only the program's own files: the tests and benchmarks install nothing.
 set(CPACK_COMPONENTS_ALL "")
 include(CPack)

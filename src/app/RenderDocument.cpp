@@ -1,5 +1,7 @@
 #include "app/RenderDocument.h"
 
+#include "app/RenderThreads.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,9 +75,29 @@ void TRenderProgress::Finish(const QString& text)
     FShownPercent = 100;
 }
 
-TRenderDocument::TRenderDocument(int width, int height, TRenderProgress* progress)
-    : TImageCalcDocument(width, height), FProgress(progress), FTotal(double(width) * double(height))
+TRenderDocument::TRenderDocument(int width, int height, TRenderProgress* progress, int threads)
+    : FProgress(progress), FTotal(double(width) * double(height))
 {
+    constexpr QRgb Black = 0xFF000000u;
+    FImage = QImage(width, height, QImage::Format_RGB32);
+    if (FImage.isNull())
+        return;
+    if (threads == 1) {
+        FImage.fill(Black);
+        FIndices.Reset(width, height);
+        return;
+    }
+    // A large picture's memory is first touched here: shared out, its pages are taken in
+    // parallel too.
+    uchar* const bits = FImage.bits();
+    const qsizetype bytesPerLine = FImage.bytesPerLine();
+    constexpr int RowsPerPart = 32;
+    RunInParallel((height + RowsPerPart - 1) / RowsPerPart, threads,
+                  [=](int part) {
+                      for (int y = part * RowsPerPart, end = std::min(height, y + RowsPerPart); y < end; ++y)
+                          std::fill_n(reinterpret_cast<QRgb*>(bits + y * bytesPerLine), width, Black);
+                  },
+                  [this, width, height] { FIndices.Reset(width, height); });
 }
 
 double TRenderDocument::Fraction() const

@@ -39,7 +39,10 @@ private:
 // and uniform squares filled (recursive fill).
 class TRenderDocument : public TImageCalcDocument {
 public:
-    TRenderDocument(int width, int height, TRenderProgress* progress);
+    // The picture black and every index 0, as TImageCalcDocument makes them; with threads other
+    // than 1 (0: one per core) the picture is filled on the computing threads while this one
+    // clears the indices. A null picture when memory is short.
+    TRenderDocument(int width, int height, TRenderProgress* progress, int threads = 1);
 
     void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;
     void DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices, int count) override;

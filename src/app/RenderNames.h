@@ -1,7 +1,8 @@
 #pragma once
 // The names the render command gives the arithmetics and the scan modes, and the output name of
-// the standard output: read by its options (RenderOptions.cpp) and by its run (RenderCommand.cpp),
-// the only two files that include this one (file-local, as they were when they were one file).
+// the standard output: read by its options (RenderOptions.cpp), its run (RenderView.cpp) and its
+// report (RenderReport.cpp), the only files that include this one (file-local, as they were
+// when they were one file).
 #include "engine/ContinuousColor.h"
 #include "engine/EngineTypes.h"
 

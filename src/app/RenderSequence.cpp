@@ -1,6 +1,6 @@
 #include "app/RenderSequence.h"
 
-#include "app/RenderCommand.h"
+#include "app/RenderView.h"
 #include "app/VideoEncoder.h"
 #include "app/ZoomPath.h"
 #include "base/NumberText.h"

@@ -7,24 +7,10 @@
 // and limit), each frame an image computed exactly as `--render` computes a view. OUT is a
 // numbered name (zoom-%05d.png: frames 1 to N), each frame written under a temporary name and
 // renamed, or a video (.mp4, .webm, .mkv) encoded through FFmpeg's libraries.
-#include "engine/EngineTypes.h"
+#include "app/RenderSettings.h"
 
 #include <QString>
 #include <cstdio>
-
-struct TZoomOptions {
-    QString ToFile;        // --zoom-to FILE (.qbx or an image carrying its view)
-    bool ToCentre = false; // --zoom-to X,Y,G: centre (X, Y), G times narrower than FROM
-    Extended CentreX = 0, CentreY = 0, Zoom = 0;
-    int Frames = 0;          // --frames N
-    int First = 0, Last = 0; // --frames A-B: only these (1 <= A <= B <= N); 0: all
-    double Fps = 25;         // --fps
-    bool FpsGiven = false;
-    int MaxIterTo = 0;    // --maxiter-to; 0: TO's limit (FROM's with a centre)
-    bool Resume = false;  // --resume: frames already there are kept
-    QString EncodeFrames; // --encode PATTERN: a video made of frames already rendered
-    bool Active() const { return !ToFile.isEmpty() || ToCentre; }
-};
 
 // The options of sequences that take a value (--zoom-to, --frames, --fps, --maxiter-to,
 // --encode).
@@ -32,7 +18,6 @@ bool IsSequenceOption(const QString& name);
 // One of them into zoom; false with the French message in *error.
 bool ParseSequenceOption(const QString& name, const QString& value, TZoomOptions& zoom, QString* error);
 
-struct TRenderOptions;
 // The options taken together, once all are read (a sequence's output, its frames); the
 // sequence options without --zoom-to are refused too. False with the message.
 bool CheckSequenceOptions(const TRenderOptions& options, QString* error);

@@ -1,5 +1,6 @@
 #include "app/VideoEncoder.h"
 
+#include "app/FFmpegLibraries.h"
 #include "document/ParamFile.h"
 
 #include <QByteArray>
@@ -10,15 +11,13 @@
 #include <cstdio>
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
+namespace {
+// FFmpeg's functions, loaded by the first Open (every other call follows a successful Open).
+const TFFmpegCalls* Calls()
+{
+    return LoadFFmpeg(nullptr);
 }
 
-namespace {
 bool IsWebm(const QString& fileName)
 {
     return FileExtension(fileName) == QLatin1String(".webm");
@@ -27,7 +26,8 @@ bool IsWebm(const QString& fileName)
 QString AvError(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    const TFFmpegCalls* Ff = Calls();
+    Ff->av_strerror(code, text, sizeof text);
     return QString::fromLocal8Bit(text);
 }
 } // namespace
@@ -58,15 +58,18 @@ struct TVideoEncoder::TState {
 
     ~TState()
     {
+        const TFFmpegCalls* Ff = Calls();
+        if (!Ff)
+            return; // nothing was made
         if (Format && HeaderWritten && !Finished)
-            av_write_trailer(Format);
+            Ff->av_write_trailer(Format);
         if (Format && Format->pb)
-            avio_closep(&Format->pb);
-        avformat_free_context(Format);
-        avcodec_free_context(&Codec);
-        sws_freeContext(Scaler);
-        av_frame_free(&Frame);
-        av_packet_free(&Packet);
+            Ff->avio_closep(&Format->pb);
+        Ff->avformat_free_context(Format);
+        Ff->avcodec_free_context(&Codec);
+        Ff->sws_freeContext(Scaler);
+        Ff->av_frame_free(&Frame);
+        Ff->av_packet_free(&Packet);
         if (!Finished && !Temporary.isEmpty())
             QFile::remove(Temporary);
     }
@@ -74,17 +77,18 @@ struct TVideoEncoder::TState {
     // Writes every packet the encoder has ready.
     bool Drain(QString* error)
     {
+        const TFFmpegCalls* Ff = Calls();
         for (;;) {
-            const int got = avcodec_receive_packet(Codec, Packet);
+            const int got = Ff->avcodec_receive_packet(Codec, Packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return true;
             if (got < 0) {
                 *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(got));
                 return false;
             }
-            av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
+            Ff->av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
             Packet->stream_index = Stream->index;
-            const int written = av_interleaved_write_frame(Format, Packet);
+            const int written = Ff->av_interleaved_write_frame(Format, Packet);
             if (written < 0) {
                 *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(Output, AvError(written));
                 return false;
@@ -107,9 +111,12 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
 {
     TState& s = *F;
     s.Output = fileName;
+    const TFFmpegCalls* Ff = LoadFFmpeg(error);
+    if (!Ff)
+        return false;
     // The libraries' own chatter stays out of the command's standard error; their errors come
     // back as results and are told in French.
-    av_log_set_level(AV_LOG_QUIET);
+    Ff->av_log_set_level(AV_LOG_QUIET);
     if (width % 2 != 0 || height % 2 != 0) {
         *error = QStringLiteral("une vidéo demande une largeur et une hauteur paires (ici %1 x %2 pixels)")
                      .arg(width)
@@ -117,12 +124,12 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
         return false;
     }
     const QByteArray name = QFile::encodeName(fileName);
-    const AVOutputFormat* container = av_guess_format(nullptr, name.constData(), nullptr);
+    const AVOutputFormat* container = Ff->av_guess_format(nullptr, name.constData(), nullptr);
     const bool webm = IsWebm(fileName);
     const char* encoderName = webm ? "libvpx-vp9" : "libx264";
-    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
+    const AVCodec* encoder = Ff->avcodec_find_encoder_by_name(encoderName);
     if (!encoder)
-        encoder = avcodec_find_encoder(webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264);
+        encoder = Ff->avcodec_find_encoder(webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264);
     if (!container || !encoder) {
         *error = QStringLiteral(
                      "les bibliothèques FFmpeg de cette machine ne savent pas écrire %1 (codeur %2 absent)")
@@ -137,20 +144,20 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
     s.Temporary =
         info.absoluteDir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(getpid()));
 
-    if (avformat_alloc_output_context2(&s.Format, container, nullptr,
-                                       QFile::encodeName(s.Temporary).constData()) < 0) {
+    if (Ff->avformat_alloc_output_context2(&s.Format, container, nullptr,
+                                           QFile::encodeName(s.Temporary).constData()) < 0) {
         *error = QStringLiteral("impossible de préparer la vidéo %1").arg(fileName);
         return false;
     }
-    s.Stream = avformat_new_stream(s.Format, nullptr);
-    s.Codec = avcodec_alloc_context3(encoder);
-    s.Frame = av_frame_alloc();
-    s.Packet = av_packet_alloc();
+    s.Stream = Ff->avformat_new_stream(s.Format, nullptr);
+    s.Codec = Ff->avcodec_alloc_context3(encoder);
+    s.Frame = Ff->av_frame_alloc();
+    s.Packet = Ff->av_packet_alloc();
     if (!s.Stream || !s.Codec || !s.Frame || !s.Packet) {
         *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(fileName);
         return false;
     }
-    const AVRational rate = av_d2q(fps, 1000000);
+    const AVRational rate = Ff->av_d2q(fps, 1000000);
     s.Codec->width = width;
     s.Codec->height = height;
     s.Codec->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -166,20 +173,20 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
     if (s.Format->oformat->flags & AVFMT_GLOBALHEADER)
         s.Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const QByteArray crf = QByteArray::number(VideoCrf(fileName, quality));
-    av_opt_set(s.Codec->priv_data, "crf", crf.constData(), 0);
+    Ff->av_opt_set(s.Codec->priv_data, "crf", crf.constData(), 0);
     if (webm) {
-        av_opt_set(s.Codec->priv_data, "deadline", "good", 0);
-        av_opt_set(s.Codec->priv_data, "cpu-used", "4", 0);
-        av_opt_set(s.Codec->priv_data, "row-mt", "1", 0);
+        Ff->av_opt_set(s.Codec->priv_data, "deadline", "good", 0);
+        Ff->av_opt_set(s.Codec->priv_data, "cpu-used", "4", 0);
+        Ff->av_opt_set(s.Codec->priv_data, "row-mt", "1", 0);
     } else {
-        av_opt_set(s.Codec->priv_data, "preset", "medium", 0);
+        Ff->av_opt_set(s.Codec->priv_data, "preset", "medium", 0);
     }
-    int result = avcodec_open2(s.Codec, encoder, nullptr);
+    int result = Ff->avcodec_open2(s.Codec, encoder, nullptr);
     if (result < 0) {
         *error = QStringLiteral("impossible d'ouvrir le codeur %1 (%2)").arg(s.CodecName, AvError(result));
         return false;
     }
-    avcodec_parameters_from_context(s.Stream->codecpar, s.Codec);
+    Ff->avcodec_parameters_from_context(s.Stream->codecpar, s.Codec);
     s.Stream->time_base = s.Codec->time_base;
     s.Stream->avg_frame_rate = rate;
     s.Stream->r_frame_rate = rate;
@@ -187,25 +194,25 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
     s.Frame->format = s.Codec->pix_fmt;
     s.Frame->width = width;
     s.Frame->height = height;
-    if (av_frame_get_buffer(s.Frame, 0) < 0) {
+    if (Ff->av_frame_get_buffer(s.Frame, 0) < 0) {
         *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(fileName);
         return false;
     }
     // QImage::Format_RGB32 holds B, G, R, 0xff in memory on a little-endian machine.
-    s.Scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    s.Scaler = Ff->sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                  SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!s.Scaler) {
         *error = QStringLiteral("conversion des couleurs impossible pour la vidéo %1").arg(fileName);
         return false;
     }
 
-    result = avio_open(&s.Format->pb, QFile::encodeName(s.Temporary).constData(), AVIO_FLAG_WRITE);
+    result = Ff->avio_open(&s.Format->pb, QFile::encodeName(s.Temporary).constData(), AVIO_FLAG_WRITE);
     if (result < 0) {
         *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(fileName, AvError(result));
         s.Temporary.clear(); // nothing was created
         return false;
     }
-    result = avformat_write_header(s.Format, nullptr);
+    result = Ff->avformat_write_header(s.Format, nullptr);
     if (result < 0) {
         *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(fileName, AvError(result));
         return false;
@@ -217,6 +224,7 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
 bool TVideoEncoder::Add(const QImage& frame, QString* error)
 {
     TState& s = *F;
+    const TFFmpegCalls* Ff = Calls();
     const QImage image =
         frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
     if (image.width() != s.Codec->width || image.height() != s.Codec->height) {
@@ -227,15 +235,15 @@ bool TVideoEncoder::Add(const QImage& frame, QString* error)
                      .arg(s.Codec->height);
         return false;
     }
-    if (av_frame_make_writable(s.Frame) < 0) {
+    if (Ff->av_frame_make_writable(s.Frame) < 0) {
         *error = QStringLiteral("mémoire insuffisante pour la vidéo %1").arg(s.Output);
         return false;
     }
     const uint8_t* planes[1] = {image.constBits()};
     const int strides[1] = {int(image.bytesPerLine())};
-    sws_scale(s.Scaler, planes, strides, 0, image.height(), s.Frame->data, s.Frame->linesize);
+    Ff->sws_scale(s.Scaler, planes, strides, 0, image.height(), s.Frame->data, s.Frame->linesize);
     s.Frame->pts = s.Next++;
-    const int sent = avcodec_send_frame(s.Codec, s.Frame);
+    const int sent = Ff->avcodec_send_frame(s.Codec, s.Frame);
     if (sent < 0) {
         *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(sent));
         return false;
@@ -246,17 +254,18 @@ bool TVideoEncoder::Add(const QImage& frame, QString* error)
 bool TVideoEncoder::Finish(QString* error)
 {
     TState& s = *F;
-    const int sent = avcodec_send_frame(s.Codec, nullptr);
+    const TFFmpegCalls* Ff = Calls();
+    const int sent = Ff->avcodec_send_frame(s.Codec, nullptr);
     if (sent < 0 && sent != AVERROR_EOF) {
         *error = QStringLiteral("le codage vidéo a échoué (%1)").arg(AvError(sent));
         return false;
     }
     if (!s.Drain(error))
         return false;
-    int result = av_write_trailer(s.Format);
+    int result = Ff->av_write_trailer(s.Format);
     s.HeaderWritten = false;
     if (result >= 0)
-        result = avio_closep(&s.Format->pb);
+        result = Ff->avio_closep(&s.Format->pb);
     if (result < 0) {
         *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(s.Output, AvError(result));
         return false;

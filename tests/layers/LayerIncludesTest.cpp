@@ -137,11 +137,6 @@ QString UnitOf(const QString& file, const std::vector<TInclude>& includes, const
 const std::map<QString, QString>& KnownUnitCircles()
 {
     static const std::map<QString, QString> known = {
-        {QStringLiteral("app/RenderCommand <-> app/RenderSequence"),
-         QStringLiteral("the render options hold a sequence's options; a sequence renders each image as the "
-                        "render command does")},
-        {QStringLiteral("app/RenderCommand <-> app/TileMerge"),
-         QStringLiteral("the render options hold the tiles' options; the merge reads the render options")},
         {QStringLiteral("toolbars/Docks <-> toolbars/FloatBarParent"),
          QStringLiteral("a floating bar's window docks its bar again; a dock makes it float")},
         {QStringLiteral("toolbars/Docks <-> toolbars/XToolBar"),

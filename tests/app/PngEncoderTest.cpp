@@ -1,0 +1,131 @@
+#include "app/PngEncoder.h"
+
+#include "base/ImageText.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+// Noise on the left (every filter loses), smooth gradients on the right (the predicting
+// filters win), a few alpha levels when the format has them.
+QImage TestImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    std::mt19937 random(unsigned(width * 7919 + height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int alpha = (x + y) % 3 == 0 ? 255 : (x * 37 + y) % 256;
+            const QRgb c = x < width / 2 ? QRgb(random()) : qRgb(x % 256, (y * 3) % 256, (x + 2 * y) % 256);
+            image.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), alpha));
+        }
+    QImage converted = format == QImage::Format_Indexed8
+                           ? image.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither)
+                           : image.convertToFormat(format);
+    converted.setDotsPerMeterX(3937);
+    converted.setDotsPerMeterY(2835);
+    return converted;
+}
+
+// The chunks' checksums and the zlib stream of the IDAT chunks, inflated whole (which checks
+// the stream's own checksum): "" when all is right.
+std::string StreamFault(const QByteArray& file, qsizetype expectedBytes)
+{
+    if (!file.startsWith("\x89PNG\r\n\x1a\n"))
+        return "no signature";
+    QByteArray stream;
+    for (qsizetype p = 8; p < file.size();) {
+        if (p + 12 > file.size())
+            return "truncated chunk";
+        const quint32 n = qFromBigEndian<quint32>(file.constData() + p);
+        const QByteArray typed = file.mid(p + 4, 4 + qsizetype(n));
+        const quint32 crc = qFromBigEndian<quint32>(file.constData() + p + 8 + n);
+        if (crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())) != crc)
+            return "bad CRC in " + typed.left(4).toStdString();
+        if (typed.startsWith("IDAT"))
+            stream += typed.mid(4);
+        p += 12 + qsizetype(n);
+    }
+    QByteArray raw(expectedBytes + 1, Qt::Uninitialized);
+    uLongf size = uLongf(raw.size());
+    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                   reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())) != Z_OK)
+        return "the pixels' zlib stream is broken";
+    if (qsizetype(size) != expectedBytes)
+        return "the stream holds " + std::to_string(size) + " bytes";
+    return "";
+}
+
+} // namespace
+
+// Every format, size and level: a valid file that decodes to the image's own pixels with its
+// texts and resolution, the same bytes whatever the number of threads.
+TEST(PngEncoder, FilesDecodeToTheImageWithItsTextsWhateverTheThreads)
+{
+    struct TCase {
+        const char* Name;
+        int Width, Height;
+        QImage::Format Format;
+    };
+    const TCase cases[] = {
+        {"one pixel", 1, 1, QImage::Format_RGB32},
+        {"odd sizes", 37, 23, QImage::Format_RGB32},
+        {"many bands, each primed by the last", 700, 400, QImage::Format_RGB32},
+        {"alpha", 301, 250, QImage::Format_ARGB32},
+        {"premultiplied alpha", 120, 90, QImage::Format_ARGB32_Premultiplied},
+        {"indexed", 64, 40, QImage::Format_Indexed8},
+        {"rows wider than a band", 50000, 3, QImage::Format_RGB32},
+    };
+    const QString view = QStringLiteral("[Quorbit]\nCentre=-0.75 ; é à ü\n");
+    for (const TCase& c : cases) {
+        QImage image = TestImage(c.Width, c.Height, c.Format);
+        image.setText(QStringLiteral("Quorbit"), view);
+        image.setText(QStringLiteral("QuorbitTuile"), QStringLiteral("1/2x2"));
+        const bool alpha = image.hasAlphaChannel();
+        const QImage expected = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int level : {0, 1, 6, 9}) {
+            SCOPED_TRACE(std::string(c.Name) + ", level " + std::to_string(level));
+            QByteArray first;
+            for (int threads : {1, 5}) {
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(WritePngImage(image, buffer, level, threads));
+                buffer.close();
+                if (threads == 1)
+                    first = bytes;
+                else
+                    EXPECT_TRUE(bytes == first) << "the bytes change with the threads";
+            }
+            EXPECT_EQ(StreamFault(first, qsizetype(c.Height) * (1 + c.Width * (alpha ? 4 : 3))), "");
+            const QImage decoded = QImage::fromData(first, "PNG");
+            ASSERT_FALSE(decoded.isNull());
+            EXPECT_EQ(decoded.hasAlphaChannel(), alpha);
+            EXPECT_TRUE(decoded.convertToFormat(expected.format()) == expected) << "other pixels";
+            EXPECT_EQ(decoded.text(QStringLiteral("Quorbit")), view);
+            EXPECT_EQ(decoded.text(QStringLiteral("QuorbitTuile")), QStringLiteral("1/2x2"));
+            EXPECT_EQ(decoded.dotsPerMeterX(), 3937);
+            EXPECT_EQ(decoded.dotsPerMeterY(), 2835);
+            QBuffer reread(&first);
+            reread.open(QIODevice::ReadOnly);
+            const ImageText::TResult text = ImageText::Read(reread, QStringLiteral("Quorbit"), 1 << 20);
+            EXPECT_EQ(text.Status, ImageText::tsFound);
+            EXPECT_EQ(text.Text, view);
+        }
+    }
+}
+
+TEST(PngEncoder, ANullImageOrARefusingDeviceFails)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(WritePngImage(QImage(), buffer, 1, 2));
+    QBuffer readOnly(&bytes);
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(WritePngImage(TestImage(700, 400, QImage::Format_RGB32), readOnly, 1, 4));
+}
