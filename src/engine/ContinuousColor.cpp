@@ -67,20 +67,92 @@ TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, 
     return TColorFraction(steps >= 255 ? 255 : int(steps));
 }
 
+namespace {
+constexpr int Block = 64;
+
+// A block of points in double on their way to their fractions: the iterate, the point and
+// whether the point gets a fraction from them (the others get theirs beforehand).
+struct TFractionBlock {
+    alignas(64) double X[Block], Y[Block], Cx[Block], Cy[Block], R[Block], Half[Block], Distance[Block];
+    bool Active[Block];
+};
+
+// The iterations from..ContinuationIterations - 1 and both logarithms, the same for every
+// point of the block (branch-free loops that the compiler turns into vector code), then the
+// fractions of the first n points that are active, into out.
+template <int From> void FinishBlock(TFractionBlock& b, int n, TColorFraction* out)
+{
+    for (int j = 0; j < Block; ++j) {
+        double px = b.X[j], py = b.Y[j];
+        for (int k = From; k < ContinuationIterations; ++k) {
+            const double xy = px * py;
+            px = px * px - py * py + b.Cx[j];
+            py = 2 * xy + b.Cy[j];
+        }
+        b.R[j] = px * px + py * py;
+    }
+    for (int j = 0; j < Block; ++j)
+        b.Half[j] = QuickLog2(b.R[j]) / 2;
+    for (int j = 0; j < Block; ++j)
+        b.Distance[j] = QuickLog2(b.Half[j]) - ContinuationIterations;
+    for (int j = 0; j < n; ++j) {
+        if (!b.Active[j])
+            continue;
+        if (!std::isfinite(b.R[j]) || !(b.R[j] > 1) || !QuickLogFits(b.Half[j])) {
+            out[j] = ColorFractionZero;
+            continue;
+        }
+        const double steps = std::floor(b.Distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
+        out[j] = !(steps > 0) ? 0 : TColorFraction(steps >= 255 ? 255 : int(steps));
+    }
+}
+
+// FixedEscapeFractions for either width of fixed-point numbers.
+template <class Fixed>
+void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const Extended* cx,
+                    const Extended* cy, const int* counts, int maxIter, TColorFraction* out)
+{
+    // The iterate in floating point is x * 2^-frac: exact in double (at most 31 bits), and its
+    // squares exact as integers (below 2^62), so the test |z|^2 >= 4 of the 80-bit form is an
+    // integer comparison; |z| < 8 * sqrt(2) and |c| < 8 keep every point on the double path.
+    const double scale = std::ldexp(1.0, -frac);
+    const std::uint64_t four = std::uint64_t{4} << (2 * frac);
+    TFractionBlock b;
+    for (int start = 0; start < count; start += Block) {
+        const int n = std::min(Block, count - start);
+        for (int j = 0; j < Block; ++j) {
+            const int i = start + j;
+            const bool in = j < n;
+            const std::int64_t px = in ? x[i] : 0, py = in ? y[i] : 0;
+            const bool active =
+                in && counts[i] < maxIter && std::uint64_t(px * px) + std::uint64_t(py * py) >= four;
+            b.Active[j] = active;
+            b.X[j] = active ? double(px) * scale : 2;
+            b.Y[j] = active ? double(py) * scale : 0;
+            b.Cx[j] = active ? double(cx[i]) : 0;
+            b.Cy[j] = active ? double(cy[i]) : 0;
+            if (in && !active)
+                out[i] = ColorFractionZero;
+        }
+        FinishBlock<0>(b, n, out + start);
+    }
+}
+} // namespace
+
 void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
                      const std::uint8_t* past, bool roundC, TColorFraction* out)
 {
-    constexpr int Block = 64;
-    alignas(64) double dx[Block], dy[Block], dcx[Block], dcy[Block], r[Block], half[Block], distance[Block];
-    bool active[Block];
+    TFractionBlock b;
     for (int start = 0; start < count; start += Block) {
         const int n = std::min(Block, count - start);
         // The points in double, each brought to one iteration past the escaped one by the
         // operations EscapeFraction makes; the others get their fraction here.
+        for (int j = 0; j < Block; ++j) {
+            b.Active[j] = false;
+            b.X[j] = 2, b.Y[j] = 0, b.Cx[j] = 0, b.Cy[j] = 0; // harmless values for the block loop
+        }
         for (int j = 0; j < n; ++j) {
             const int i = start + j;
-            active[j] = false;
-            dx[j] = 2, dy[j] = 0, dcx[j] = 0, dcy[j] = 0; // harmless values for the block loop
             if (past[i] == FractionSkipped) {
                 out[i] = ColorFractionZero;
                 continue;
@@ -103,35 +175,25 @@ void EscapeFractions(int count, const Extended* x, const Extended* y, const Exte
                 px = px * px - py * py + qcx;
                 py = 2 * xy + qcy;
             }
-            dx[j] = px, dy[j] = py, dcx[j] = qcx, dcy[j] = qcy;
-            active[j] = true;
+            b.X[j] = px, b.Y[j] = py, b.Cx[j] = qcx, b.Cy[j] = qcy;
+            b.Active[j] = true;
         }
-        // The remaining iterations and both logarithms, the same for every point of the block.
-        for (int j = 0; j < Block; ++j) {
-            double px = dx[j], py = dy[j];
-            for (int k = 1; k < ContinuationIterations; ++k) {
-                const double xy = px * py;
-                px = px * px - py * py + dcx[j];
-                py = 2 * xy + dcy[j];
-            }
-            r[j] = px * px + py * py;
-        }
-        for (int j = 0; j < Block; ++j)
-            half[j] = QuickLog2(r[j]) / 2;
-        for (int j = 0; j < Block; ++j)
-            distance[j] = QuickLog2(half[j]) - ContinuationIterations;
-        for (int j = 0; j < n; ++j) {
-            if (!active[j])
-                continue;
-            const int i = start + j;
-            if (!std::isfinite(r[j]) || !(r[j] > 1) || !QuickLogFits(half[j])) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            const double steps = std::floor(distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
-            out[i] = !(steps > 0) ? 0 : TColorFraction(steps >= 255 ? 255 : int(steps));
-        }
+        FinishBlock<1>(b, n, out + start);
     }
+}
+
+void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out)
+{
+    FixedFractions(count, x, y, frac, cx, cy, counts, maxIter, out);
+}
+
+void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out)
+{
+    FixedFractions(count, x, y, frac, cx, cy, counts, maxIter, out);
 }
 
 TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter)

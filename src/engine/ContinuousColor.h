@@ -40,6 +40,18 @@ constexpr std::uint8_t FractionSkipped = 0xFF;
 void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
                      const std::uint8_t* past, bool roundC, TColorFraction* out);
 
+// The fractions of points a fixed-point arithmetic iterated, each c = (cx[i], cy[i]) inside
+// (-8, 8) on both axes: (x[i], y[i]) the iterate that escaped, with frac bits after the point,
+// and counts[i] the point's count, maxIter or more for a point inside (ColorFractionZero).
+// out[i] is the fraction EscapeFraction gives for that iterate taken in floating point (where
+// it is exact) and c, with past 0, computed without the 80-bit unit.
+void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out);
+void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out);
+
 // The count and the last iterate of a point computed in 80-bit floating point from z = 0, with
 // the loop of the 80-bit arithmetic (the same count as IterateExtended).
 struct TEscapePoint {

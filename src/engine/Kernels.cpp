@@ -349,15 +349,15 @@ inline std::int16_t ToFixed16(Extended v)
 
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
-// kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the escaped
-// points' last iterates into lastX, lastY (the fixed-point values, Frac bits after the point,
-// taken in floating point), through the kernel VectorKeep.
+// kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the points'
+// fractions into fractions, from the escaped iterates the kernel VectorKeep hands over (the
+// fixed-point values, Frac bits after the point) or the 80-bit kernel's.
 template <class Fixed, Fixed (*Convert)(Extended), int Frac,
           int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
           int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&),
           bool Keep = false>
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
-               const TSpanBreak& brk, Extended* lastX = nullptr, Extended* lastY = nullptr)
+               const TSpanBreak& brk, TColorFraction* fractions = nullptr)
 {
     // Short spans (blocks, border samples) use buffers on the stack, longer ones (rows) buffers
     // of their own, small beside the row's iterations. (Not thread_local: registering such a
@@ -397,11 +397,21 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     if constexpr (Keep) {
         std::vector<Fixed> kx(std::size_t(std::max(m, 1))), ky(std::size_t(std::max(m, 1)));
         done = m > 0 ? VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk) : 0;
-        // 2^-Frac is exact, so the product is the quotient by 2^Frac (and far quicker).
-        const Extended scale = 1 / Extended(std::int64_t{1} << Frac);
-        for (int k = 0; k < done; ++k) {
-            lastX[inside[k]] = Extended(kx[std::size_t(k)]) * scale;
-            lastY[inside[k]] = Extended(ky[std::size_t(k)]) * scale;
+        if (!outside) {
+            FixedEscapeFractions(done, kx.data(), ky.data(), Frac, cx, cy, results, maxIter, fractions);
+        } else {
+            // The points in range gathered, and their fractions put back in place.
+            const auto d = std::size_t(std::max(done, 1));
+            std::vector<Extended> gx(d), gy(d);
+            std::vector<TColorFraction> gf(d);
+            for (int k = 0; k < done; ++k) {
+                gx[std::size_t(k)] = cx[inside[k]];
+                gy[std::size_t(k)] = cy[inside[k]];
+            }
+            FixedEscapeFractions(done, kx.data(), ky.data(), Frac, gx.data(), gy.data(), results, maxIter,
+                                 gf.data());
+            for (int k = 0; k < done; ++k)
+                fractions[inside[k]] = gf[std::size_t(k)];
         }
     } else {
         done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
@@ -420,9 +430,13 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
                 limit = j;
                 break;
             }
-            if constexpr (Keep)
-                counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, lastX + j, lastY + j);
-            else
+            if constexpr (Keep) {
+                // (The 80-bit loop hands over the iterate after the escaped one.)
+                Extended x = 0, y = 0;
+                counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, &x, &y);
+                fractions[j] =
+                    counts[j] < maxIter ? EscapeFraction(x, y, cx[j], cy[j], 1) : ColorFractionZero;
+            } else
                 counts[j] = IterateExtended(cx[j], cy[j], maxIter);
         }
     }
@@ -511,7 +525,9 @@ const char* KernelSetName(TKernelSet set)
 }
 
 namespace {
-// The span of an arithmetic on a kernel set; Keep: with the escaped points' last iterates.
+// The span of an arithmetic on a kernel set; Keep: with the escaped points' last iterates
+// (on the scalar kernels of the fixed-point arithmetics; their vector spans give fractions,
+// see FixedVectorSpanFractions).
 template <bool Keep>
 int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
          const TSpanBreak& brk, TKernelSet set, Extended* lastX = nullptr, Extended* lastY = nullptr)
@@ -524,23 +540,23 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
         return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, true, lastX, lastY);
     case arFloat32:
     case arFixed32:
-        if (use == ksAvx512)
-            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep,
-                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
-        if (use == ksAvx2)
-            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if (use == ksAvx512 && !Keep)
+            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep>(
+                cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx2 && !Keep)
+            return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep>(
+                cx, cy, count, maxIter, counts, brk);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed32Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         else
             return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
-        if (use == ksAvx512)
-            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep,
-                              Keep>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
-        if (use == ksAvx2)
-            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if (use == ksAvx512 && !Keep)
+            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep>(
+                cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx2 && !Keep)
+            return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep>(
+                cx, cy, count, maxIter, counts, brk);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed16Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         else
@@ -550,6 +566,28 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
     default:
         return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, false, lastX, lastY);
     }
+}
+
+// The counts and fractions of a span of a fixed-point arithmetic on a vector kernel set (-1:
+// none, the scalar kernels).
+int FixedVectorSpanFractions(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count,
+                             int maxIter, int* counts, TColorFraction* fractions, const TSpanBreak& brk,
+                             TKernelSet use)
+{
+    const bool wide = arithmetic == arFloat32 || arithmetic == arFixed32;
+    if (wide && use == ksAvx512)
+        return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (wide && use == ksAvx2)
+        return VectorSpan<std::int32_t, ToFixed32, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (arithmetic == arFixed16 && use == ksAvx512)
+        return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (arithmetic == arFixed16 && use == ksAvx2)
+        return VectorSpan<std::int16_t, ToFixed16, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    return -1;
 }
 } // namespace
 
@@ -565,13 +603,17 @@ int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Exten
 {
     if (count <= 0)
         return 0;
+    const int vector = FixedVectorSpanFractions(arithmetic, cx, cy, count, maxIter, counts, fractions, brk,
+                                                KernelSetAvailable(set) ? set : ksScalar);
+    if (vector >= 0)
+        return vector;
     const auto n = static_cast<std::size_t>(count);
     std::vector<Extended> lastX(n), lastY(n);
     const int done =
         Span<true>(arithmetic, cx, cy, count, maxIter, counts, brk, set, lastX.data(), lastY.data());
     // The continuation runs from the point the arithmetic iterated (the 64-bit one rounds it).
-    // The floating-point loops hand over the iterate after the escaped one, the fixed-point
-    // ones the escaped one itself (but for the points they leave to the 80-bit loop).
+    // The floating-point loops hand over the iterate after the escaped one, the scalar
+    // fixed-point ones the escaped one itself (but for the points they leave to the 80-bit loop).
     const bool rounded = arithmetic == arFloat64;
     const bool fixed = arithmetic == arFloat32 || arithmetic == arFixed32 || arithmetic == arFixed16;
     std::vector<std::uint8_t> past(n);
