@@ -62,23 +62,23 @@ TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter);
 
 // The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
 // its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to
-// 1..top, the entries of escaped counts (top: the limit - 1). Index 0 (inside) takes entry 0.
+// 1..top, the entries of escaped counts (top: the limit - 1). Index 0 (inside) and the count
+// itself (ColorFractionZero) take the entry of the index. Written without branches: from one
+// point to the next the cases come in no order a processor could predict.
 inline TColor BlendedColor(const TColor* map, TColorIndex index, TColorFraction fraction, int top)
 {
-    if (index == 0 || fraction == ColorFractionZero)
-        return map[index];
     const int at = std::clamp(int(index) * ColorFractionSteps - (int(fraction) - ColorFractionZero),
                               ColorFractionSteps, std::max(top, 1) * ColorFractionSteps);
     const int i = at / ColorFractionSteps, t = at % ColorFractionSteps;
-    const TColor a = map[i];
-    if (t == 0)
-        return a;
-    const TColor b = map[i + 1];
+    // (The next entry is read only when it takes a part.)
+    const TColor a = map[i], b = map[i + (t != 0)];
     // Each channel rounded to (ca * (64 - t) + cb * t + 32) / 64. Red and blue are blended
     // together, 16 bits apart (a channel's sum stays below 2^14), green on its own.
     static_assert(ColorFractionSteps == 64);
     const std::uint32_t wa = std::uint32_t(ColorFractionSteps - t), wb = std::uint32_t(t);
     const std::uint32_t redBlue = ((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb + 0x200020u) >> 6;
     const std::uint32_t green = ((a & 0xFF00u) * wa + (b & 0xFF00u) * wb + 0x2000u) >> 6;
-    return TColor((redBlue & 0xFF00FFu) | (green & 0xFF00u));
+    const TColor blended = t == 0 ? a : TColor((redBlue & 0xFF00FFu) | (green & 0xFF00u));
+    const TColor own = map[index];
+    return index == 0 || fraction == ColorFractionZero ? own : blended;
 }
