@@ -70,41 +70,51 @@ TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, 
 namespace {
 constexpr int Block = 64;
 
-// A block of points in double on their way to their fractions: the iterate, the point and
-// whether the point gets a fraction from them (the others get theirs beforehand).
+// The points of a span that get a fraction from the continuation, gathered in blocks: each
+// one's iterate and c in double and its place in the span. A full block (and the last one)
+// is finished in loops the same for every point, which the compiler turns into vector code.
 struct TFractionBlock {
     alignas(64) double X[Block], Y[Block], Cx[Block], Cy[Block], R[Block], Half[Block], Distance[Block];
-    bool Active[Block];
+    int Index[Block];
+    TColorFraction Result[Block];
+    int Size = 0;
 };
 
-// The iterations from..ContinuationIterations - 1 and both logarithms, the same for every
-// point of the block (branch-free loops that the compiler turns into vector code), then the
-// fractions of the first n points that are active, into out.
-template <int From> void FinishBlock(TFractionBlock& b, int n, TColorFraction* out)
+// The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
+// then their fractions, into out at their places.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (A build for processors with AVX2 too, picked when the program starts: the same operations,
+// so the same values, on four numbers at once instead of two.)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
 {
-    for (int j = 0; j < Block; ++j) {
-        double px = b.X[j], py = b.Y[j];
-        for (int k = From; k < ContinuationIterations; ++k) {
+    const int n = b.Size;
+    for (int k = from; k < ContinuationIterations; ++k) {
+        for (int j = 0; j < n; ++j) {
+            const double px = b.X[j], py = b.Y[j];
             const double xy = px * py;
-            px = px * px - py * py + b.Cx[j];
-            py = 2 * xy + b.Cy[j];
+            b.X[j] = px * px - py * py + b.Cx[j];
+            b.Y[j] = 2 * xy + b.Cy[j];
         }
-        b.R[j] = px * px + py * py;
     }
-    for (int j = 0; j < Block; ++j)
+    for (int j = 0; j < n; ++j)
+        b.R[j] = b.X[j] * b.X[j] + b.Y[j] * b.Y[j];
+    for (int j = 0; j < n; ++j)
         b.Half[j] = QuickLog2(b.R[j]) / 2;
-    for (int j = 0; j < Block; ++j)
+    for (int j = 0; j < n; ++j)
         b.Distance[j] = QuickLog2(b.Half[j]) - ContinuationIterations;
+    // A fraction when r is finite and above 1 and log2 |z| fits the quick logarithm.
     for (int j = 0; j < n; ++j) {
-        if (!b.Active[j])
-            continue;
-        if (!std::isfinite(b.R[j]) || !(b.R[j] > 1) || !QuickLogFits(b.Half[j])) {
-            out[j] = ColorFractionZero;
-            continue;
-        }
+        const bool fits = b.R[j] > 1 && b.R[j] <= std::numeric_limits<double>::max() && b.Half[j] >= 1e-300 &&
+                          b.Half[j] <= 1e300;
         const double steps = std::floor(b.Distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
-        out[j] = !(steps > 0) ? 0 : TColorFraction(steps >= 255 ? 255 : int(steps));
+        const double held = steps > 0 ? (steps < 255 ? steps : 255) : 0;
+        b.Result[j] = fits ? TColorFraction(int(held)) : ColorFractionZero;
     }
+    for (int j = 0; j < n; ++j)
+        out[b.Index[j]] = b.Result[j];
+    b.Size = 0;
 }
 
 // FixedEscapeFractions for either width of fixed-point numbers.
@@ -118,24 +128,23 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
     const double scale = std::ldexp(1.0, -frac);
     const std::uint64_t four = std::uint64_t{4} << (2 * frac);
     TFractionBlock b;
-    for (int start = 0; start < count; start += Block) {
-        const int n = std::min(Block, count - start);
-        for (int j = 0; j < Block; ++j) {
-            const int i = start + j;
-            const bool in = j < n;
-            const std::int64_t px = in ? x[i] : 0, py = in ? y[i] : 0;
-            const bool active =
-                in && counts[i] < maxIter && std::uint64_t(px * px) + std::uint64_t(py * py) >= four;
-            b.Active[j] = active;
-            b.X[j] = active ? double(px) * scale : 2;
-            b.Y[j] = active ? double(py) * scale : 0;
-            b.Cx[j] = active ? double(cx[i]) : 0;
-            b.Cy[j] = active ? double(cy[i]) : 0;
-            if (in && !active)
-                out[i] = ColorFractionZero;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t px = x[i], py = y[i];
+        if (counts[i] >= maxIter || std::uint64_t(px * px) + std::uint64_t(py * py) < four) {
+            out[i] = ColorFractionZero;
+            continue;
         }
-        FinishBlock<0>(b, n, out + start);
+        const int j = b.Size++;
+        b.X[j] = double(px) * scale;
+        b.Y[j] = double(py) * scale;
+        b.Cx[j] = double(cx[i]);
+        b.Cy[j] = double(cy[i]);
+        b.Index[j] = i;
+        if (b.Size == Block)
+            FinishBlock(b, 0, out);
     }
+    if (b.Size > 0)
+        FinishBlock(b, 0, out);
 }
 } // namespace
 
@@ -143,43 +152,39 @@ void EscapeFractions(int count, const Extended* x, const Extended* y, const Exte
                      const std::uint8_t* past, bool roundC, TColorFraction* out)
 {
     TFractionBlock b;
-    for (int start = 0; start < count; start += Block) {
-        const int n = std::min(Block, count - start);
-        // The points in double, each brought to one iteration past the escaped one by the
-        // operations EscapeFraction makes; the others get their fraction here.
-        for (int j = 0; j < Block; ++j) {
-            b.Active[j] = false;
-            b.X[j] = 2, b.Y[j] = 0, b.Cx[j] = 0, b.Cy[j] = 0; // harmless values for the block loop
+    for (int i = 0; i < count; ++i) {
+        // The point in double, brought to one iteration past the escaped one by the operations
+        // EscapeFraction makes; the others get their fraction here.
+        if (past[i] == FractionSkipped) {
+            out[i] = ColorFractionZero;
+            continue;
         }
-        for (int j = 0; j < n; ++j) {
-            const int i = start + j;
-            if (past[i] == FractionSkipped) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            const Extended pcx = roundC ? Extended(double(cx[i])) : cx[i];
-            const Extended pcy = roundC ? Extended(double(cy[i])) : cy[i];
-            const Extended r0 = x[i] * x[i] + y[i] * y[i];
-            if (!std::isfinite(r0) || !(r0 >= 4)) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            if (!(r0 < 1e30L && std::fabs(pcx) < 1e30L && std::fabs(pcy) < 1e30L) || past[i] > 1) {
-                out[i] = EscapeFraction(x[i], y[i], pcx, pcy, past[i]);
-                continue;
-            }
-            double px = double(x[i]), py = double(y[i]);
-            const double qcx = double(pcx), qcy = double(pcy);
-            if (past[i] == 0) {
-                const double xy = px * py;
-                px = px * px - py * py + qcx;
-                py = 2 * xy + qcy;
-            }
-            b.X[j] = px, b.Y[j] = py, b.Cx[j] = qcx, b.Cy[j] = qcy;
-            b.Active[j] = true;
+        const Extended pcx = roundC ? Extended(double(cx[i])) : cx[i];
+        const Extended pcy = roundC ? Extended(double(cy[i])) : cy[i];
+        const Extended r0 = x[i] * x[i] + y[i] * y[i];
+        if (!std::isfinite(r0) || !(r0 >= 4)) {
+            out[i] = ColorFractionZero;
+            continue;
         }
-        FinishBlock<1>(b, n, out + start);
+        if (!(r0 < 1e30L && std::fabs(pcx) < 1e30L && std::fabs(pcy) < 1e30L) || past[i] > 1) {
+            out[i] = EscapeFraction(x[i], y[i], pcx, pcy, past[i]);
+            continue;
+        }
+        double px = double(x[i]), py = double(y[i]);
+        const double qcx = double(pcx), qcy = double(pcy);
+        if (past[i] == 0) {
+            const double xy = px * py;
+            px = px * px - py * py + qcx;
+            py = 2 * xy + qcy;
+        }
+        const int j = b.Size++;
+        b.X[j] = px, b.Y[j] = py, b.Cx[j] = qcx, b.Cy[j] = qcy;
+        b.Index[j] = i;
+        if (b.Size == Block)
+            FinishBlock(b, 1, out);
     }
+    if (b.Size > 0)
+        FinishBlock(b, 1, out);
 }
 
 void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* y, int frac,
