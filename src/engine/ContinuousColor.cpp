@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 // log2 v for a positive, finite, normal v, within about 2e-6: the exponent of v plus the
 // series of atanh for its mantissa. The fraction keeps 1/64 of a count; this is far quicker
@@ -137,8 +141,8 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
         const int j = b.Size++;
         b.X[j] = double(px) * scale;
         b.Y[j] = double(py) * scale;
-        b.Cx[j] = double(cx[i]);
-        b.Cy[j] = double(cy[i]);
+        b.Cx[j] = RoundedToDouble(cx[i]);
+        b.Cy[j] = RoundedToDouble(cy[i]);
         b.Index[j] = i;
         if (b.Size == Block)
             FinishBlock(b, 0, out);
@@ -201,21 +205,89 @@ void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* 
     FixedFractions(count, x, y, frac, cx, cy, counts, maxIter, out);
 }
 
-TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter)
+namespace {
+void BlendedCountColorsScalar(const TColor* map, const int* counts, const TColorFraction* fractions,
+                              int count, int maxIter, TColor* out)
 {
-    Extended x = 0, y = 0;
-    int n = maxIter;
-    for (;;) {
-        const Extended x2 = x * x;
-        const Extended y2 = y * y;
-        const Extended r = x2 + y2;
-        if (r >= 4)
-            break;
-        const Extended xy = x * y;
-        x = (r - 2 * y2) + cx;
-        y = 2 * xy + cy;
-        if (--n == 0)
-            break;
+    for (int i = 0; i < count; ++i)
+        out[i] =
+            BlendedColor(map, TColorIndex(counts[i] == maxIter ? 0 : counts[i]), fractions[i], maxIter - 1);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight points at a time, each step that of BlendedColor on every lane (the map's entries
+// read by gathers).
+__attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, const int* counts,
+                                                            const TColorFraction* fractions, int count,
+                                                            int maxIter, TColor* out)
+{
+    const int* const entries = reinterpret_cast<const int*>(map);
+    const __m256i limit = _mm256_set1_epi32(maxIter);
+    const __m256i low = _mm256_set1_epi32(ColorFractionSteps);
+    const __m256i high = _mm256_set1_epi32(std::max(maxIter - 1, 1) * ColorFractionSteps);
+    const __m256i zeroFraction = _mm256_set1_epi32(ColorFractionZero);
+    const __m256i steps = _mm256_set1_epi32(ColorFractionSteps);
+    const __m256i lastStep = _mm256_set1_epi32(ColorFractionSteps - 1);
+    const __m256i redBlueMask = _mm256_set1_epi32(0xFF00FF), greenMask = _mm256_set1_epi32(0xFF00);
+    const __m256i redBlueHalf = _mm256_set1_epi32(0x200020), greenHalf = _mm256_set1_epi32(0x2000);
+    const __m256i indexMask = _mm256_set1_epi32(0xFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + i));
+        const __m256i index =
+            _mm256_and_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(c, limit), c), indexMask);
+        std::uint64_t eight;
+        std::memcpy(&eight, fractions + i, sizeof eight);
+        const __m256i f = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
+        __m256i at = _mm256_sub_epi32(_mm256_slli_epi32(index, 6), _mm256_sub_epi32(f, zeroFraction));
+        at = _mm256_min_epi32(_mm256_max_epi32(at, low), high);
+        const __m256i entry = _mm256_srai_epi32(at, 6);
+        const __m256i t = _mm256_and_si256(at, lastStep);
+        const __m256i between = _mm256_cmpgt_epi32(t, zero); // t != 0 (t >= 0): all ones
+        const __m256i a = _mm256_i32gather_epi32(entries, entry, 4);
+        const __m256i b = _mm256_i32gather_epi32(entries, _mm256_sub_epi32(entry, between), 4);
+        const __m256i wa = _mm256_sub_epi32(steps, t);
+        const __m256i redBlue = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, redBlueMask), wa),
+                                              _mm256_mullo_epi32(_mm256_and_si256(b, redBlueMask), t)),
+                             redBlueHalf),
+            6);
+        const __m256i green = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, greenMask), wa),
+                                              _mm256_mullo_epi32(_mm256_and_si256(b, greenMask), t)),
+                             greenHalf),
+            6);
+        const __m256i mixed =
+            _mm256_or_si256(_mm256_and_si256(redBlue, redBlueMask), _mm256_and_si256(green, greenMask));
+        const __m256i blended = _mm256_blendv_epi8(a, mixed, between);
+        const __m256i own =
+            _mm256_or_si256(_mm256_cmpeq_epi32(index, zero), _mm256_cmpeq_epi32(f, zeroFraction));
+        const __m256i result = _mm256_blendv_epi8(blended, _mm256_i32gather_epi32(entries, index, 4), own);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
     }
-    return {maxIter - n, x, y};
+    BlendedCountColorsScalar(map, counts + i, fractions + i, count - i, maxIter, out + i);
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return has;
+}
+#endif
+} // namespace
+
+void BlendedCountColors(const TColor* map, const int* counts, const TColorFraction* fractions, int count,
+                        int maxIter, TColor* out)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        BlendedCountColorsAvx2(map, counts, fractions, count, maxIter, out);
+        return;
+    }
+#endif
+    BlendedCountColorsScalar(map, counts, fractions, count, maxIter, out);
 }

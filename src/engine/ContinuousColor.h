@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // n - nu as 128 + 64 (n - nu), held to 0..255 (n - nu in [-2, 2)); 128 is the count itself.
 using TColorFraction = std::uint8_t;
@@ -52,13 +53,31 @@ void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* 
                           const Extended* cx, const Extended* cy, const int* counts, int maxIter,
                           TColorFraction* out);
 
-// The count and the last iterate of a point computed in 80-bit floating point from z = 0, with
-// the loop of the 80-bit arithmetic (the same count as IterateExtended).
-struct TEscapePoint {
-    int Count = 0;
-    Extended X = 0, Y = 0;
-};
-TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter);
+// double(v), read from the bits of the 80-bit number (a 64-bit mantissa with an explicit
+// leading bit, a 15-bit exponent) and rounded to nearest, ties to even, as the 80-bit unit's
+// store rounds it; far quicker than that unit's load and store. Zero and the numbers far from
+// 1 (beyond a double's normal range on either side) are left to the unit.
+inline double RoundedToDouble(Extended v)
+{
+    static_assert(sizeof(Extended) >= 10);
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    std::uint64_t mantissa;
+    std::uint16_t signExponent;
+    std::memcpy(&mantissa, bytes, 8);
+    std::memcpy(&signExponent, bytes + 8, 2);
+    const int exponent = int(signExponent & 0x7FFF) - 16383; // v = mantissa * 2^(exponent - 63)
+    if (exponent < -1021 || exponent > 1022 || !(mantissa >> 63))
+        return double(v);
+    const std::uint64_t kept = mantissa >> 11, dropped = mantissa & 0x7FF;
+    const std::uint64_t rounded = kept + ((dropped > 0x400) | ((dropped == 0x400) & (kept & 1)));
+    // rounded lies in [2^52, 2^53]: 2^53 carries into the exponent as it should.
+    const std::uint64_t bits = (std::uint64_t(signExponent & 0x8000) << 48) +
+                               (std::uint64_t(exponent + 1023) << 52) + (rounded - (std::uint64_t{1} << 52));
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
 
 // The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
 // its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to
@@ -67,18 +86,26 @@ TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter);
 // point to the next the cases come in no order a processor could predict.
 inline TColor BlendedColor(const TColor* map, TColorIndex index, TColorFraction fraction, int top)
 {
-    const int at = std::clamp(int(index) * ColorFractionSteps - (int(fraction) - ColorFractionZero),
-                              ColorFractionSteps, std::max(top, 1) * ColorFractionSteps);
+    const int at = std::min(
+        std::max(int(index) * ColorFractionSteps - (int(fraction) - ColorFractionZero), ColorFractionSteps),
+        std::max(top, 1) * ColorFractionSteps);
     const int i = at / ColorFractionSteps, t = at % ColorFractionSteps;
     // (The next entry is read only when it takes a part.)
     const TColor a = map[i], b = map[i + (t != 0)];
     // Each channel rounded to (ca * (64 - t) + cb * t + 32) / 64. Red and blue are blended
-    // together, 16 bits apart (a channel's sum stays below 2^14), green on its own.
+    // together, 16 bits apart (a channel's sum stays below 2^14), green on its own. The cases
+    // are picked with masks (a compiler makes branches of conditional expressions).
     static_assert(ColorFractionSteps == 64);
     const std::uint32_t wa = std::uint32_t(ColorFractionSteps - t), wb = std::uint32_t(t);
     const std::uint32_t redBlue = ((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb + 0x200020u) >> 6;
     const std::uint32_t green = ((a & 0xFF00u) * wa + (b & 0xFF00u) * wb + 0x2000u) >> 6;
-    const TColor blended = t == 0 ? a : TColor((redBlue & 0xFF00FFu) | (green & 0xFF00u));
-    const TColor own = map[index];
-    return index == 0 || fraction == ColorFractionZero ? own : blended;
+    const std::uint32_t between = 0u - std::uint32_t(t != 0);
+    const TColor blended = (a & ~between) | (((redBlue & 0xFF00FFu) | (green & 0xFF00u)) & between);
+    const std::uint32_t own = 0u - std::uint32_t((index == 0) | (fraction == ColorFractionZero));
+    return (map[index] & own) | (blended & ~own);
 }
+
+// The colours of points from their counts and fractions: out[i] = BlendedColor(map, index,
+// fractions[i], maxIter - 1), index the count's colour index (0 for the limit, maxIter).
+void BlendedCountColors(const TColor* map, const int* counts, const TColorFraction* fractions, int count,
+                        int maxIter, TColor* out);

@@ -2,13 +2,19 @@
 // plane that keeps it for recolouring.
 #include "engine/ContinuousColor.h"
 
+#include "EscapeIterate.h"
 #include "engine/IndexPlane.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -98,6 +104,74 @@ TEST(ContinuousColor, FractionOfOddIteratesAndBlendEnds)
         EXPECT_EQ(RedOf(BlendedColor(map->data(), TColorIndex(c.index), TColorFraction(c.fraction), c.top)),
                   c.red)
             << c.index << " " << c.fraction;
+}
+
+TEST(ContinuousColor, DoubleFromTheBitsIsTheUnitsRounding)
+{
+    const Extended one = 1, ulp = std::ldexp(Extended(1), -52), half = ulp / 2, least = std::ldexp(one, -63);
+    std::vector<Extended> values = {0.0L,
+                                    -0.0L,
+                                    one,
+                                    -one,
+                                    one + half,
+                                    one + 3 * half, // ties: to even, down then up
+                                    one + half + least,
+                                    one + half - least,
+                                    2 - least, // above and below a tie; a carry
+                                    -(one + 3 * half),
+                                    7.99999999999999999L,
+                                    -2.5e-20L, // the point's range
+                                    1e-4000L,
+                                    1e-310L,
+                                    1e-307L,
+                                    1e308L,
+                                    1.7976931348623158e308L * (1 + half),
+                                    1e4000L,
+                                    std::numeric_limits<Extended>::infinity(),
+                                    std::numeric_limits<Extended>::quiet_NaN()};
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::ldexp(Extended(std::int64_t(random())), int(random() % 80) - 100));
+    for (Extended v : values) {
+        const double expected = double(v), got = RoundedToDouble(v);
+        std::uint64_t a, b;
+        std::memcpy(&a, &expected, sizeof a);
+        std::memcpy(&b, &got, sizeof b);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got));
+        else
+            EXPECT_EQ(a, b) << double(v);
+    }
+}
+
+TEST(ContinuousColor, ColoursOfASpanAreThoseOfEachPoint)
+{
+    // A map of random words (the top byte too, which the blend leaves out), every fraction
+    // with counts across the map (1, the top, the limit), in spans of every length mod 8.
+    auto map = std::make_unique<TColorMap>();
+    std::mt19937 random(5);
+    for (TColor& c : *map)
+        c = TColor(random());
+    for (int maxIter : {1, 2, 30, 65535}) {
+        std::vector<int> counts;
+        std::vector<TColorFraction> fractions;
+        for (int f = 0; f < 256; ++f)
+            for (int count : {1, 2, maxIter / 2, maxIter - 2, maxIter - 1, maxIter}) {
+                counts.push_back(std::clamp(count, 1, maxIter));
+                fractions.push_back(TColorFraction(f));
+            }
+        for (int length : {int(counts.size()), 7, 13}) {
+            std::vector<TColor> colours(std::size_t(length), 0);
+            BlendedCountColors(map->data(), counts.data(), fractions.data(), length, maxIter, colours.data());
+            for (int i = 0; i < length; ++i) {
+                const int count = counts[std::size_t(i)];
+                ASSERT_EQ(colours[std::size_t(i)],
+                          BlendedColor(map->data(), TColorIndex(count == maxIter ? 0 : count),
+                                       fractions[std::size_t(i)], maxIter - 1))
+                    << maxIter << " " << count << " " << int(fractions[std::size_t(i)]);
+            }
+        }
+    }
 }
 
 TEST(ContinuousColor, IndexPlaneKeepsFractionsForRecolouring)

@@ -1,6 +1,7 @@
 // Continuous colouring through the kernels and the scans: the counts of bands, a fraction from
 // every arithmetic and kernel set, the same image and plane at any thread count and in every
 // scan, and colours that move on smoothly across the counts.
+#include "EscapeIterate.h"
 #include "FakeDocument.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ContinuousColor.h"
