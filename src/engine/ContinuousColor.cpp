@@ -141,8 +141,8 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
         const int j = b.Size++;
         b.X[j] = double(px) * scale;
         b.Y[j] = double(py) * scale;
-        b.Cx[j] = RoundedToDouble(cx[i]);
-        b.Cy[j] = RoundedToDouble(cy[i]);
+        b.Cx[j] = double(cx[i]);
+        b.Cy[j] = double(cy[i]);
         b.Index[j] = i;
         if (b.Size == Block)
             FinishBlock(b, 0, out);

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 // n - nu as 128 + 64 (n - nu), held to 0..255 (n - nu in [-2, 2)); 128 is the count itself.
 using TColorFraction = std::uint8_t;
@@ -52,32 +51,6 @@ void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* 
 void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* y, int frac,
                           const Extended* cx, const Extended* cy, const int* counts, int maxIter,
                           TColorFraction* out);
-
-// double(v), read from the bits of the 80-bit number (a 64-bit mantissa with an explicit
-// leading bit, a 15-bit exponent) and rounded to nearest, ties to even, as the 80-bit unit's
-// store rounds it; far quicker than that unit's load and store. Zero and the numbers far from
-// 1 (beyond a double's normal range on either side) are left to the unit.
-inline double RoundedToDouble(Extended v)
-{
-    static_assert(sizeof(Extended) >= 10);
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
-    std::uint64_t mantissa;
-    std::uint16_t signExponent;
-    std::memcpy(&mantissa, bytes, 8);
-    std::memcpy(&signExponent, bytes + 8, 2);
-    const int exponent = int(signExponent & 0x7FFF) - 16383; // v = mantissa * 2^(exponent - 63)
-    if (exponent < -1021 || exponent > 1022 || !(mantissa >> 63))
-        return double(v);
-    const std::uint64_t kept = mantissa >> 11, dropped = mantissa & 0x7FF;
-    const std::uint64_t rounded = kept + ((dropped > 0x400) | ((dropped == 0x400) & (kept & 1)));
-    // rounded lies in [2^52, 2^53]: 2^53 carries into the exponent as it should.
-    const std::uint64_t bits = (std::uint64_t(signExponent & 0x8000) << 48) +
-                               (std::uint64_t(exponent + 1023) << 52) + (rounded - (std::uint64_t{1} << 52));
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
 
 // The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
 // its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to

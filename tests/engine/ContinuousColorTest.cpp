@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -104,44 +102,6 @@ TEST(ContinuousColor, FractionOfOddIteratesAndBlendEnds)
         EXPECT_EQ(RedOf(BlendedColor(map->data(), TColorIndex(c.index), TColorFraction(c.fraction), c.top)),
                   c.red)
             << c.index << " " << c.fraction;
-}
-
-TEST(ContinuousColor, DoubleFromTheBitsIsTheUnitsRounding)
-{
-    const Extended one = 1, ulp = std::ldexp(Extended(1), -52), half = ulp / 2, least = std::ldexp(one, -63);
-    std::vector<Extended> values = {0.0L,
-                                    -0.0L,
-                                    one,
-                                    -one,
-                                    one + half,
-                                    one + 3 * half, // ties: to even, down then up
-                                    one + half + least,
-                                    one + half - least,
-                                    2 - least, // above and below a tie; a carry
-                                    -(one + 3 * half),
-                                    7.99999999999999999L,
-                                    -2.5e-20L, // the point's range
-                                    1e-4000L,
-                                    1e-310L,
-                                    1e-307L,
-                                    1e308L,
-                                    1.7976931348623158e308L * (1 + half),
-                                    1e4000L,
-                                    std::numeric_limits<Extended>::infinity(),
-                                    std::numeric_limits<Extended>::quiet_NaN()};
-    std::mt19937_64 random(3);
-    for (int i = 0; i < 2000; ++i)
-        values.push_back(std::ldexp(Extended(std::int64_t(random())), int(random() % 80) - 100));
-    for (Extended v : values) {
-        const double expected = double(v), got = RoundedToDouble(v);
-        std::uint64_t a, b;
-        std::memcpy(&a, &expected, sizeof a);
-        std::memcpy(&b, &got, sizeof b);
-        if (std::isnan(expected))
-            EXPECT_TRUE(std::isnan(got));
-        else
-            EXPECT_EQ(a, b) << double(v);
-    }
 }
 
 TEST(ContinuousColor, ColoursOfASpanAreThoseOfEachPoint)
