@@ -87,9 +87,9 @@ struct TFractionBlock {
 // The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
 // then their fractions, into out at their places.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// (A build for processors with AVX2 too, picked when the program starts: the same operations,
-// so the same values, on four numbers at once instead of two.)
-__attribute__((target_clones("avx2", "default")))
+// (Builds for processors with AVX-512 and AVX2 too, picked when the program starts: the same
+// operations, so the same values, on eight or four numbers at once instead of two.)
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
 {
