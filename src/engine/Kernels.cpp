@@ -347,6 +347,91 @@ inline std::int16_t ToFixed16(Extended v)
     return static_cast<std::int16_t>(TruncToFixed<12>(v));
 }
 
+// The two forms of a fixed-point vector span with fractions (VectorSpan with Keep), on the m
+// points in range px, py (inside: their places in the span): their counts into results (by
+// point), their fractions into fractions (by place). They give the same results; which one
+// is quicker depends on the points.
+//
+// Kept: every point through the kernel that keeps the escaped iterates.
+template <class Fixed, int Frac,
+          int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&)>
+int VectorSpanKept(const Fixed* px, const Fixed* py, int m, const Extended* cx, const Extended* cy,
+                   const int* inside, bool everyPoint, int maxIter, int* results, TColorFraction* fractions,
+                   const TSpanBreak& brk)
+{
+    const auto size = static_cast<std::size_t>(m);
+    std::vector<Fixed> kx(size), ky(size);
+    const int done = VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk);
+    if (everyPoint) { // the span's points themselves, in order
+        FixedEscapeFractions(done, kx.data(), ky.data(), Frac, cx, cy, results, maxIter, fractions);
+        return done;
+    }
+    std::vector<Extended> gx(size), gy(size);
+    std::vector<TColorFraction> gf(size);
+    for (int k = 0; k < done; ++k) {
+        gx[std::size_t(k)] = cx[inside[k]];
+        gy[std::size_t(k)] = cy[inside[k]];
+    }
+    FixedEscapeFractions(done, kx.data(), ky.data(), Frac, gx.data(), gy.data(), results, maxIter, gf.data());
+    for (int k = 0; k < done; ++k)
+        fractions[inside[k]] = gf[std::size_t(k)];
+    return done;
+}
+
+// Again: the counts from the kernel of bands, then the escaped points once more through the
+// kernel that keeps their iterates (the same counts: the arithmetic is exact). Quicker when
+// the points inside make nearly all the iterations, which then run the quicker loop.
+template <class Fixed, int Frac, int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
+          int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&)>
+int VectorSpanAgain(const Fixed* px, const Fixed* py, int m, const Extended* cx, const Extended* cy,
+                    const int* inside, int maxIter, int* results, TColorFraction* fractions,
+                    const TSpanBreak& brk)
+{
+    int done = Vector(px, py, m, maxIter, results, brk);
+    const auto d = std::size_t(std::max(done, 1));
+    std::vector<Fixed> ex(d), ey(d), kx(d), ky(d);
+    std::vector<int> at(d), again(d);
+    int e = 0;
+    for (int k = 0; k < done; ++k) {
+        if (results[k] < maxIter) {
+            ex[std::size_t(e)] = px[k];
+            ey[std::size_t(e)] = py[k];
+            at[std::size_t(e++)] = k;
+        }
+    }
+    const int redone =
+        e > 0 ? VectorKeep(ex.data(), ey.data(), e, maxIter, again.data(), kx.data(), ky.data(), brk) : 0;
+    if (redone < e)
+        done = at[std::size_t(redone)]; // the points before the first one not done again
+    std::vector<Extended> gx(d), gy(d);
+    std::vector<TColorFraction> gf(d);
+    for (int j = 0; j < redone; ++j) {
+        gx[std::size_t(j)] = cx[inside[at[std::size_t(j)]]];
+        gy[std::size_t(j)] = cy[inside[at[std::size_t(j)]]];
+    }
+    FixedEscapeFractions(redone, kx.data(), ky.data(), Frac, gx.data(), gy.data(), again.data(), maxIter,
+                         gf.data());
+    for (int k = 0; k < done; ++k)
+        fractions[inside[k]] = ColorFractionZero;
+    for (int j = 0; j < redone && at[std::size_t(j)] < done; ++j)
+        fractions[inside[at[std::size_t(j)]]] = gf[std::size_t(j)];
+    return done;
+}
+
+// The last span with fractions of this thread, which picks the form of the next (neighbouring
+// rows are alike). Measured on the fixed-point kernels: keeping the iterates costs about a
+// tenth more per iteration, doing an escaped point again about 84 iterations' worth besides
+// its own iterations.
+struct TSpanMix {
+    std::int64_t Iterations = 0, Escaped = 0, EscapedIterations = 0;
+};
+thread_local TSpanMix LastMix; // (trivially destroyed: nothing for the C library to register)
+
+bool RerunPays(const TSpanMix& mix)
+{
+    return 11 * mix.EscapedIterations + 840 * mix.Escaped < mix.Iterations;
+}
+
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
 // kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the points'
@@ -395,23 +480,20 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     }
     int done = 0;
     if constexpr (Keep) {
-        std::vector<Fixed> kx(std::size_t(std::max(m, 1))), ky(std::size_t(std::max(m, 1)));
-        done = m > 0 ? VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk) : 0;
-        if (!outside) {
-            FixedEscapeFractions(done, kx.data(), ky.data(), Frac, cx, cy, results, maxIter, fractions);
-        } else {
-            // The points in range gathered, and their fractions put back in place.
-            const auto d = std::size_t(std::max(done, 1));
-            std::vector<Extended> gx(d), gy(d);
-            std::vector<TColorFraction> gf(d);
-            for (int k = 0; k < done; ++k) {
-                gx[std::size_t(k)] = cx[inside[k]];
-                gy[std::size_t(k)] = cy[inside[k]];
+        if (m > 0 && RerunPays(LastMix))
+            done = VectorSpanAgain<Fixed, Frac, Vector, VectorKeep>(px, py, m, cx, cy, inside, maxIter,
+                                                                    results, fractions, brk);
+        else if (m > 0)
+            done = VectorSpanKept<Fixed, Frac, VectorKeep>(px, py, m, cx, cy, inside, !outside, maxIter,
+                                                           results, fractions, brk);
+        // What this span was like, for the next.
+        LastMix = {};
+        for (int k = 0; k < done; ++k) {
+            LastMix.Iterations += results[k];
+            if (results[k] < maxIter) {
+                ++LastMix.Escaped;
+                LastMix.EscapedIterations += results[k];
             }
-            FixedEscapeFractions(done, kx.data(), ky.data(), Frac, gx.data(), gy.data(), results, maxIter,
-                                 gf.data());
-            for (int k = 0; k < done; ++k)
-                fractions[inside[k]] = gf[std::size_t(k)];
         }
     } else {
         done = m > 0 ? Vector(px, py, m, maxIter, results, brk) : 0;
