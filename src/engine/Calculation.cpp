@@ -46,6 +46,7 @@ void TCalculation::TWorker::Reserve(int n)
     Cy.resize(std::size_t(n));
     Counts.resize(std::size_t(n));
     Fractions.resize(std::size_t(n));
+    Blended.resize(std::size_t(n));
     Columns.resize(std::size_t(n));
 }
 

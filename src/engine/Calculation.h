@@ -76,6 +76,7 @@ private:
         std::vector<Extended> Cx, Cy;
         std::vector<int> Counts;
         std::vector<TColorFraction> Fractions; // continuous colouring: beside Counts
+        std::vector<TColor> Blended;           // continuous colouring: the colours of Counts
         std::vector<int> Columns;              // the pixel column of each point of a row span
         void Reserve(int n);
     };

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 // log2 v for a positive, finite, normal v, within about 2e-6: the exponent of v plus the
 // series of atanh for its mantissa. The fraction keeps 1/64 of a count; this is far quicker
@@ -67,88 +71,223 @@ TColorFraction EscapeFraction(Extended x, Extended y, Extended cx, Extended cy, 
     return TColorFraction(steps >= 255 ? 255 : int(steps));
 }
 
+namespace {
+constexpr int Block = 64;
+
+// The points of a span that get a fraction from the continuation, gathered in blocks: each
+// one's iterate and c in double and its place in the span. A full block (and the last one)
+// is finished in loops the same for every point, which the compiler turns into vector code.
+struct TFractionBlock {
+    alignas(64) double X[Block], Y[Block], Cx[Block], Cy[Block], R[Block], Half[Block], Distance[Block];
+    int Index[Block];
+    TColorFraction Result[Block];
+    int Size = 0;
+};
+
+// The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
+// then their fractions, into out at their places.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (Builds for processors with AVX-512 and AVX2 too, picked when the program starts: the same
+// operations, so the same values, on eight or four numbers at once instead of two.)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
+{
+    const int n = b.Size;
+    for (int k = from; k < ContinuationIterations; ++k) {
+        for (int j = 0; j < n; ++j) {
+            const double px = b.X[j], py = b.Y[j];
+            const double xy = px * py;
+            b.X[j] = px * px - py * py + b.Cx[j];
+            b.Y[j] = 2 * xy + b.Cy[j];
+        }
+    }
+    for (int j = 0; j < n; ++j)
+        b.R[j] = b.X[j] * b.X[j] + b.Y[j] * b.Y[j];
+    for (int j = 0; j < n; ++j)
+        b.Half[j] = QuickLog2(b.R[j]) / 2;
+    for (int j = 0; j < n; ++j)
+        b.Distance[j] = QuickLog2(b.Half[j]) - ContinuationIterations;
+    // A fraction when r is finite and above 1 and log2 |z| fits the quick logarithm.
+    for (int j = 0; j < n; ++j) {
+        const bool fits = b.R[j] > 1 && b.R[j] <= std::numeric_limits<double>::max() && b.Half[j] >= 1e-300 &&
+                          b.Half[j] <= 1e300;
+        const double steps = std::floor(b.Distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
+        const double held = steps > 0 ? (steps < 255 ? steps : 255) : 0;
+        b.Result[j] = fits ? TColorFraction(int(held)) : ColorFractionZero;
+    }
+    for (int j = 0; j < n; ++j)
+        out[b.Index[j]] = b.Result[j];
+    b.Size = 0;
+}
+
+// FixedEscapeFractions for either width of fixed-point numbers.
+template <class Fixed>
+void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const Extended* cx,
+                    const Extended* cy, const int* counts, int maxIter, TColorFraction* out)
+{
+    // The iterate in floating point is x * 2^-frac: exact in double (at most 31 bits), and its
+    // squares exact as integers (below 2^62), so the test |z|^2 >= 4 of the 80-bit form is an
+    // integer comparison; |z| < 8 * sqrt(2) and |c| < 8 keep every point on the double path.
+    const double scale = std::ldexp(1.0, -frac);
+    const std::uint64_t four = std::uint64_t{4} << (2 * frac);
+    TFractionBlock b;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t px = x[i], py = y[i];
+        if (counts[i] >= maxIter || std::uint64_t(px * px) + std::uint64_t(py * py) < four) {
+            out[i] = ColorFractionZero;
+            continue;
+        }
+        const int j = b.Size++;
+        b.X[j] = double(px) * scale;
+        b.Y[j] = double(py) * scale;
+        b.Cx[j] = double(cx[i]);
+        b.Cy[j] = double(cy[i]);
+        b.Index[j] = i;
+        if (b.Size == Block)
+            FinishBlock(b, 0, out);
+    }
+    if (b.Size > 0)
+        FinishBlock(b, 0, out);
+}
+} // namespace
+
 void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
                      const std::uint8_t* past, bool roundC, TColorFraction* out)
 {
-    constexpr int Block = 64;
-    alignas(64) double dx[Block], dy[Block], dcx[Block], dcy[Block], r[Block], half[Block], distance[Block];
-    bool active[Block];
-    for (int start = 0; start < count; start += Block) {
-        const int n = std::min(Block, count - start);
-        // The points in double, each brought to one iteration past the escaped one by the
-        // operations EscapeFraction makes; the others get their fraction here.
-        for (int j = 0; j < n; ++j) {
-            const int i = start + j;
-            active[j] = false;
-            dx[j] = 2, dy[j] = 0, dcx[j] = 0, dcy[j] = 0; // harmless values for the block loop
-            if (past[i] == FractionSkipped) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            const Extended pcx = roundC ? Extended(double(cx[i])) : cx[i];
-            const Extended pcy = roundC ? Extended(double(cy[i])) : cy[i];
-            const Extended r0 = x[i] * x[i] + y[i] * y[i];
-            if (!std::isfinite(r0) || !(r0 >= 4)) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            if (!(r0 < 1e30L && std::fabs(pcx) < 1e30L && std::fabs(pcy) < 1e30L) || past[i] > 1) {
-                out[i] = EscapeFraction(x[i], y[i], pcx, pcy, past[i]);
-                continue;
-            }
-            double px = double(x[i]), py = double(y[i]);
-            const double qcx = double(pcx), qcy = double(pcy);
-            if (past[i] == 0) {
-                const double xy = px * py;
-                px = px * px - py * py + qcx;
-                py = 2 * xy + qcy;
-            }
-            dx[j] = px, dy[j] = py, dcx[j] = qcx, dcy[j] = qcy;
-            active[j] = true;
+    TFractionBlock b;
+    for (int i = 0; i < count; ++i) {
+        // The point in double, brought to one iteration past the escaped one by the operations
+        // EscapeFraction makes; the others get their fraction here.
+        if (past[i] == FractionSkipped) {
+            out[i] = ColorFractionZero;
+            continue;
         }
-        // The remaining iterations and both logarithms, the same for every point of the block.
-        for (int j = 0; j < Block; ++j) {
-            double px = dx[j], py = dy[j];
-            for (int k = 1; k < ContinuationIterations; ++k) {
-                const double xy = px * py;
-                px = px * px - py * py + dcx[j];
-                py = 2 * xy + dcy[j];
-            }
-            r[j] = px * px + py * py;
+        const Extended pcx = roundC ? Extended(double(cx[i])) : cx[i];
+        const Extended pcy = roundC ? Extended(double(cy[i])) : cy[i];
+        const Extended r0 = x[i] * x[i] + y[i] * y[i];
+        if (!std::isfinite(r0) || !(r0 >= 4)) {
+            out[i] = ColorFractionZero;
+            continue;
         }
-        for (int j = 0; j < Block; ++j)
-            half[j] = QuickLog2(r[j]) / 2;
-        for (int j = 0; j < Block; ++j)
-            distance[j] = QuickLog2(half[j]) - ContinuationIterations;
-        for (int j = 0; j < n; ++j) {
-            if (!active[j])
-                continue;
-            const int i = start + j;
-            if (!std::isfinite(r[j]) || !(r[j] > 1) || !QuickLogFits(half[j])) {
-                out[i] = ColorFractionZero;
-                continue;
-            }
-            const double steps = std::floor(distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
-            out[i] = !(steps > 0) ? 0 : TColorFraction(steps >= 255 ? 255 : int(steps));
+        if (!(r0 < 1e30L && std::fabs(pcx) < 1e30L && std::fabs(pcy) < 1e30L) || past[i] > 1) {
+            out[i] = EscapeFraction(x[i], y[i], pcx, pcy, past[i]);
+            continue;
         }
+        double px = double(x[i]), py = double(y[i]);
+        const double qcx = double(pcx), qcy = double(pcy);
+        if (past[i] == 0) {
+            const double xy = px * py;
+            px = px * px - py * py + qcx;
+            py = 2 * xy + qcy;
+        }
+        const int j = b.Size++;
+        b.X[j] = px, b.Y[j] = py, b.Cx[j] = qcx, b.Cy[j] = qcy;
+        b.Index[j] = i;
+        if (b.Size == Block)
+            FinishBlock(b, 1, out);
     }
+    if (b.Size > 0)
+        FinishBlock(b, 1, out);
 }
 
-TEscapePoint IterateWithLastIterate(Extended cx, Extended cy, int maxIter)
+void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out)
 {
-    Extended x = 0, y = 0;
-    int n = maxIter;
-    for (;;) {
-        const Extended x2 = x * x;
-        const Extended y2 = y * y;
-        const Extended r = x2 + y2;
-        if (r >= 4)
-            break;
-        const Extended xy = x * y;
-        x = (r - 2 * y2) + cx;
-        y = 2 * xy + cy;
-        if (--n == 0)
-            break;
+    FixedFractions(count, x, y, frac, cx, cy, counts, maxIter, out);
+}
+
+void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* y, int frac,
+                          const Extended* cx, const Extended* cy, const int* counts, int maxIter,
+                          TColorFraction* out)
+{
+    FixedFractions(count, x, y, frac, cx, cy, counts, maxIter, out);
+}
+
+namespace {
+void BlendedCountColorsScalar(const TColor* map, const int* counts, const TColorFraction* fractions,
+                              int count, int maxIter, TColor* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] =
+            BlendedColor(map, TColorIndex(counts[i] == maxIter ? 0 : counts[i]), fractions[i], maxIter - 1);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight points at a time, each step that of BlendedColor on every lane (the map's entries
+// read by gathers).
+__attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, const int* counts,
+                                                            const TColorFraction* fractions, int count,
+                                                            int maxIter, TColor* out)
+{
+    const int* const entries = reinterpret_cast<const int*>(map);
+    const __m256i limit = _mm256_set1_epi32(maxIter);
+    const __m256i low = _mm256_set1_epi32(ColorFractionSteps);
+    const __m256i high = _mm256_set1_epi32(std::max(maxIter - 1, 1) * ColorFractionSteps);
+    const __m256i zeroFraction = _mm256_set1_epi32(ColorFractionZero);
+    const __m256i steps = _mm256_set1_epi32(ColorFractionSteps);
+    const __m256i lastStep = _mm256_set1_epi32(ColorFractionSteps - 1);
+    const __m256i redBlueMask = _mm256_set1_epi32(0xFF00FF), greenMask = _mm256_set1_epi32(0xFF00);
+    const __m256i redBlueHalf = _mm256_set1_epi32(0x200020), greenHalf = _mm256_set1_epi32(0x2000);
+    const __m256i indexMask = _mm256_set1_epi32(0xFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + i));
+        const __m256i index =
+            _mm256_and_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(c, limit), c), indexMask);
+        std::uint64_t eight;
+        std::memcpy(&eight, fractions + i, sizeof eight);
+        const __m256i f = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
+        __m256i at = _mm256_sub_epi32(_mm256_slli_epi32(index, 6), _mm256_sub_epi32(f, zeroFraction));
+        at = _mm256_min_epi32(_mm256_max_epi32(at, low), high);
+        const __m256i entry = _mm256_srai_epi32(at, 6);
+        const __m256i t = _mm256_and_si256(at, lastStep);
+        const __m256i between = _mm256_cmpgt_epi32(t, zero); // t != 0 (t >= 0): all ones
+        const __m256i a = _mm256_i32gather_epi32(entries, entry, 4);
+        const __m256i b = _mm256_i32gather_epi32(entries, _mm256_sub_epi32(entry, between), 4);
+        const __m256i wa = _mm256_sub_epi32(steps, t);
+        const __m256i redBlue = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, redBlueMask), wa),
+                                              _mm256_mullo_epi32(_mm256_and_si256(b, redBlueMask), t)),
+                             redBlueHalf),
+            6);
+        const __m256i green = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, greenMask), wa),
+                                              _mm256_mullo_epi32(_mm256_and_si256(b, greenMask), t)),
+                             greenHalf),
+            6);
+        const __m256i mixed =
+            _mm256_or_si256(_mm256_and_si256(redBlue, redBlueMask), _mm256_and_si256(green, greenMask));
+        const __m256i blended = _mm256_blendv_epi8(a, mixed, between);
+        const __m256i own =
+            _mm256_or_si256(_mm256_cmpeq_epi32(index, zero), _mm256_cmpeq_epi32(f, zeroFraction));
+        const __m256i result = _mm256_blendv_epi8(blended, _mm256_i32gather_epi32(entries, index, 4), own);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
     }
-    return {maxIter - n, x, y};
+    BlendedCountColorsScalar(map, counts + i, fractions + i, count - i, maxIter, out + i);
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return has;
+}
+#endif
+} // namespace
+
+void BlendedCountColors(const TColor* map, const int* counts, const TColorFraction* fractions, int count,
+                        int maxIter, TColor* out)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        BlendedCountColorsAvx2(map, counts, fractions, count, maxIter, out);
+        return;
+    }
+#endif
+    BlendedCountColorsScalar(map, counts, fractions, count, maxIter, out);
 }

@@ -346,23 +346,108 @@ template <int Frac, class Fixed> inline bool ToFixedIfFits(Extended v, Fixed* fi
     return true;
 }
 
+// The two forms of a fixed-point vector span with fractions (VectorSpan with Keep), on the m
+// points in range px, py (inside: their places in the span): their counts into results (by
+// point), their fractions into fractions (by place). They give the same results; which one
+// is quicker depends on the points.
+//
+// Kept: every point through the kernel that keeps the escaped iterates.
+template <class Fixed, int Frac,
+          int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&)>
+int VectorSpanKept(const Fixed* px, const Fixed* py, int m, const Extended* cx, const Extended* cy,
+                   const int* inside, bool everyPoint, int maxIter, int* results, TColorFraction* fractions,
+                   const TSpanBreak& brk)
+{
+    const auto size = static_cast<std::size_t>(m);
+    std::vector<Fixed> kx(size), ky(size);
+    const int done = VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk);
+    if (everyPoint) { // the span's points themselves, in order
+        FixedEscapeFractions(done, kx.data(), ky.data(), Frac, cx, cy, results, maxIter, fractions);
+        return done;
+    }
+    std::vector<Extended> gx(size), gy(size);
+    std::vector<TColorFraction> gf(size);
+    for (int k = 0; k < done; ++k) {
+        gx[std::size_t(k)] = cx[inside[k]];
+        gy[std::size_t(k)] = cy[inside[k]];
+    }
+    FixedEscapeFractions(done, kx.data(), ky.data(), Frac, gx.data(), gy.data(), results, maxIter, gf.data());
+    for (int k = 0; k < done; ++k)
+        fractions[inside[k]] = gf[std::size_t(k)];
+    return done;
+}
+
+// Again: the counts from the kernel of bands, then the escaped points once more through the
+// kernel that keeps their iterates (the same counts: the arithmetic is exact). Quicker when
+// the points inside make nearly all the iterations, which then run the quicker loop.
+template <class Fixed, int Frac, int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
+          int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&)>
+int VectorSpanAgain(const Fixed* px, const Fixed* py, int m, const Extended* cx, const Extended* cy,
+                    const int* inside, int maxIter, int* results, TColorFraction* fractions,
+                    const TSpanBreak& brk)
+{
+    int done = Vector(px, py, m, maxIter, results, brk);
+    const auto d = std::size_t(std::max(done, 1));
+    std::vector<Fixed> ex(d), ey(d), kx(d), ky(d);
+    std::vector<int> at(d), again(d);
+    int e = 0;
+    for (int k = 0; k < done; ++k) {
+        if (results[k] < maxIter) {
+            ex[std::size_t(e)] = px[k];
+            ey[std::size_t(e)] = py[k];
+            at[std::size_t(e++)] = k;
+        }
+    }
+    const int redone =
+        e > 0 ? VectorKeep(ex.data(), ey.data(), e, maxIter, again.data(), kx.data(), ky.data(), brk) : 0;
+    if (redone < e)
+        done = at[std::size_t(redone)]; // the points before the first one not done again
+    std::vector<Extended> gx(d), gy(d);
+    std::vector<TColorFraction> gf(d);
+    for (int j = 0; j < redone; ++j) {
+        gx[std::size_t(j)] = cx[inside[at[std::size_t(j)]]];
+        gy[std::size_t(j)] = cy[inside[at[std::size_t(j)]]];
+    }
+    FixedEscapeFractions(redone, kx.data(), ky.data(), Frac, gx.data(), gy.data(), again.data(), maxIter,
+                         gf.data());
+    for (int k = 0; k < done; ++k)
+        fractions[inside[k]] = ColorFractionZero;
+    for (int j = 0; j < redone && at[std::size_t(j)] < done; ++j)
+        fractions[inside[at[std::size_t(j)]]] = gf[std::size_t(j)];
+    return done;
+}
+
+// The last span with fractions of this thread, which picks the form of the next (neighbouring
+// rows are alike). Measured on the fixed-point kernels: keeping the iterates costs about a
+// tenth more per iteration, doing an escaped point again about 84 iterations' worth besides
+// its own iterations.
+struct TSpanMix {
+    std::int64_t Iterations = 0, Escaped = 0, EscapedIterations = 0;
+};
+thread_local TSpanMix LastMix; // (trivially destroyed: nothing for the C library to register)
+
+bool RerunPays(const TSpanMix& mix)
+{
+    return 11 * mix.EscapedIterations + 840 * mix.Escaped < mix.Iterations;
+}
+
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
-// kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the escaped
-// points' last iterates into lastX, lastY (the fixed-point values, Frac bits after the point,
-// taken in floating point), through the kernel VectorKeep.
+// kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the points'
+// fractions into fractions, from the escaped iterates the kernel VectorKeep hands over (the
+// fixed-point values, Frac bits after the point) or the 80-bit kernel's.
 template <class Fixed, int Frac, int (*Vector)(const Fixed*, const Fixed*, int, int, int*, const TSpanBreak&),
           int (*VectorKeep)(const Fixed*, const Fixed*, int, int, int*, Fixed*, Fixed*, const TSpanBreak&),
           bool Keep = false>
 int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
-               const TSpanBreak& brk, Extended* lastX = nullptr, Extended* lastY = nullptr)
+               const TSpanBreak& brk, TColorFraction* fractions = nullptr)
 {
     // Short spans (blocks, border samples, rows) use buffers on the stack, longer ones one
     // buffer of their own, small beside the span's iterations. (Not thread_local: registering
     // such a buffer's destructor in a new thread is a fatal error of the C library when memory
     // is short; a failed allocation here is reported as any other.)
     constexpr int Local = 512;
-    constexpr int Arrays = Keep ? 4 : 2; // the points' x and y (and the last iterates')
+    constexpr int Arrays = 2; // the points' x and y
     alignas(64) Fixed local[Arrays * Local];
     int localInside[Local], localResults[Local];
     std::unique_ptr<Fixed[]> buffer;
@@ -391,15 +476,19 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     int* const out = outside ? results : counts;
     int done = 0;
     if constexpr (Keep) {
-        Fixed* const kx = py + (count > Local ? n : std::size_t(Local));
-        Fixed* const ky = kx + (count > Local ? n : std::size_t(Local));
-        done = m > 0 ? VectorKeep(px, py, m, maxIter, out, kx, ky, brk) : 0;
-        // 2^-Frac is exact, so the product is the quotient by 2^Frac (and far quicker).
-        const Extended scale = 1 / Extended(std::int64_t{1} << Frac);
+        if (m > 0 && RerunPays(LastMix))
+            done = VectorSpanAgain<Fixed, Frac, Vector, VectorKeep>(px, py, m, cx, cy, inside, maxIter, out,
+                                                                    fractions, brk);
+        else if (m > 0)
+            done = VectorSpanKept<Fixed, Frac, VectorKeep>(px, py, m, cx, cy, inside, !outside, maxIter, out,
+                                                           fractions, brk);
+        // What this span was like, for the next.
+        LastMix = {};
         for (int k = 0; k < done; ++k) {
+            LastMix.Iterations += out[k];
             if (out[k] < maxIter) {
-                lastX[inside[k]] = Extended(kx[k]) * scale;
-                lastY[inside[k]] = Extended(ky[k]) * scale;
+                ++LastMix.Escaped;
+                LastMix.EscapedIterations += out[k];
             }
         }
     } else {
@@ -420,9 +509,12 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
             limit = j;
             break;
         }
-        if constexpr (Keep)
-            counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, lastX + j, lastY + j);
-        else
+        if constexpr (Keep) {
+            // (The 80-bit loop hands over the iterate after the escaped one.)
+            Extended x = 0, y = 0;
+            counts[j] = IterateExtendedKeep(cx[j], cy[j], maxIter, &x, &y);
+            fractions[j] = counts[j] < maxIter ? EscapeFraction(x, y, cx[j], cy[j], 1) : ColorFractionZero;
+        } else
             counts[j] = IterateExtended(cx[j], cy[j], maxIter);
     }
     return limit;
@@ -510,7 +602,9 @@ const char* KernelSetName(TKernelSet set)
 }
 
 namespace {
-// The span of an arithmetic on a kernel set; Keep: with the escaped points' last iterates.
+// The span of an arithmetic on a kernel set; Keep: with the escaped points' last iterates
+// (on the scalar kernels of the fixed-point arithmetics; their vector spans give fractions,
+// see FixedVectorSpanFractions).
 template <bool Keep>
 int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count, int maxIter, int* counts,
          const TSpanBreak& brk, TKernelSet set, Extended* lastX = nullptr, Extended* lastY = nullptr)
@@ -523,23 +617,23 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
         return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, true, lastX, lastY);
     case arFloat32:
     case arFixed32:
-        if (use == ksAvx512)
-            return VectorSpan<std::int32_t, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
-        if (use == ksAvx2)
-            return VectorSpan<std::int32_t, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if (use == ksAvx512 && !Keep)
+            return VectorSpan<std::int32_t, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep>(
+                cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx2 && !Keep)
+            return VectorSpan<std::int32_t, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep>(
+                cx, cy, count, maxIter, counts, brk);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed32Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         else
             return ScalarSpan<IterateFixed32>(cx, cy, count, maxIter, counts, brk);
     case arFixed16:
-        if (use == ksAvx512)
-            return VectorSpan<std::int16_t, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
-        if (use == ksAvx2)
-            return VectorSpan<std::int16_t, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, Keep>(
-                cx, cy, count, maxIter, counts, brk, lastX, lastY);
+        if (use == ksAvx512 && !Keep)
+            return VectorSpan<std::int16_t, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep>(
+                cx, cy, count, maxIter, counts, brk);
+        if (use == ksAvx2 && !Keep)
+            return VectorSpan<std::int16_t, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep>(
+                cx, cy, count, maxIter, counts, brk);
         if constexpr (Keep)
             return ScalarSpanKeep<Fixed16Loop<true>>(cx, cy, count, maxIter, counts, brk, lastX, lastY);
         else
@@ -549,6 +643,28 @@ int Span(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int cou
     default:
         return FloatSpan<Keep>(cx, cy, count, maxIter, counts, brk, false, lastX, lastY);
     }
+}
+
+// The counts and fractions of a span of a fixed-point arithmetic on a vector kernel set (-1:
+// none, the scalar kernels).
+int FixedVectorSpanFractions(TArithmetic arithmetic, const Extended* cx, const Extended* cy, int count,
+                             int maxIter, int* counts, TColorFraction* fractions, const TSpanBreak& brk,
+                             TKernelSet use)
+{
+    const bool wide = arithmetic == arFloat32 || arithmetic == arFixed32;
+    if (wide && use == ksAvx512)
+        return VectorSpan<std::int32_t, 28, IterateFixed32Avx512, IterateFixed32Avx512Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (wide && use == ksAvx2)
+        return VectorSpan<std::int32_t, 28, IterateFixed32Avx2, IterateFixed32Avx2Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (arithmetic == arFixed16 && use == ksAvx512)
+        return VectorSpan<std::int16_t, 12, IterateFixed16Avx512, IterateFixed16Avx512Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    if (arithmetic == arFixed16 && use == ksAvx2)
+        return VectorSpan<std::int16_t, 12, IterateFixed16Avx2, IterateFixed16Avx2Keep, true>(
+            cx, cy, count, maxIter, counts, brk, fractions);
+    return -1;
 }
 } // namespace
 
@@ -564,13 +680,17 @@ int IterateSpanFractions(TArithmetic arithmetic, const Extended* cx, const Exten
 {
     if (count <= 0)
         return 0;
+    const int vector = FixedVectorSpanFractions(arithmetic, cx, cy, count, maxIter, counts, fractions, brk,
+                                                KernelSetAvailable(set) ? set : ksScalar);
+    if (vector >= 0)
+        return vector;
     const auto n = static_cast<std::size_t>(count);
     std::vector<Extended> lastX(n), lastY(n);
     const int done =
         Span<true>(arithmetic, cx, cy, count, maxIter, counts, brk, set, lastX.data(), lastY.data());
     // The continuation runs from the point the arithmetic iterated (the 64-bit one rounds it).
-    // The floating-point loops hand over the iterate after the escaped one, the fixed-point
-    // ones the escaped one itself (but for the points they leave to the 80-bit loop).
+    // The floating-point loops hand over the iterate after the escaped one, the scalar
+    // fixed-point ones the escaped one itself (but for the points they leave to the 80-bit loop).
     const bool rounded = arithmetic == arFloat64;
     const bool fixed = arithmetic == arFloat32 || arithmetic == arFixed32 || arithmetic == arFixed16;
     std::vector<std::uint8_t> past(n);

@@ -129,6 +129,9 @@ public:
         }
         if (!C->Evaluate(*this, Complete, worker, n))
             return false;
+        if (continuous)
+            BlendedCountColors(C->FColorMap.data(), worker.Counts.data(), worker.Fractions.data(), n,
+                               C->FMaxIter, worker.Blended.data());
         const std::size_t line = std::size_t(C->FWidth) + 1;
         for (int i = 0; i < n; ++i) {
             const std::size_t at = std::size_t(worker.Columns[std::size_t(i)]);
@@ -137,9 +140,8 @@ public:
             const TColorIndex index = C->IndexOf(count);
             Indices[at] = index;
             if (continuous) {
-                const TColorFraction fraction = worker.Fractions[std::size_t(i)];
-                Fractions[at] = fraction;
-                Colors[at] = C->ColorOf(index, fraction);
+                Fractions[at] = worker.Fractions[std::size_t(i)];
+                Colors[at] = worker.Blended[std::size_t(i)];
             } else {
                 Colors[at] = C->FColorMap[index];
             }

@@ -2,13 +2,17 @@
 // plane that keeps it for recolouring.
 #include "engine/ContinuousColor.h"
 
+#include "EscapeIterate.h"
 #include "engine/IndexPlane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,36 @@ TEST(ContinuousColor, FractionOfOddIteratesAndBlendEnds)
         EXPECT_EQ(RedOf(BlendedColor(map->data(), TColorIndex(c.index), TColorFraction(c.fraction), c.top)),
                   c.red)
             << c.index << " " << c.fraction;
+}
+
+TEST(ContinuousColor, ColoursOfASpanAreThoseOfEachPoint)
+{
+    // A map of random words (the top byte too, which the blend leaves out), every fraction
+    // with counts across the map (1, the top, the limit), in spans of every length mod 8.
+    auto map = std::make_unique<TColorMap>();
+    std::mt19937 random(5);
+    for (TColor& c : *map)
+        c = TColor(random());
+    for (int maxIter : {1, 2, 30, 65535}) {
+        std::vector<int> counts;
+        std::vector<TColorFraction> fractions;
+        for (int f = 0; f < 256; ++f)
+            for (int count : {1, 2, maxIter / 2, maxIter - 2, maxIter - 1, maxIter}) {
+                counts.push_back(std::clamp(count, 1, maxIter));
+                fractions.push_back(TColorFraction(f));
+            }
+        for (int length : {int(counts.size()), 7, 13}) {
+            std::vector<TColor> colours(std::size_t(length), 0);
+            BlendedCountColors(map->data(), counts.data(), fractions.data(), length, maxIter, colours.data());
+            for (int i = 0; i < length; ++i) {
+                const int count = counts[std::size_t(i)];
+                ASSERT_EQ(colours[std::size_t(i)],
+                          BlendedColor(map->data(), TColorIndex(count == maxIter ? 0 : count),
+                                       fractions[std::size_t(i)], maxIter - 1))
+                    << maxIter << " " << count << " " << int(fractions[std::size_t(i)]);
+            }
+        }
+    }
 }
 
 TEST(ContinuousColor, IndexPlaneKeepsFractionsForRecolouring)

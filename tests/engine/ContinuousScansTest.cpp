@@ -1,6 +1,7 @@
 // Continuous colouring through the kernels and the scans: the counts of bands, a fraction from
 // every arithmetic and kernel set, the same image and plane at any thread count and in every
 // scan, and colours that move on smoothly across the counts.
+#include "EscapeIterate.h"
 #include "FakeDocument.h"
 #include "engine/CalculatorThread.h"
 #include "engine/ContinuousColor.h"
@@ -8,6 +9,7 @@
 #include "engine/Perturbation.h"
 #include "engine/PreciseReal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -109,6 +111,49 @@ TEST(ContinuousSpans, CountsOfBandsAndOneFractionOnEveryKernelSet)
             if (maxIter == 500) {
                 EXPECT_GT(moved, escaped / 2);
                 EXPECT_GE(near, escaped * 95 / 100);
+            }
+        }
+    }
+}
+
+// The vector spans of the fixed-point arithmetics take one of two forms by the span before
+// (on the same thread): after a span of points inside only, the escaped points are done
+// twice. Both give the counts and fractions of the scalar kernels.
+TEST(ContinuousSpans, FixedPointFractionsAfterASpanInside)
+{
+    const TPoints p = Points();
+    const int n = p.Size();
+    const auto size = static_cast<std::size_t>(n);
+    std::vector<Extended> insideX(200), insideY(200);
+    for (std::size_t i = 0; i < insideX.size(); ++i) {
+        insideX[i] = -0.2L + 0.001L * Extended(i);
+        insideY[i] = 0.1L;
+    }
+    std::vector<int> insideCounts(insideX.size());
+    std::vector<TColorFraction> insideFractions(insideX.size());
+    for (TArithmetic a : {arFixed32, arFixed16}) {
+        const int maxIter = 2000;
+        std::vector<int> scalar(size), counts(size);
+        std::vector<TColorFraction> expected(size), fractions(size);
+        ASSERT_EQ(IterateSpanFractions(a, p.Cx.data(), p.Cy.data(), n, maxIter, scalar.data(),
+                                       expected.data(), {}, ksScalar),
+                  n);
+        for (TKernelSet set : {ksAvx2, ksAvx512}) {
+            if (!KernelSetAvailable(set))
+                continue;
+            SCOPED_TRACE(KernelSetName(set));
+            for (bool primed : {true, false}) {
+                if (primed) {
+                    IterateSpanFractions(a, insideX.data(), insideY.data(), int(insideX.size()), maxIter,
+                                         insideCounts.data(), insideFractions.data(), {}, set);
+                    EXPECT_EQ(insideCounts[0], maxIter);
+                }
+                std::fill(counts.begin(), counts.end(), -1);
+                ASSERT_EQ(IterateSpanFractions(a, p.Cx.data(), p.Cy.data(), n, maxIter, counts.data(),
+                                               fractions.data(), {}, set),
+                          n);
+                EXPECT_EQ(counts, scalar);
+                EXPECT_EQ(fractions, expected);
             }
         }
     }
