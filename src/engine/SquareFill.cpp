@@ -80,8 +80,11 @@ public:
             return false;
         }
         // The quarters handed to other threads start once this task is complete.
+        std::vector<TPoolTask*> children;
+        children.reserve(Children.size());
         for (auto& child : Children)
-            C->FPool->Submit(*child);
+            children.push_back(child.get());
+        C->FPool->Submit(children);
         return true;
     }
 

@@ -228,6 +228,7 @@ private:
             }
             lock.lock();
         }
+        bool wake = false; // the coordinator waits for the task given back
         if (worker) {
             pool.FGate.Join();
             pool.RunTask(*task, *worker, lock);
@@ -241,10 +242,12 @@ private:
             pool.FNoHelpers = true;
             --pool.FRunning;
             pool.GiveBack(*task);
+            wake = task->Awaited.load();
         }
         --pool.FHelping;
         // The computation may be waiting for its helpers to leave (Drain).
-        pool.FResult.notify_all();
+        if (wake || pool.FAbort.load())
+            pool.FResult.notify_all();
     }
 
     std::array<std::unique_ptr<TGroup>, tpTimeCritical + 1> FGroups;
@@ -366,7 +369,9 @@ bool TWorkerPool::RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock
     } else {
         GiveBack(task);
     }
-    FResult.notify_all();
+    // The coordinator waits for this task, or for a failure; a drain for every task.
+    if (task.Awaited.load() || FFailure || FAbort.load())
+        FResult.notify_all();
     return ok && !error;
 }
 
@@ -403,12 +408,23 @@ void TWorkerPool::Unpend(TPoolTask& task)
 
 void TWorkerPool::Submit(TPoolTask& task)
 {
+    TPoolTask* const one[] = {&task};
+    Submit(one);
+}
+
+void TWorkerPool::Submit(std::span<TPoolTask* const> tasks)
+{
+    if (tasks.empty())
+        return;
     std::lock_guard lock(FMutex);
-    task.Awaited.store(false);
-    task.FCounted = false;
-    task.FState.store(TPoolTask::tsPending);
-    Pend(task);
-    Notify();
+    for (TPoolTask* task : tasks) {
+        task->Awaited.store(false);
+        task->FCounted = false;
+        task->FState.store(TPoolTask::tsPending);
+        Pend(*task);
+    }
+    if (FHelpers > 0)
+        FThreads.Notify(FLevel, tasks.size() > 1);
 }
 
 bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
@@ -453,6 +469,8 @@ void TWorkerPool::RethrowFailure()
 void TWorkerPool::Release(TPoolTask& task)
 {
     std::lock_guard lock(FMutex);
+    // A place in a full window lets a helper take a pending task again.
+    const bool opens = task.FCounted && FCounted >= FWindow;
     if (task.FCounted) {
         task.FCounted = false;
         --FCounted;
@@ -461,7 +479,8 @@ void TWorkerPool::Release(TPoolTask& task)
         Unpend(task);
     task.FState.store(TPoolTask::tsIdle);
     task.Awaited.store(false);
-    Notify();
+    if (opens && !FPending.empty())
+        Notify();
 }
 
 void TWorkerPool::Drain()

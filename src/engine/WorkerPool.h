@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ public:
 
     // Makes the task pending. The task must stay alive until handed over, released or drained.
     void Submit(TPoolTask& task);
+    // The same for several tasks at once (one look at the lock, one call to the threads).
+    void Submit(std::span<TPoolTask* const> tasks);
     // Coordinator only: returns once the task is done (true), computing it or others meanwhile,
     // or false when it gave up while the coordinator computed it. The first exception thrown
     // by any task's Run, on any thread, is rethrown here (the computation ends with it).
