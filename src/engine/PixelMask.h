@@ -29,6 +29,9 @@ public:
         word |= bit;
         return fresh;
     }
+    // Marks columns x0..x0+n-1 of row y (n <= 32); returns the bits of those that were
+    // marked already, column x0 + i as bit i, those outside the image set.
+    std::uint32_t MarkSpan(int y, int x0, int n);
     // Marks columns x0..x1-1 of row y (clipped to the image).
     void MarkRow(int y, int x0, int x1);
     // Whether any pixel of columns x0..x1-1 of row y is marked (clipped to the image).

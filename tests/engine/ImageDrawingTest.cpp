@@ -113,6 +113,35 @@ TEST(ImageDrawingTest, SquaresLeaveComputedPixelsAlone)
     EXPECT_FALSE(computed.AnyInRow(2, 1, 4));
 }
 
+// A span of up to 32 columns marked at once tells which of them were marked before (those
+// outside the image counting as marked) and leaves the mask as marking them one by one does:
+// across the words of a row, at the image's edges and beyond them.
+TEST(ImageDrawingTest, ASpanMarkedAtOnceIsMarkedAsPixelByPixel)
+{
+    const int width = 130, height = 3; // rows of three words, the last one partly used
+    TPixelMask start;
+    start.Reset(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = y; x < width; x += 3 + y)
+            start.Mark(x, y);
+    for (int n : {1, 5, 16, 17, 31, 32})
+        for (int y = -1; y <= height; ++y)
+            for (int x0 = -33; x0 <= width + 1; ++x0) {
+                TPixelMask bySpan = start, byPixel = start;
+                std::uint32_t expected = 0;
+                for (int i = 0; i < n; ++i)
+                    if (!byPixel.Mark(x0 + i, y))
+                        expected |= std::uint32_t(1) << i;
+                ASSERT_EQ(bySpan.MarkSpan(y, x0, n), expected) << "n " << n << " at " << x0 << "," << y;
+                for (int row = 0; row < height; ++row) {
+                    for (int x = 0; x < width; ++x) {
+                        ASSERT_EQ(bySpan.Test(x, row), byPixel.Test(x, row))
+                            << x << "," << row << " after n " << n << " at " << x0 << "," << y;
+                    }
+                }
+            }
+}
+
 // The plane recoloured through a map gives the image drawn with that map; a plane stretched
 // takes the nearest pixel as an image stretched does.
 TEST(ImageDrawingTest, IndexPlaneRecolorsAndStretches)
