@@ -26,36 +26,6 @@ template <class Word, class F> void ForWords(Word* row, int x0, int x1, F f)
 }
 } // namespace
 
-std::uint32_t TPixelMask::MarkSpan(int y, int x0, int n)
-{
-    const std::uint64_t all = n >= 32 ? 0xFFFFFFFFu : (std::uint64_t(1) << n) - 1;
-    if (y < 0 || y >= FHeight)
-        return std::uint32_t(all);
-    // The columns inside the image, as bits of the span.
-    std::uint64_t inside = all;
-    if (x0 < 0)
-        inside = -x0 >= 32 ? 0 : inside & (all << -x0);
-    if (x0 + n > FWidth)
-        inside = FWidth - x0 <= 0 ? 0 : inside & ((std::uint64_t(1) << (FWidth - x0)) - 1);
-    if (inside == 0)
-        return std::uint32_t(all);
-    // The span's bits from the one or two words that hold them, from its first column inside
-    // the image on.
-    const int first = std::max(x0, 0), shift = first - x0;
-    std::uint64_t* row = FWords.data() + std::size_t(y) * FStride;
-    const std::size_t word = std::size_t(first) / 64;
-    const unsigned bit = unsigned(first) % 64;
-    const std::uint64_t mine = inside >> shift; // column first + j as bit j
-    const bool twoWords = bit > 32 && word + 1 < FStride;
-    std::uint64_t old = row[word] >> bit;
-    if (twoWords)
-        old |= row[word + 1] << (64 - bit);
-    row[word] |= mine << bit;
-    if (twoWords)
-        row[word + 1] |= mine >> (64 - bit);
-    return std::uint32_t(((old & mine) << shift) | (all & ~inside));
-}
-
 void TPixelMask::MarkRow(int y, int x0, int x1)
 {
     if (y < 0 || y >= FHeight)

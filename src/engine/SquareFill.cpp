@@ -39,6 +39,15 @@ struct TProbe {
     int X = 0, Y = 0, Count = 0;
 };
 
+// The bits set in a word (without the processor's own instruction, which the build does not
+// assume).
+int BitCount(std::uint32_t v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 constexpr int MaxPathDepth = 31; // two bits of the key per level
 // Regions computed ahead of the one handed over, for each thread: at least FillTasksAhead, and
 // up to MaxFillTasksAhead while their pixels stay within FillPixelsAhead. A region whose orbits
@@ -400,7 +409,7 @@ void TCalculation::CountBlock(int x0, int y0, int y1, int columns, const TBlockR
             FTotalIterations -= counts[__builtin_ctz(bits)];
         // The inside pixels of the image not drawn by the fill yet; then the row is drawn.
         const std::uint32_t drawn = FComputed.MarkSpan(y, x0, columns);
-        FInsideCount += __builtin_popcount(rows->Inside & ~drawn);
+        FInsideCount += BitCount(rows->Inside & ~drawn);
     }
 }
 
