@@ -8,6 +8,7 @@
 #include "engine/PauseGate.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -128,7 +129,7 @@ public:
     std::int64_t Iterations = 0;           // of the image's pixels computed
     std::int64_t Inside = 0;               // of those, the inside pixels of the image
     // The same, row by row (progressive units of several rows).
-    std::vector<std::int64_t> RowIterations, RowInside;
+    std::array<std::int64_t, MaxRowsPerUnit> RowIterations{}, RowInside{};
 
     int RowY(int r) const { return Y + r * Step; }
     bool Carried(int r) const { return PreviousStep > 0 && RowY(r) % PreviousStep == 0; }
@@ -145,8 +146,8 @@ public:
         Indices.resize(Offset(Rows));
         Fractions.resize(continuous ? Offset(Rows) : 0);
         Iterations = Inside = 0;
-        RowIterations.assign(std::size_t(Rows), 0);
-        RowInside.assign(std::size_t(Rows), 0);
+        std::fill_n(RowIterations.begin(), Rows, 0);
+        std::fill_n(RowInside.begin(), Rows, 0);
         // Every point of the rows in one span (the worker's buffers hold Width + 1 points, and
         // the rows of a task no more).
         int n = 0;
