@@ -93,7 +93,26 @@ void DrawImageBlockLine(QImage& image, TIndexPlane* plane, int y, int step, cons
     const TRows rows(image);
     QRgb* first = rows[y0];
     TColorIndex* firstIndices = plane ? plane->Row(y0) : nullptr;
-    for (int i = 0; i < end; i += step) {
+    // The narrow blocks of the fine levels whole within the image, each in a few stores; then
+    // the others.
+    int i = 0;
+    auto narrow = [&]<int Step>() {
+        for (; i + Step <= width && i < end; i += Step) {
+            const QRgb rgb = ColorToRgb32(colors[i]);
+            for (int k = 0; k < Step; ++k)
+                first[i + k] = rgb;
+            if (firstIndices)
+                for (int k = 0; k < Step; ++k)
+                    firstIndices[i + k] = indices[i];
+        }
+    };
+    if (step == 2)
+        narrow.operator()<2>();
+    else if (step == 4)
+        narrow.operator()<4>();
+    else if (step == 8)
+        narrow.operator()<8>();
+    for (; i < end; i += step) {
         const int stop = int(std::min<std::int64_t>(std::int64_t(i) + step, width));
         std::fill(first + i, first + stop, ColorToRgb32(colors[i]));
         if (firstIndices)
@@ -184,11 +203,17 @@ void DrawPlaneFractionBlockLine(const QImage& image, TIndexPlane* plane, int y, 
     const int width = plane->Width();
     const int end = std::min(count, width);
     const int y0 = std::max(y, 0), y1 = int(std::min<std::int64_t>(std::int64_t(y) + step, plane->Height()));
-    for (int row = y0; row < y1; ++row) {
-        TColorFraction* to = plane->FractionRow(row);
-        for (int i = 0; i < end; i += step)
-            std::fill(to + i, to + int(std::min<std::int64_t>(std::int64_t(i) + step, width)), fractions[i]);
+    if (end <= 0 || y0 >= y1)
+        return;
+    // The first row of the blocks, then copies of it, as for their colours.
+    TColorFraction* first = plane->FractionRow(y0);
+    int right = 0;
+    for (int i = 0; i < end; i += step) {
+        right = int(std::min<std::int64_t>(std::int64_t(i) + step, width));
+        std::fill(first + i, first + right, fractions[i]);
     }
+    for (int row = y0 + 1; row < y1; ++row)
+        std::copy(first, first + right, plane->FractionRow(row));
 }
 
 void DrawPlaneFractionBlock(const QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,
