@@ -387,6 +387,8 @@ void TWorkerPool::GiveBack(TPoolTask& task)
     } else {
         task.FState.store(TPoolTask::tsPending);
         Pend(task);
+        if (FAwaiting)
+            FResult.notify_all();
     }
 }
 
@@ -425,6 +427,9 @@ void TWorkerPool::Submit(std::span<TPoolTask* const> tasks)
     }
     if (FHelpers > 0)
         FThreads.Notify(FLevel, tasks.size() > 1);
+    // A coordinator waiting for a task computed elsewhere helps with these meanwhile.
+    if (FAwaiting)
+        FResult.notify_all();
 }
 
 bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
@@ -454,7 +459,9 @@ bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
             }
         }
         FGate.Leave();
+        FAwaiting = true;
         FResult.wait(lock);
+        FAwaiting = false;
         FGate.Join();
     }
 }
@@ -479,8 +486,11 @@ void TWorkerPool::Release(TPoolTask& task)
         Unpend(task);
     task.FState.store(TPoolTask::tsIdle);
     task.Awaited.store(false);
-    if (opens && !FPending.empty())
+    if (opens && !FPending.empty()) {
         Notify();
+        if (FAwaiting)
+            FResult.notify_all();
+    }
 }
 
 void TWorkerPool::Drain()

@@ -143,6 +143,7 @@ private:
     std::condition_variable FResult; // the coordinator and Drain wait here for results
     TPendingTasks FPending;
     std::exception_ptr FFailure; // the first exception of a task
+    bool FAwaiting = false;      // the coordinator waits for a task computed elsewhere
     int FRunning = 0;
     int FCounted = 0;
     int FWindow = 64;
