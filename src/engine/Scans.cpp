@@ -305,9 +305,12 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
                 }
             }
         });
+        batch.clear();
+        for (int u = unit; u < delivered; ++u)
+            batch.push_back(&taskOf(u));
+        FPool->Release(batch);
         for (int u = unit; u < delivered; ++u) {
             TRowTask& t = taskOf(u);
-            FPool->Release(t);
             held -= pointsOf(t);
             // The results of a grid row of several rows go: the next unit of the slot is
             // most likely a single row.

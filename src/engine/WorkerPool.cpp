@@ -475,17 +475,26 @@ void TWorkerPool::RethrowFailure()
 
 void TWorkerPool::Release(TPoolTask& task)
 {
+    TPoolTask* const one[] = {&task};
+    Release(one);
+}
+
+void TWorkerPool::Release(std::span<TPoolTask* const> tasks)
+{
     std::lock_guard lock(FMutex);
     // A place in a full window lets a helper take a pending task again.
-    const bool opens = task.FCounted && FCounted >= FWindow;
-    if (task.FCounted) {
-        task.FCounted = false;
-        --FCounted;
+    bool opens = false;
+    for (TPoolTask* task : tasks) {
+        if (task->FCounted) {
+            opens = opens || FCounted >= FWindow;
+            task->FCounted = false;
+            --FCounted;
+        }
+        if (task->FState.load() == TPoolTask::tsPending)
+            Unpend(*task);
+        task->FState.store(TPoolTask::tsIdle);
+        task->Awaited.store(false);
     }
-    if (task.FState.load() == TPoolTask::tsPending)
-        Unpend(task);
-    task.FState.store(TPoolTask::tsIdle);
-    task.Awaited.store(false);
     if (opens && !FPending.empty()) {
         Notify();
         if (FAwaiting)

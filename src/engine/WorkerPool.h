@@ -106,6 +106,8 @@ public:
     bool Done(const TPoolTask& task) const { return task.FState.load() == TPoolTask::tsDone; }
     // The result was handed over: the task leaves the pool (it may be submitted again).
     void Release(TPoolTask& task);
+    // The same for several tasks at once.
+    void Release(std::span<TPoolTask* const> tasks);
     // Drops every pending task and waits until no task runs; running tasks see Aborting() and
     // give up. Afterwards the pool refers to no task.
     void Drain();
