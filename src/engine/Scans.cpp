@@ -239,12 +239,13 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
 {
     if (count <= 0)
         return 0;
-    // The units in flight. With several threads, as many as hold a few million points: a thread
-    // the system puts aside for a while holds up the handing over of its unit, not the others'
-    // work, which goes on ahead meanwhile. With one, a few (the coordinator computes the unit it
-    // waits for, and no other).
+    // The units in flight. With several threads, as many as hold a few million points, and a
+    // few for each thread however wide the rows: a thread the system puts aside for a while
+    // holds up the handing over of its unit, not the others' work, which goes on ahead
+    // meanwhile. With one, the unit awaited only (nobody computes ahead).
     const int slotCount = std::min(count, FThreads == 1 ? 8 : MaxUnitsAhead);
     const std::int64_t most = FThreads == 1 ? 0 : PointsAhead;
+    const int fewest = FThreads == 1 ? 1 : 4 * FThreads;
     std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(slotCount));
     for (auto& task : tasks) {
         task = std::make_unique<TRowTask>();
@@ -259,14 +260,14 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
     std::int64_t held = 0; // by the units submitted and not handed over
     std::vector<TPoolTask*> batch;
     batch.reserve(std::size_t(slotCount));
-    // Submits the next units while they fit, the first after `unit` always.
+    // Submits the next units while they fit (the first few after `unit` always).
     auto submitFrom = [&](int unit) {
         batch.clear();
         while (submitted < count && submitted - unit < slotCount) {
             TRowTask& t = taskOf(submitted);
             setup(t, submitted);
             const std::int64_t points = pointsOf(t);
-            if (submitted > unit && held + points > most)
+            if (submitted - unit >= fewest && held + points > most)
                 break;
             held += points;
             t.Key = std::uint64_t(submitted);
@@ -312,9 +313,9 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
         for (int u = unit; u < delivered; ++u) {
             TRowTask& t = taskOf(u);
             held -= pointsOf(t);
-            // The results of a grid row of several rows go: the next unit of the slot is
-            // most likely a single row.
-            if (t.Rows > 1) {
+            // The results of a grid row of several rows go when the slot has a next unit: that
+            // is most likely a single row.
+            if (t.Rows > 1 && u + slotCount < count) {
                 std::vector<TColor>().swap(t.Colors);
                 std::vector<TColorIndex>().swap(t.Indices);
                 std::vector<TColorFraction>().swap(t.Fractions);
