@@ -76,9 +76,11 @@ struct TProgressiveGrid {
     };
     std::vector<TLevel> Levels;
     std::size_t Columns = 0;
-    std::vector<TColor> Colors;
-    std::vector<TColorIndex> Indices;
-    std::vector<TColorFraction> Fractions; // continuous colouring only
+    // Left as allocated (a point is read only once its task has written it): the computing
+    // threads touch the memory first, not the coordinator before they start.
+    std::unique_ptr<TColor[]> Colors;
+    std::unique_ptr<TColorIndex[]> Indices;
+    std::unique_ptr<TColorFraction[]> Fractions; // continuous colouring only
     // By unit: computed, its points kept here.
     std::unique_ptr<std::atomic<bool>[]> Done;
 
@@ -86,9 +88,9 @@ struct TProgressiveGrid {
     {
         Columns = std::size_t(width + 1) / 2;
         const std::size_t n = Columns * (std::size_t(height + 1) / 2);
-        Colors.assign(n, 0);
-        Indices.assign(n, 0);
-        Fractions.assign(fractions ? n : 0, ColorFractionZero);
+        Colors.reset(new TColor[n]);
+        Indices.reset(new TColorIndex[n]);
+        Fractions.reset(fractions ? new TColorFraction[n] : nullptr);
         Done = std::make_unique<std::atomic<bool>[]>(std::size_t(units));
     }
     std::size_t At(int x, int y) const { return std::size_t(y / 2) * Columns + std::size_t(x / 2); }
