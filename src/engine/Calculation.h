@@ -69,6 +69,7 @@ private:
     class TRowTask;
     class TProbeTask;
     class TFillTask;
+    struct TBlockRow;
     using TClock = std::chrono::steady_clock;
 
     // The state of one thread: its buffers for the span kernels.
@@ -125,7 +126,9 @@ private:
     // The square queue (SquareFill.cpp).
     void AddSquare(const TSquareRec& square);
     void FlushSquares();
-    void MarkBlock(int x0, int y0, int x1, int y1, const TColorIndex* indices, int stride);
+    // The figures of a computed block (columns x0.., rows y0..y1), from its rows' figures and
+    // counts, its pixels marked as counted and drawn.
+    void CountBlock(int x0, int y0, int y1, int columns, const TBlockRow* rows, const int* counts);
 
     const TCalcJob& FJob;
     TLinks FL;

@@ -18,10 +18,17 @@ TIndexPlane* PlaneOf(const QImage& image, TIndexPlane* plane)
     return plane && plane->Width() == image.width() && plane->Height() == image.height() ? plane : nullptr;
 }
 
-QRgb* Row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
+// The rows of an image drawn into: its pixels made its own once (not at every row), then
+// each row by its number.
+class TRows {
+public:
+    explicit TRows(QImage& image) : FBits(image.bits()), FBytesPerLine(image.bytesPerLine()) {}
+    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(FBits + qsizetype(y) * FBytesPerLine); }
+
+private:
+    uchar* FBits;
+    qsizetype FBytesPerLine;
+};
 
 // The plane, when it goes with the image and keeps fractions.
 TIndexPlane* FractionPlaneOf(const QImage& image, TIndexPlane* plane)
@@ -31,8 +38,8 @@ TIndexPlane* FractionPlaneOf(const QImage& image, TIndexPlane* plane)
 }
 
 // Fills columns [x0, x1) and rows [y0, y1), clipped to the image.
-void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1, TColor color,
-              TColorIndex index, TColorFraction fraction)
+void FillRect(QImage& image, const TRows& rows, TIndexPlane* plane, int x0, int y0, int x1, int y1,
+              TColor color, TColorIndex index, TColorFraction fraction)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -42,7 +49,7 @@ void FillRect(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,
         return;
     const QRgb rgb = ColorToRgb32(color);
     for (int y = y0; y < y1; ++y) {
-        std::fill(Row(image, y) + x0, Row(image, y) + x1, rgb);
+        std::fill(rows[y] + x0, rows[y] + x1, rgb);
         if (plane)
             std::fill(plane->Row(y) + x0, plane->Row(y) + x1, index);
         if (plane && plane->HasFractions())
@@ -62,7 +69,7 @@ void DrawImageLine(QImage& image, TIndexPlane* plane, int y, const TColor* color
         return;
     plane = PlaneOf(image, plane);
     const int n = std::min(count, image.width());
-    QRgb* row = Row(image, y);
+    QRgb* row = TRows(image)[y];
     for (int i = 0; i < n; ++i)
         row[i] = ColorToRgb32(colors[i]);
     if (plane && n > 0)
@@ -83,16 +90,36 @@ void DrawImageBlockLine(QImage& image, TIndexPlane* plane, int y, int step, cons
     // The first row of the blocks, then copies of it: the rows of a block line are the same.
     // (Columns from end on are left alone, as the blocks stop there.)
     const int right = int(std::min<std::int64_t>(std::int64_t((end - 1) / step) * step + step, width));
-    QRgb* first = Row(image, y0);
+    const TRows rows(image);
+    QRgb* first = rows[y0];
     TColorIndex* firstIndices = plane ? plane->Row(y0) : nullptr;
-    for (int i = 0; i < end; i += step) {
+    // The narrow blocks of the fine levels whole within the image, each in a few stores; then
+    // the others.
+    int i = 0;
+    auto narrow = [&]<int Step>() {
+        for (; i + Step <= width && i < end; i += Step) {
+            const QRgb rgb = ColorToRgb32(colors[i]);
+            for (int k = 0; k < Step; ++k)
+                first[i + k] = rgb;
+            if (firstIndices)
+                for (int k = 0; k < Step; ++k)
+                    firstIndices[i + k] = indices[i];
+        }
+    };
+    if (step == 2)
+        narrow.operator()<2>();
+    else if (step == 4)
+        narrow.operator()<4>();
+    else if (step == 8)
+        narrow.operator()<8>();
+    for (; i < end; i += step) {
         const int stop = int(std::min<std::int64_t>(std::int64_t(i) + step, width));
         std::fill(first + i, first + stop, ColorToRgb32(colors[i]));
         if (firstIndices)
             std::fill(firstIndices + i, firstIndices + stop, indices[i]);
     }
     for (int row = y0 + 1; row < y1; ++row) {
-        std::copy(first, first + right, Row(image, row));
+        std::copy(first, first + right, rows[row]);
         if (firstIndices)
             std::copy(firstIndices, firstIndices + right, plane->Row(row));
     }
@@ -106,8 +133,9 @@ void DrawImageBlock(QImage& image, TIndexPlane* plane, int x0, int y0, int x1, i
     plane = PlaneOf(image, plane);
     const int xa = std::max(x0, 0), xb = std::min(x1, image.width() - 1);
     const int ya = std::max(y0, 0), yb = std::min(y1, image.height() - 1);
+    const TRows rows(image);
     for (int y = ya; y <= yb; ++y) {
-        QRgb* row = Row(image, y);
+        QRgb* row = rows[y];
         const std::ptrdiff_t from = std::ptrdiff_t(y - y0) * stride;
         const TColor* src = block + from;
         for (int x = xa; x <= xb; ++x)
@@ -123,10 +151,11 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
     if (!Drawable(image))
         return;
     plane = PlaneOf(image, plane);
+    const TRows rows(image);
     for (int k = 0; k < count; ++k) {
         const TSquareRec& s = squares[k];
         if (!computed) {
-            FillRect(image, plane, s.Left, s.Top, s.Right, s.Bottom, s.Color, s.Index, s.Fraction);
+            FillRect(image, rows, plane, s.Left, s.Top, s.Right, s.Bottom, s.Color, s.Index, s.Fraction);
             continue;
         }
         // Row by row; a row with computed pixels is filled around them.
@@ -134,11 +163,11 @@ void DrawImageSquares(QImage& image, TIndexPlane* plane, const TSquareRec* squar
         const int y0 = std::max(s.Top, 0), y1 = std::min(s.Bottom, image.height());
         for (int y = y0; y < y1; ++y) {
             if (!computed->AnyInRow(y, x0, x1)) {
-                FillRect(image, plane, x0, y, x1, y + 1, s.Color, s.Index, s.Fraction);
+                FillRect(image, rows, plane, x0, y, x1, y + 1, s.Color, s.Index, s.Fraction);
                 continue;
             }
             const QRgb rgb = ColorToRgb32(s.Color);
-            QRgb* row = Row(image, y);
+            QRgb* row = rows[y];
             TColorIndex* indexRow = plane ? plane->Row(y) : nullptr;
             TColorFraction* fractionRow = plane && plane->HasFractions() ? plane->FractionRow(y) : nullptr;
             for (int x = x0; x < x1; ++x) {
@@ -174,11 +203,17 @@ void DrawPlaneFractionBlockLine(const QImage& image, TIndexPlane* plane, int y, 
     const int width = plane->Width();
     const int end = std::min(count, width);
     const int y0 = std::max(y, 0), y1 = int(std::min<std::int64_t>(std::int64_t(y) + step, plane->Height()));
-    for (int row = y0; row < y1; ++row) {
-        TColorFraction* to = plane->FractionRow(row);
-        for (int i = 0; i < end; i += step)
-            std::fill(to + i, to + int(std::min<std::int64_t>(std::int64_t(i) + step, width)), fractions[i]);
+    if (end <= 0 || y0 >= y1)
+        return;
+    // The first row of the blocks, then copies of it, as for their colours.
+    TColorFraction* first = plane->FractionRow(y0);
+    int right = 0;
+    for (int i = 0; i < end; i += step) {
+        right = int(std::min<std::int64_t>(std::int64_t(i) + step, width));
+        std::fill(first + i, first + right, fractions[i]);
     }
+    for (int row = y0 + 1; row < y1; ++row)
+        std::copy(first, first + right, plane->FractionRow(row));
 }
 
 void DrawPlaneFractionBlock(const QImage& image, TIndexPlane* plane, int x0, int y0, int x1, int y1,

@@ -8,7 +8,10 @@
 #include "engine/PauseGate.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,33 +55,64 @@ QString ProgressText(double secondsPerUnit, int remaining, double percent, const
 
 // Rows handed over in one synchronised call at most.
 constexpr int MaxRowsPerCall = 256;
-// Rows computed ahead of the one handed over: the pixels they may hold, and their number.
-constexpr std::int64_t RowsAheadPixels = std::int64_t(1) << 22;
-constexpr int MaxRowsAhead = 1024;
+// Units (rows, or grid rows of a progressive level) computed ahead of the one handed over: the
+// points their results may hold, and their number. Enough for a whole image of a few million
+// pixels, so that the threads compute the finest level of a progressive scan while the
+// coarse ones are drawn.
+constexpr std::int64_t PointsAhead = std::int64_t(1) << 23;
+constexpr int MaxUnitsAhead = 8192;
 // Grid rows of a progressive level in one task at most.
 constexpr int MaxRowsPerUnit = 64;
 } // namespace
 
-// The colour and index of the points of a progressive level's grid, kept for the next level.
-struct TGridStore {
-    int Columns = 0;
-    std::vector<TColor> Colors;
-    std::vector<TColorIndex> Indices;
-    std::vector<TColorFraction> Fractions; // continuous colouring only
-    void Reset(int columns, int rows, bool fractions)
+// The points of a progressive scan's coarse levels (all but the finest, whose points no level
+// takes again) at half resolution: point (x, y), both even, at (x / 2, y / 2). Each point is
+// written once, by the task that computes it; a finer grid row takes the points of the coarser
+// grid from here once every task that computed them is done (its own task when it can, the
+// coordinator otherwise when the row is handed over).
+struct TProgressiveGrid {
+    struct TLevel {
+        int Step = 1, Columns = 0, Rows = 0, RowsPerUnit = 1, Units = 0, FirstUnit = 0;
+    };
+    std::vector<TLevel> Levels;
+    std::size_t Columns = 0;
+    // Left as allocated (a point is read only once its task has written it): the computing
+    // threads touch the memory first, not the coordinator before they start.
+    std::unique_ptr<TColor[]> Colors;
+    std::unique_ptr<TColorIndex[]> Indices;
+    std::unique_ptr<TColorFraction[]> Fractions; // continuous colouring only
+    // By unit: computed, its points kept here.
+    std::unique_ptr<std::atomic<bool>[]> Done;
+
+    void Reset(int width, int height, bool fractions, int units)
     {
-        Columns = columns;
-        Colors.assign(std::size_t(columns) * std::size_t(rows), 0);
-        Indices.assign(std::size_t(columns) * std::size_t(rows), 0);
-        Fractions.assign(fractions ? std::size_t(columns) * std::size_t(rows) : 0, ColorFractionZero);
+        Columns = std::size_t(width + 1) / 2;
+        const std::size_t n = Columns * (std::size_t(height + 1) / 2);
+        Colors.reset(new TColor[n]);
+        Indices.reset(new TColorIndex[n]);
+        Fractions.reset(fractions ? new TColorFraction[n] : nullptr);
+        Done = std::make_unique<std::atomic<bool>[]>(std::size_t(units));
+    }
+    std::size_t At(int x, int y) const { return std::size_t(y / 2) * Columns + std::size_t(x / 2); }
+    // Whether every task that computed a point of row y in a level coarser than `level` is done.
+    bool SourcesDone(int level, int y) const
+    {
+        for (int l = 0; l < level; ++l) {
+            const TLevel& c = Levels[std::size_t(l)];
+            if (y % c.Step == 0 &&
+                !Done[std::size_t(c.FirstUnit + y / c.Step / c.RowsPerUnit)].load(std::memory_order_acquire))
+                return false;
+        }
+        return true;
     }
 };
 
 // Rows Y, Y + Step, ... (Rows of them; one but in the progressive scan): the columns 0, Step,
 // 2 Step, ... < End of each, by column into Colors and Indices, row r from r * (Width + 1) on. A
 // grid row of a progressive level leaves out the points of the coarser grid (a row of that
-// grid, every PreviousStep-th column): they are taken from that grid's store when the row is
-// handed over (CarryFrom), so the row can be computed before the coarser level is complete.
+// grid, every PreviousStep-th column): they are taken from the scan's grid (Carry), by the task
+// itself when the coarser tasks are done by then, otherwise when the row is handed over, so the
+// row can be computed before the coarser level is complete.
 class TCalculation::TRowTask final : public TPoolTask {
 public:
     TCalculation* C = nullptr;
@@ -86,6 +120,10 @@ public:
     int Rows = 1;
     bool Complete = true; // an awaited row is finished even after a stop
     int PreviousStep = 0; // the coarser grid's step (0: none)
+    // Progressive: the scan's grid, the level and the unit's number (null: rows of their own).
+    TProgressiveGrid* Grid = nullptr;
+    int Level = 0, Unit = 0;
+    std::uint64_t CarriedRows = 0; // the rows whose coarser points the task took (bit r)
 
     std::vector<TColor> Colors;
     std::vector<TColorIndex> Indices;
@@ -93,7 +131,7 @@ public:
     std::int64_t Iterations = 0;           // of the image's pixels computed
     std::int64_t Inside = 0;               // of those, the inside pixels of the image
     // The same, row by row (progressive units of several rows).
-    std::vector<std::int64_t> RowIterations, RowInside;
+    std::array<std::int64_t, MaxRowsPerUnit> RowIterations{}, RowInside{};
 
     int RowY(int r) const { return Y + r * Step; }
     bool Carried(int r) const { return PreviousStep > 0 && RowY(r) % PreviousStep == 0; }
@@ -110,8 +148,8 @@ public:
         Indices.resize(Offset(Rows));
         Fractions.resize(continuous ? Offset(Rows) : 0);
         Iterations = Inside = 0;
-        RowIterations.assign(std::size_t(Rows), 0);
-        RowInside.assign(std::size_t(Rows), 0);
+        std::fill_n(RowIterations.begin(), Rows, 0);
+        std::fill_n(RowInside.begin(), Rows, 0);
         // Every point of the rows in one span (the worker's buffers hold Width + 1 points, and
         // the rows of a task no more).
         int n = 0;
@@ -155,34 +193,48 @@ public:
             Iterations += RowIterations[std::size_t(r)];
             Inside += RowInside[std::size_t(r)];
         }
+        CarriedRows = 0;
+        if (Grid) {
+            // The points of a coarse level are kept for the finer ones; then the coarser
+            // points of this unit's rows are taken, where their tasks are done.
+            if (Step > 1)
+                for (int i = 0; i < n; ++i) {
+                    const std::size_t at = std::size_t(worker.Columns[std::size_t(i)]);
+                    const int r = int(at / line), x = int(at % line);
+                    const std::size_t to = Grid->At(x, RowY(r));
+                    Grid->Colors[to] = Colors[at];
+                    Grid->Indices[to] = Indices[at];
+                    if (continuous)
+                        Grid->Fractions[to] = Fractions[at];
+                }
+            for (int r = 0; r < Rows; ++r)
+                if (Carried(r) && Grid->SourcesDone(Level, RowY(r))) {
+                    Carry(r);
+                    CarriedRows |= std::uint64_t(1) << r;
+                }
+            Grid->Done[std::size_t(Unit)].store(true, std::memory_order_release);
+        }
         return true;
     }
 
-    // The points of the coarser grid in row r, from its store (complete once its level is
-    // handed over).
-    void CarryFrom(const TGridStore& previous, int r)
+    // Row r takes the points of the coarser grid, unless it has them already.
+    void CarryOnce(int r)
     {
-        if (!Carried(r))
-            return;
-        const std::size_t from = std::size_t(RowY(r) / PreviousStep) * std::size_t(previous.Columns);
-        const std::size_t to = Offset(r);
-        for (int x = 0; x < End; x += PreviousStep) {
-            Colors[to + std::size_t(x)] = previous.Colors[from + std::size_t(x / PreviousStep)];
-            Indices[to + std::size_t(x)] = previous.Indices[from + std::size_t(x / PreviousStep)];
-            if (!Fractions.empty())
-                Fractions[to + std::size_t(x)] = previous.Fractions[from + std::size_t(x / PreviousStep)];
-        }
+        if (Carried(r) && !(CarriedRows >> r & 1))
+            Carry(r);
     }
-    // Keeps the points of row r in its level's grid store, as grid row gridRow.
-    void KeepIn(TGridStore& grid, int r, int gridRow) const
+
+private:
+    void Carry(int r)
     {
-        const std::size_t to = std::size_t(gridRow) * std::size_t(grid.Columns);
-        const std::size_t from = Offset(r);
-        for (int x = 0; x < End; x += Step) {
-            grid.Colors[to + std::size_t(x / Step)] = Colors[from + std::size_t(x)];
-            grid.Indices[to + std::size_t(x / Step)] = Indices[from + std::size_t(x)];
+        const std::size_t to = Offset(r);
+        const int y = RowY(r);
+        for (int x = 0; x < End; x += PreviousStep) {
+            const std::size_t from = Grid->At(x, y);
+            Colors[to + std::size_t(x)] = Grid->Colors[from];
+            Indices[to + std::size_t(x)] = Grid->Indices[from];
             if (!Fractions.empty())
-                grid.Fractions[to + std::size_t(x / Step)] = Fractions[from + std::size_t(x)];
+                Fractions[to + std::size_t(x)] = Grid->Fractions[from];
         }
     }
 };
@@ -191,24 +243,44 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
 {
     if (count <= 0)
         return 0;
-    // The rows in flight. With several threads, as many as a few million pixels: a thread the
-    // system puts aside for a while holds up the handing over of its row, not the others'
-    // work, which goes on ahead meanwhile.
-    const int ahead = FThreads == 1 ? 8 : std::max(8 * FThreads + 8, int(RowsAheadPixels / (FWidth + 1)));
-    const int ring = std::min({count, MaxRowsAhead, ahead});
-    std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(ring));
-    TDrainOnExit drain{*FPool};
-    // Every row of the ring may be computed ahead.
-    FPool->SetWindow(ring);
-    for (int i = 0; i < ring; ++i) {
-        tasks[std::size_t(i)] = std::make_unique<TRowTask>();
-        TRowTask& t = *tasks[std::size_t(i)];
-        t.C = this;
-        t.Key = std::uint64_t(i);
-        setup(t, i);
-        FPool->Submit(t);
+    // The units in flight. With several threads, as many as hold a few million points, and a
+    // few for each thread however wide the rows: a thread the system puts aside for a while
+    // holds up the handing over of its unit, not the others' work, which goes on ahead
+    // meanwhile. With one, the unit awaited only (nobody computes ahead).
+    const int slotCount = std::min(count, FThreads == 1 ? 8 : MaxUnitsAhead);
+    const std::int64_t most = FThreads == 1 ? 0 : PointsAhead;
+    const int fewest = FThreads == 1 ? 1 : 4 * FThreads;
+    std::vector<std::unique_ptr<TRowTask>> tasks(static_cast<std::size_t>(slotCount));
+    for (auto& task : tasks) {
+        task = std::make_unique<TRowTask>();
+        task->C = this;
     }
-    auto taskOf = [&](int unit) -> TRowTask& { return *tasks[std::size_t(unit % ring)]; };
+    TDrainOnExit drain{*FPool};
+    FPool->SetWindow(slotCount);
+    auto taskOf = [&](int unit) -> TRowTask& { return *tasks[std::size_t(unit % slotCount)]; };
+    // The points the results of a unit hold.
+    auto pointsOf = [](const TRowTask& t) { return std::int64_t(t.Offset(t.Rows)); };
+    int submitted = 0;
+    std::int64_t held = 0; // by the units submitted and not handed over
+    std::vector<TPoolTask*> batch;
+    batch.reserve(std::size_t(slotCount));
+    // Submits the next units while they fit (the first few after `unit` always).
+    auto submitFrom = [&](int unit) {
+        batch.clear();
+        while (submitted < count && submitted - unit < slotCount) {
+            TRowTask& t = taskOf(submitted);
+            setup(t, submitted);
+            const std::int64_t points = pointsOf(t);
+            if (submitted - unit >= fewest && held + points > most)
+                break;
+            held += points;
+            t.Key = std::uint64_t(submitted);
+            batch.push_back(&t);
+            ++submitted;
+        }
+        FPool->Submit(batch);
+    };
+    submitFrom(0);
 
     int unit = 0;
     while (unit < count) {
@@ -216,11 +288,11 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
             break;
         if (!Await(taskOf(unit)))
             break; // it gave up (a stop)
-        // The rows already done after it go in the same call (at most one round of the ring:
-        // a slot further on holds a later row).
+        // The units already done after it go in the same call (at most one round of the
+        // slots: a slot further on holds a later unit).
         int last = unit;
-        const int most = std::min(MaxRowsPerCall, ring);
-        while (last + 1 < count && last + 1 - unit < most && FPool->Done(taskOf(last + 1)))
+        const int callMost = std::min(MaxRowsPerCall, slotCount);
+        while (last + 1 < submitted && last + 1 - unit < callMost && FPool->Done(taskOf(last + 1)))
             ++last;
         FL.Gate->Pass();
         int delivered = unit;
@@ -238,18 +310,25 @@ int TCalculation::PipeRows(int count, const TRowSetup& setup, const TRowDeliver&
                 }
             }
         });
+        batch.clear();
+        for (int u = unit; u < delivered; ++u)
+            batch.push_back(&taskOf(u));
+        FPool->Release(batch);
         for (int u = unit; u < delivered; ++u) {
             TRowTask& t = taskOf(u);
-            FPool->Release(t);
-            if (u + ring < count) {
-                t.Key = std::uint64_t(u + ring);
-                setup(t, u + ring);
-                FPool->Submit(t);
+            held -= pointsOf(t);
+            // The results of a grid row of several rows go when the slot has a next unit: that
+            // is most likely a single row.
+            if (t.Rows > 1 && u + slotCount < count) {
+                std::vector<TColor>().swap(t.Colors);
+                std::vector<TColorIndex>().swap(t.Indices);
+                std::vector<TColorFraction>().swap(t.Fractions);
             }
         }
         unit = delivered;
         if (!goOn)
             break;
+        submitFrom(unit);
     }
     return unit;
 }
@@ -364,13 +443,11 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
     const int levelCount = levels + 1;
     // A level's grid rows go in units of a few rows, as many as fill a row of the image: the
     // coarse levels are then a few tasks, not hundreds of tiny ones.
-    struct TLevel {
-        int Step = 1, Columns = 0, Rows = 0, RowsPerUnit = 1, Units = 0, FirstUnit = 0;
-    };
-    std::vector<TLevel> ls(static_cast<std::size_t>(levelCount));
+    TProgressiveGrid grid;
+    grid.Levels.resize(static_cast<std::size_t>(levelCount));
     int units = 0;
     for (int level = 0; level < levelCount; ++level) {
-        TLevel& l = ls[std::size_t(level)];
+        TProgressiveGrid::TLevel& l = grid.Levels[std::size_t(level)];
         l.Step = PowerOfTwo(levels - level);
         l.Columns = (FWidth + l.Step - 1) / l.Step;
         l.Rows = (FHeight + l.Step - 1) / l.Step;
@@ -390,17 +467,18 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
     // unit -> level
     std::vector<int> levelOf(static_cast<std::size_t>(units));
     for (int level = 0; level < levelCount; ++level)
-        for (int u = 0; u < ls[std::size_t(level)].Units; ++u)
-            levelOf[std::size_t(ls[std::size_t(level)].FirstUnit + u)] = level;
-    // The grid store of each level (the last needs none: no level follows it), filled as its
-    // rows are handed over, freed once the next level is complete.
-    std::vector<TGridStore> stores(static_cast<std::size_t>(levelCount));
+        for (int u = 0; u < grid.Levels[std::size_t(level)].Units; ++u)
+            levelOf[std::size_t(grid.Levels[std::size_t(level)].FirstUnit + u)] = level;
+    // The points of the coarse levels, kept for the finer ones (none with a single level).
+    if (levelCount > 1)
+        grid.Reset(FWidth, FHeight, FContinuous, units);
+    const auto& ls = grid.Levels;
 
     PipeRows(
         units,
         [&](TRowTask& t, int unit) {
             const int level = levelOf[std::size_t(unit)];
-            const TLevel& l = ls[std::size_t(level)];
+            const TProgressiveGrid::TLevel& l = ls[std::size_t(level)];
             const int firstRow = (unit - l.FirstUnit) * l.RowsPerUnit;
             t.Y = firstRow * l.Step;
             t.Rows = std::min(l.RowsPerUnit, l.Rows - firstRow);
@@ -408,27 +486,21 @@ void TCalculation::ScanProgressive(int timeLimit, int levels)
             t.End = FWidth;
             t.Complete = false;
             t.PreviousStep = level > 0 ? ls[std::size_t(level - 1)].Step : 0;
+            t.Grid = levelCount > 1 ? &grid : nullptr;
+            t.Level = level;
+            t.Unit = unit;
         },
         [&](TRowTask& t, int unit) {
             const int level = levelOf[std::size_t(unit)];
-            const TLevel& l = ls[std::size_t(level)];
+            const TProgressiveGrid::TLevel& l = ls[std::size_t(level)];
             const int firstRow = (unit - l.FirstUnit) * l.RowsPerUnit;
-            if (firstRow == 0) {
-                if (l.Step > 1)
-                    stores[std::size_t(level)].Reset(l.Columns, l.Rows, FContinuous);
-                if (level > 1)
-                    stores[std::size_t(level - 2)] = TGridStore();
-            }
             for (int r = 0; r < t.Rows; ++r) {
                 // The stop is looked at before each row, as for rows in units of their own.
                 if (r > 0 && Stopped())
                     return false;
                 FTotalIterations += t.RowIterations[std::size_t(r)];
                 FInsideCount += t.RowInside[std::size_t(r)];
-                if (level > 0)
-                    t.CarryFrom(stores[std::size_t(level - 1)], r);
-                if (l.Step > 1)
-                    t.KeepIn(stores[std::size_t(level)], r, firstRow + r);
+                t.CarryOnce(r);
                 if (l.Step == 1)
                     FDocument->DrawLine(t.RowY(r), t.RowColors(r), t.RowIndices(r), FWidth);
                 else

@@ -29,14 +29,24 @@ struct TFillEvent {
     // begin: the position of its end; block: where its pixels start; child: the task's number;
     // probes: where its samples start
     int Ref = 0;
-    TColor Color = 0;       // square: its colour
-    std::int64_t Value = 0; // square: last count; probes: the number of samples
+    TColor Color = 0; // square: its colour
+    // square: last count; probes: the number of samples; block: where its rows' figures start
+    std::int64_t Value = 0;
 };
 
 // A border sample the fill looked at, with its count.
 struct TProbe {
     int X = 0, Y = 0, Count = 0;
 };
+
+// The bits set in a word (without the processor's own instruction, which the build does not
+// assume).
+int BitCount(std::uint32_t v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
 
 constexpr int MaxPathDepth = 31; // two bits of the key per level
 // Regions computed ahead of the one handed over, for each thread: at least FillTasksAhead, and
@@ -46,6 +56,13 @@ constexpr int FillTasksAhead = 4;
 constexpr int MaxFillTasksAhead = 16;
 constexpr std::int64_t FillPixelsAhead = std::int64_t(1) << 22;
 } // namespace
+
+// The figures of one row of a computed block: the sum of its counts and its inside pixels
+// (column x0 + i as bit i).
+struct TCalculation::TBlockRow {
+    std::int64_t Iterations = 0;
+    std::uint32_t Inside = 0;
+};
 
 class TCalculation::TFillTask final : public TPoolTask {
 public:
@@ -59,6 +76,7 @@ public:
     std::vector<TColorIndex> Indices;
     std::vector<TColorFraction> Fractions; // continuous colouring: the blocks' fractions
     std::vector<int> Counts;               // the blocks' counts, beside their colours
+    std::vector<TBlockRow> BlockRows;      // the blocks' rows, in order
     std::vector<TProbe> Probes;
     std::vector<std::unique_ptr<TFillTask>> Children;
 
@@ -80,8 +98,11 @@ public:
             return false;
         }
         // The quarters handed to other threads start once this task is complete.
+        std::vector<TPoolTask*> children;
+        children.reserve(Children.size());
         for (auto& child : Children)
-            C->FPool->Submit(*child);
+            children.push_back(child.get());
+        C->FPool->Submit(children);
         return true;
     }
 
@@ -93,6 +114,7 @@ public:
         std::vector<TColorIndex>().swap(Indices);
         std::vector<TColorFraction>().swap(Fractions);
         std::vector<int>().swap(Counts);
+        std::vector<TBlockRow>().swap(BlockRows);
         std::vector<TProbe>().swap(Probes);
     }
 
@@ -106,6 +128,7 @@ private:
         Indices.clear();
         Fractions.clear();
         Counts.clear();
+        BlockRows.clear();
         Probes.clear();
         Children.clear();
     }
@@ -231,9 +254,16 @@ private:
             TFillEvent e{TFillEvent::feBlock};
             e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
             e.Ref = int(Colors.size());
+            e.Value = std::int64_t(BlockRows.size());
+            const int columns = x1 - x0 + 1;
             for (int i = 0; i < n; ++i) {
                 const int count = worker.Counts[std::size_t(i)];
                 const TColorIndex index = C->IndexOf(count);
+                const int column = i % columns;
+                if (column == 0)
+                    BlockRows.push_back({});
+                BlockRows.back().Iterations += count;
+                BlockRows.back().Inside |= std::uint32_t(index == 0) << column;
                 Counts.push_back(count);
                 Indices.push_back(index);
                 if (C->Continuous()) {
@@ -330,11 +360,8 @@ void TCalculation::ScanRecursive()
                     const int stride = e.X1 - e.X0 + 1;
                     const TColor* colors = t.Colors.data() + e.Ref;
                     const TColorIndex* indices = t.Indices.data() + e.Ref;
-                    for (int y = e.Y0, i = e.Ref; y <= e.Y1; ++y)
-                        for (int x = e.X0; x <= e.X1; ++x, ++i)
-                            if (FCounted.Mark(x, y))
-                                FTotalIterations += t.Counts[std::size_t(i)];
-                    MarkBlock(e.X0, e.Y0, e.X1, e.Y1, indices, stride);
+                    CountBlock(e.X0, e.Y0, e.Y1, stride, t.BlockRows.data() + e.Value,
+                               t.Counts.data() + e.Ref);
                     FDocument->DrawBlock(e.X0, e.Y0, e.X1, e.Y1, colors, indices, stride);
                     if (FContinuous)
                         FDocument->DrawFractionBlock(e.X0, e.Y0, e.X1, e.Y1, t.Fractions.data() + e.Ref,
@@ -371,17 +398,18 @@ void TCalculation::ScanRecursive()
     Call([this] { FDocument->RepaintDocument(); });
 }
 
-void TCalculation::MarkBlock(int x0, int y0, int x1, int y1, const TColorIndex* indices, int stride)
+void TCalculation::CountBlock(int x0, int y0, int y1, int columns, const TBlockRow* rows, const int* counts)
 {
-    const int xa = std::max(x0, 0), xb = std::min(x1, FWidth - 1);
-    const int ya = std::max(y0, 0), yb = std::min(y1, FHeight - 1);
-    for (int y = ya; y <= yb; ++y) {
-        // The inside pixels not counted yet, then the whole row of the block at once.
-        const TColorIndex* row = indices + std::ptrdiff_t(y - y0) * stride;
-        for (int x = xa; x <= xb; ++x)
-            if (row[x - x0] == 0 && !FComputed.Test(x, y))
-                ++FInsideCount;
-        FComputed.MarkRow(y, xa, xb + 1);
+    for (int y = y0; y <= y1; ++y, ++rows, counts += columns) {
+        // The iterations of the pixels not counted yet: the row's sum but for those counted
+        // before (most often none, or the column shared with the block on the left).
+        const std::uint32_t counted = FCounted.MarkSpan(y, x0, columns);
+        FTotalIterations += rows->Iterations;
+        for (std::uint32_t bits = counted; bits != 0; bits &= bits - 1)
+            FTotalIterations -= counts[__builtin_ctz(bits)];
+        // The inside pixels of the image not drawn by the fill yet; then the row is drawn.
+        const std::uint32_t drawn = FComputed.MarkSpan(y, x0, columns);
+        FInsideCount += BitCount(rows->Inside & ~drawn);
     }
 }
 

@@ -228,6 +228,7 @@ private:
             }
             lock.lock();
         }
+        bool wake = false; // the coordinator waits for the task given back
         if (worker) {
             pool.FGate.Join();
             pool.RunTask(*task, *worker, lock);
@@ -241,10 +242,12 @@ private:
             pool.FNoHelpers = true;
             --pool.FRunning;
             pool.GiveBack(*task);
+            wake = task->Awaited.load();
         }
         --pool.FHelping;
         // The computation may be waiting for its helpers to leave (Drain).
-        pool.FResult.notify_all();
+        if (wake || pool.FAbort.load())
+            pool.FResult.notify_all();
     }
 
     std::array<std::unique_ptr<TGroup>, tpTimeCritical + 1> FGroups;
@@ -366,7 +369,9 @@ bool TWorkerPool::RunTask(TPoolTask& task, TPoolWorker& worker, std::unique_lock
     } else {
         GiveBack(task);
     }
-    FResult.notify_all();
+    // The coordinator waits for this task, or for a failure; a drain for every task.
+    if (task.Awaited.load() || FFailure || FAbort.load())
+        FResult.notify_all();
     return ok && !error;
 }
 
@@ -382,6 +387,8 @@ void TWorkerPool::GiveBack(TPoolTask& task)
     } else {
         task.FState.store(TPoolTask::tsPending);
         Pend(task);
+        if (FAwaiting)
+            FResult.notify_all();
     }
 }
 
@@ -403,12 +410,26 @@ void TWorkerPool::Unpend(TPoolTask& task)
 
 void TWorkerPool::Submit(TPoolTask& task)
 {
+    TPoolTask* const one[] = {&task};
+    Submit(one);
+}
+
+void TWorkerPool::Submit(std::span<TPoolTask* const> tasks)
+{
+    if (tasks.empty())
+        return;
     std::lock_guard lock(FMutex);
-    task.Awaited.store(false);
-    task.FCounted = false;
-    task.FState.store(TPoolTask::tsPending);
-    Pend(task);
-    Notify();
+    for (TPoolTask* task : tasks) {
+        task->Awaited.store(false);
+        task->FCounted = false;
+        task->FState.store(TPoolTask::tsPending);
+        Pend(*task);
+    }
+    if (FHelpers > 0)
+        FThreads.Notify(FLevel, tasks.size() > 1);
+    // A coordinator waiting for a task computed elsewhere helps with these meanwhile.
+    if (FAwaiting)
+        FResult.notify_all();
 }
 
 bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
@@ -438,7 +459,9 @@ bool TWorkerPool::Await(TPoolTask& task, TPoolWorker& own)
             }
         }
         FGate.Leave();
+        FAwaiting = true;
         FResult.wait(lock);
+        FAwaiting = false;
         FGate.Join();
     }
 }
@@ -452,16 +475,31 @@ void TWorkerPool::RethrowFailure()
 
 void TWorkerPool::Release(TPoolTask& task)
 {
+    TPoolTask* const one[] = {&task};
+    Release(one);
+}
+
+void TWorkerPool::Release(std::span<TPoolTask* const> tasks)
+{
     std::lock_guard lock(FMutex);
-    if (task.FCounted) {
-        task.FCounted = false;
-        --FCounted;
+    // A place in a full window lets a helper take a pending task again.
+    bool opens = false;
+    for (TPoolTask* task : tasks) {
+        if (task->FCounted) {
+            opens = opens || FCounted >= FWindow;
+            task->FCounted = false;
+            --FCounted;
+        }
+        if (task->FState.load() == TPoolTask::tsPending)
+            Unpend(*task);
+        task->FState.store(TPoolTask::tsIdle);
+        task->Awaited.store(false);
     }
-    if (task.FState.load() == TPoolTask::tsPending)
-        Unpend(task);
-    task.FState.store(TPoolTask::tsIdle);
-    task.Awaited.store(false);
-    Notify();
+    if (opens && !FPending.empty()) {
+        Notify();
+        if (FAwaiting)
+            FResult.notify_all();
+    }
 }
 
 void TWorkerPool::Drain()

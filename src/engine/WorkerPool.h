@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ public:
 
     // Makes the task pending. The task must stay alive until handed over, released or drained.
     void Submit(TPoolTask& task);
+    // The same for several tasks at once (one look at the lock, one call to the threads).
+    void Submit(std::span<TPoolTask* const> tasks);
     // Coordinator only: returns once the task is done (true), computing it or others meanwhile,
     // or false when it gave up while the coordinator computed it. The first exception thrown
     // by any task's Run, on any thread, is rethrown here (the computation ends with it).
@@ -103,6 +106,8 @@ public:
     bool Done(const TPoolTask& task) const { return task.FState.load() == TPoolTask::tsDone; }
     // The result was handed over: the task leaves the pool (it may be submitted again).
     void Release(TPoolTask& task);
+    // The same for several tasks at once.
+    void Release(std::span<TPoolTask* const> tasks);
     // Drops every pending task and waits until no task runs; running tasks see Aborting() and
     // give up. Afterwards the pool refers to no task.
     void Drain();
@@ -140,6 +145,7 @@ private:
     std::condition_variable FResult; // the coordinator and Drain wait here for results
     TPendingTasks FPending;
     std::exception_ptr FFailure; // the first exception of a task
+    bool FAwaiting = false;      // the coordinator waits for a task computed elsewhere
     int FRunning = 0;
     int FCounted = 0;
     int FWindow = 64;

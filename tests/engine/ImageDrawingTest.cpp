@@ -93,6 +93,48 @@ TEST(ImageDrawingTest, CallbacksDrawClippedOntoTheImageAndItsIndices)
     EXPECT_EQ(other, TIndexPlane(3, 3, 9));
 }
 
+// A block line draws, for every step-th column below the count, its colour, index and fraction
+// over the step x step block there, cut off at the image's edges, and leaves the rest alone:
+// every step (the narrow ones have their own path), widths that end in a part of a block,
+// counts below, at and beyond the width, rows at and past the edges.
+TEST(ImageDrawingTest, BlockLinesFillTheirBlocksAndNothingElse)
+{
+    struct TCase {
+        int Width, Height, Count;
+    };
+    const TCase cases[] = {{17, 11, 17}, {16, 9, 16}, {23, 7, 20}, {9, 5, 30}, {64, 3, 63}};
+    for (const TCase& c : cases)
+        for (int step = 1; step <= 9; ++step)
+            for (int y : {-2, 0, 3, c.Height - 1, c.Height}) {
+                SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " count " << c.Count
+                                                << " step " << step << " row " << y);
+                std::vector<TColor> colors(std::size_t(c.Count));
+                std::vector<TColorIndex> indices(std::size_t(c.Count));
+                std::vector<TColorFraction> fractions(std::size_t(c.Count));
+                for (int i = 0; i < c.Count; ++i) {
+                    colors[std::size_t(i)] = TColor(0x10000 * i + 7 * i + 1);
+                    indices[std::size_t(i)] = TColorIndex(i + 1);
+                    fractions[std::size_t(i)] = TColorFraction(3 * i + 1);
+                }
+                QImage image = Blank(c.Width, c.Height);
+                TIndexPlane plane(c.Width, c.Height);
+                plane.SetFractions(true);
+                DrawImageBlockLine(image, &plane, y, step, colors.data(), indices.data(), c.Count);
+                DrawPlaneFractionBlockLine(image, &plane, y, step, fractions.data(), c.Count);
+                for (int py = 0; py < c.Height; ++py)
+                    for (int px = 0; px < c.Width; ++px) {
+                        const int i = px / step * step; // the column of its block
+                        const bool drawn = py >= y && py < y + step && i < c.Count;
+                        const std::size_t at = std::size_t(i);
+                        ASSERT_EQ(image.pixel(px, py), drawn ? ColorToRgb32(colors[at]) : Back)
+                            << px << "," << py;
+                        ASSERT_EQ(plane.At(px, py), drawn ? indices[at] : 0) << px << "," << py;
+                        ASSERT_EQ(plane.FractionRow(py)[px], drawn ? fractions[at] : ColorFractionZero)
+                            << px << "," << py;
+                    }
+            }
+}
+
 // Squares leave the pixels marked as computed as they are, wherever they lie in the square.
 TEST(ImageDrawingTest, SquaresLeaveComputedPixelsAlone)
 {
@@ -111,6 +153,35 @@ TEST(ImageDrawingTest, SquaresLeaveComputedPixelsAlone)
     EXPECT_EQ(computed.CountMarked(1, 0, 5, 3), 2);
     EXPECT_TRUE(computed.AnyInRow(2, 3, 5));
     EXPECT_FALSE(computed.AnyInRow(2, 1, 4));
+}
+
+// A span of up to 32 columns marked at once tells which of them were marked before (those
+// outside the image counting as marked) and leaves the mask as marking them one by one does:
+// across the words of a row, at the image's edges and beyond them.
+TEST(ImageDrawingTest, ASpanMarkedAtOnceIsMarkedAsPixelByPixel)
+{
+    const int width = 130, height = 3; // rows of three words, the last one partly used
+    TPixelMask start;
+    start.Reset(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = y; x < width; x += 3 + y)
+            start.Mark(x, y);
+    for (int n : {1, 5, 16, 17, 31, 32})
+        for (int y = -1; y <= height; ++y)
+            for (int x0 = -33; x0 <= width + 1; ++x0) {
+                TPixelMask bySpan = start, byPixel = start;
+                std::uint32_t expected = 0;
+                for (int i = 0; i < n; ++i)
+                    if (!byPixel.Mark(x0 + i, y))
+                        expected |= std::uint32_t(1) << i;
+                ASSERT_EQ(bySpan.MarkSpan(y, x0, n), expected) << "n " << n << " at " << x0 << "," << y;
+                for (int row = 0; row < height; ++row) {
+                    for (int x = 0; x < width; ++x) {
+                        ASSERT_EQ(bySpan.Test(x, row), byPixel.Test(x, row))
+                            << x << "," << row << " after n " << n << " at " << x0 << "," << y;
+                    }
+                }
+            }
 }
 
 // The plane recoloured through a map gives the image drawn with that map; a plane stretched

@@ -260,6 +260,25 @@ TEST(RecursiveScanTest, SmallRegionsAreComputedLargeOnesSampled)
     }
 }
 
+// Where no region is uniform, every pixel of the image is computed and its iterations count
+// once, though the blocks share their edges and the last ones lie beyond the image, whatever
+// the threads: sizes across the words of the fill's pixel marks.
+TEST(RecursiveScanTest, WithoutUniformSquaresEveryPixelCountsOnce)
+{
+    PrefRefreshInterval = OneDay;
+    for (int threads : {1, 7})
+        for (auto [w, h] : {std::pair{40, 30}, {97, 61}, {130, 70}}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " on " << threads << " threads");
+            TCalcJob job = Make(w, h, -0.7480L, 0.1100L, -0.7440L, 0.1000L, 300, smRecursive);
+            job.Threads = threads;
+            TRun run = Prepare(job);
+            run.Thread->Execute();
+            ASSERT_EQ(run.Doc->Statistics().UniformSquares, 0);
+            EXPECT_EQ(run.Doc->Statistics().TotalIterations, ReferenceIterations(job, w, h));
+            EXPECT_EQ(Mismatches(*run.Doc, job), 0);
+        }
+}
+
 // Only pairs of samples are compared: an image whose top and bottom edges mirror each other
 // through bands of colour, and whose left and right edges match, is one uniform square of
 // the colour of the last right-edge sample.
