@@ -32,6 +32,8 @@
 //   MaskOf            the set of lanes of integer bits
 //   Clear             a vector with the lanes of a set set to 0
 //   CountOf           a lane's count as an integer
+//   TakeLanes         (optional) the next points into a vector's ended lanes, their c and
+//                     indices written as whole vectors
 #include "engine/KernelTypes.h"
 
 #include <cstdint>
@@ -129,6 +131,11 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
     // The lane's point is done; its count, and its last iterate when it escaped.
     void Done(int lane)
     {
+        Record(lane);
+        --BusyLanes;
+    }
+    void Record(int lane)
+    {
         const std::int64_t n = Arith::CountOf(N[lane]);
         const int count = n < MaxIter ? int(n) : MaxIter;
         Counts[Index[lane]] = count;
@@ -138,7 +145,6 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
                 LastY[Index[lane]] = Input(Y[lane]);
             }
         }
-        --BusyLanes;
     }
 
     template <int V> void Run()
@@ -191,10 +197,29 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
                         Arith::Store(Y + PerVector * v, y[v]);
                     }
                 });
-                for (; word != 0; word &= word - 1) {
-                    const int lane = __builtin_ctzll(word) / Arith::BitsPerLane;
-                    Done(lane);
-                    Take(lane);
+                bool taken = false;
+                if constexpr (requires { Arith::TakeLanes(Cx, Cy, Index, Points[0], Points[1], 0, word); }) {
+                    // Every ended lane gets a point: their c and indices are set a vector at a
+                    // time (the next rounds then read c from whole-vector stores).
+                    if (Next + __builtin_popcountll(word) / Arith::BitsPerLane <= Last) {
+                        for (std::uint64_t w = word; w != 0; w &= w - 1)
+                            Record(__builtin_ctzll(w) / Arith::BitsPerLane);
+                        ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                            if (ended[v] == 0)
+                                return;
+                            Arith::TakeLanes(Cx + PerVector * v, Cy + PerVector * v, Index + PerVector * v,
+                                             Points[0] + Next, Points[1] + Next, Next, ended[v]);
+                            Next += __builtin_popcountll(ended[v]) / Arith::BitsPerLane;
+                        });
+                        taken = true;
+                    }
+                }
+                if (!taken) {
+                    for (; word != 0; word &= word - 1) {
+                        const int lane = __builtin_ctzll(word) / Arith::BitsPerLane;
+                        Done(lane);
+                        Take(lane);
+                    }
                 }
                 ForEachVector<V>([&](auto v) QUORBIT_INLINE {
                     const auto taken = Arith::MaskOf(ended[v]);

@@ -39,6 +39,23 @@ struct TFixed32Lanes512 {
     static Vec Clear(Vec v, Mask m) { return _mm512_maskz_mov_epi64(Mask(~m), v); }
     static std::int64_t CountOf(Fixed n) { return n; }
 
+    // The lanes of a vector (their c and the index of their point) take the points from `next`
+    // on, in order, one each.
+    static void TakeLanes(Fixed* cx, Fixed* cy, int* index, const Input* px, const Input* py, int next,
+                          std::uint64_t lanes)
+    {
+        const Mask m = Mask(lanes);
+        const __mmask8 first = __mmask8((1u << __builtin_popcountll(lanes)) - 1);
+        const __m512i newX = _mm512_cvtepi32_epi64(_mm256_maskz_loadu_epi32(first, px));
+        const __m512i newY = _mm512_cvtepi32_epi64(_mm256_maskz_loadu_epi32(first, py));
+        Store(cx, _mm512_mask_expand_epi64(Load(cx), m, newX));
+        Store(cy, _mm512_mask_expand_epi64(Load(cy), m, newY));
+        const __m256i points =
+            _mm256_add_epi32(_mm256_set1_epi32(next), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        auto* const indices = reinterpret_cast<__m256i*>(index);
+        _mm256_storeu_si256(indices, _mm256_mask_expand_epi32(_mm256_loadu_si256(indices), m, points));
+    }
+
     Mask Step(Vec& x, Vec& y, Vec& n, const Fixed* cx, const Fixed* cy) const
     {
         const __m512i p = _mm512_mul_epi32(x, x);
