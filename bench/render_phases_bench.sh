@@ -23,7 +23,7 @@ binaries=("$@")
 [ ${#binaries[@]} -gt 0 ] || binaries=("$root/build/quorbit")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-median() { sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) print "-"; else printf "%.1f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 field() { grep -o "\"$1\": [0-9.e+-]*" | awk '{ print $2 }'; }
 # Milliseconds since the epoch from bash's clock, with a fraction.
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo "$((t / 1000)).$(printf '%03d' $((t % 1000)))"; }
