@@ -41,13 +41,14 @@ size_x=1920 size_y=1280
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# Wall time of a command in seconds.
+# Wall time of a command in seconds, read from bash's own clock (EPOCHREALTIME): no program is
+# started to read it, so the time counted is the command's alone.
 wall() {
   local start end
-  start=$(date +%s.%N)
+  start=$EPOCHREALTIME
   "$@" > /dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+  end=$EPOCHREALTIME
+  awk -v s="${start/,/.}" -v e="${end/,/.}" 'BEGIN { printf "%.3f", e - s }'
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
