@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 TDocks::TDocks(QWidget* form, TDockPos position, QWidget* parent)
-    : TDockControl(parent ? parent : form), FForm(form), FFloatParent(nullptr), FLayout(position)
+    : TDockSite(parent ? parent : form), FForm(form), FFloatParent(nullptr), FLayout(position)
 {
     if (!form || !form->isWindow())
         throw std::invalid_argument("TDocks must be owned by a form");
@@ -154,13 +154,13 @@ QRect TDocks::DockRect() const
 
 void TDocks::showEvent(QShowEvent* event)
 {
-    TDockControl::showEvent(event);
+    TDockSite::showEvent(event);
     ArrangeBars();
 }
 
 void TDocks::resizeEvent(QResizeEvent* event)
 {
-    TDockControl::resizeEvent(event);
+    TDockSite::resizeEvent(event);
     ArrangeBars();
 }
 

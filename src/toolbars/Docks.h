@@ -2,7 +2,7 @@
 // TDocks is a dock area: a strip along one edge of its window (top, bottom, left or right)
 // that keeps its toolbars in rows (columns for a vertical dock) and grows and shrinks with
 // them; empty, it is 0 deep but still takes a toolbar dropped within 20 pixels of it.
-#include "toolbars/DockControl.h"
+#include "toolbars/DockSite.h"
 
 #include <QList>
 #include <QPoint>
@@ -11,7 +11,7 @@
 class TFloatBarParent;
 class TXToolBar;
 
-class TDocks : public TDockControl {
+class TDocks : public TDockSite {
     Q_OBJECT
 public:
     // form: the window along whose edge the dock lies (it must be a window: otherwise
@@ -23,10 +23,10 @@ public:
     QWidget* Form() const { return FForm; }
     TDockPos Position() const { return FLayout.Position(); }
     void SetPosition(TDockPos position);
-    bool Vertical() const { return FLayout.Vertical(); }
+    bool Vertical() const override { return FLayout.Vertical(); }
     // Edges with an etched bound line (each also gets a 2-pixel margin).
     void SetBoundLines(bool top, bool bottom, bool left, bool right);
-    const TDockLayout& Layout() const { return FLayout; }
+    const TDockLayout& Layout() const override { return FLayout; }
 
     // The docked toolbars, row by row in offset order.
     QList<TXToolBar*> Bars() const;
@@ -35,12 +35,12 @@ public:
     // Docks the bar here with its top-left corner at p (dock coordinates), or moves it to p
     // when it is docked here already.
     void InsertBar(TXToolBar* bar, QPoint p);
-    void MoveBar(TXToolBar* bar, QPoint p);
+    void MoveBar(TXToolBar* bar, QPoint p) override;
     // Places the bars along the rows; sizes the dock for its rows (0 when empty).
-    void ArrangeBars();
-    void UpdateSize();
+    void ArrangeBars() override;
+    void UpdateSize() override;
     // The drop zone, in the window's coordinates.
-    QRect DockRect() const;
+    QRect DockRect() const override;
 
 signals:
     void BarInserted(TXToolBar* bar);
@@ -54,11 +54,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class TXToolBar;
-    friend class TFloatBarParent;
-    void AddToRows(TXToolBar* bar, QPoint p);
-    void RemoveFromRows(TXToolBar* bar);
-    void ForgetFloatParent() { FFloatParent = nullptr; }
+    void AddToRows(TXToolBar* bar, QPoint p) override;
+    void RemoveFromRows(TXToolBar* bar) override;
+    void ForgetFloatParent() override { FFloatParent = nullptr; }
     int Length() const;
 
     QWidget* FForm;

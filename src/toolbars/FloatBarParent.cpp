@@ -1,7 +1,6 @@
 #include "toolbars/FloatBarParent.h"
 
-#include "toolbars/Docks.h"
-#include "toolbars/XToolBar.h"
+#include "toolbars/DockSite.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -43,13 +42,12 @@ TFloatBarParent::TFloatBarParent(QWidget* form) : QWidget(form), FForm(form)
 TFloatBarParent::~TFloatBarParent()
 {
     FForm->removeEventFilter(this);
-    for (TDocks* dock : std::as_const(FDocks))
+    for (TDockSite* dock : std::as_const(FDocks))
         dock->ForgetFloatParent();
-    for (TXToolBar* bar : std::as_const(FBars))
-        bar->ForgetFloatParent();
+    emit Leaving();
 }
 
-QList<TDocks*> TFloatBarParent::Docks() const
+QList<TDockSite*> TFloatBarParent::Docks() const
 {
     return FDocks;
 }
@@ -59,13 +57,13 @@ QList<TXToolBar*> TFloatBarParent::Bars() const
     return FBars;
 }
 
-void TFloatBarParent::AddDock(TDocks* dock)
+void TFloatBarParent::AddDock(TDockSite* dock)
 {
     if (!FDocks.contains(dock))
         FDocks.append(dock);
 }
 
-void TFloatBarParent::RemoveDock(TDocks* dock)
+void TFloatBarParent::RemoveDock(TDockSite* dock)
 {
     FDocks.removeAll(dock);
 }
@@ -81,9 +79,9 @@ void TFloatBarParent::RemoveBar(TXToolBar* bar)
     FBars.removeAll(bar);
 }
 
-TDocks* TFloatBarParent::DockAt(QPoint formPoint) const
+TDockSite* TFloatBarParent::DockAt(QPoint formPoint) const
 {
-    for (TDocks* dock : FDocks) {
+    for (TDockSite* dock : FDocks) {
         if (!dock->isHidden() && dock->DockRect().contains(formPoint))
             return dock;
     }
@@ -107,10 +105,7 @@ void TFloatBarParent::FollowForm()
     if (showing == FShowing)
         return;
     FShowing = showing;
-    for (TXToolBar* bar : std::as_const(FBars)) {
-        if (bar->Floating() && bar->BarVisible())
-            bar->ShowFloatingWindow(showing);
-    }
+    emit ShowsFloatingBarsChanged(showing);
 }
 
 bool TFloatBarParent::eventFilter(QObject* watched, QEvent* event)
@@ -123,10 +118,7 @@ bool TFloatBarParent::eventFilter(QObject* watched, QEvent* event)
             FollowForm();
             break;
         case QEvent::ActivationChange:
-            for (TXToolBar* bar : std::as_const(FBars)) {
-                if (bar->Floating())
-                    bar->update();
-            }
+            emit FormActivationChanged();
             break;
         default:
             break;

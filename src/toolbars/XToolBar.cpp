@@ -1,6 +1,5 @@
 #include "toolbars/XToolBar.h"
 
-#include "toolbars/Docks.h"
 #include "toolbars/DragOutlineWindow.h"
 #include "toolbars/FloatBarParent.h"
 
@@ -26,6 +25,15 @@ TXToolBar::TXToolBar(const QString& caption, QWidget* form)
     // Placed nowhere yet: a hidden child of the float parent.
     setParent(FFloatParent);
     FFloatParent->AddBar(this);
+    connect(FFloatParent, &TFloatBarParent::ShowsFloatingBarsChanged, this, [this](bool showing) {
+        if (Floating() && BarVisible())
+            ShowFloatingWindow(showing);
+    });
+    connect(FFloatParent, &TFloatBarParent::FormActivationChanged, this, [this] {
+        if (Floating())
+            update();
+    });
+    connect(FFloatParent, &TFloatBarParent::Leaving, this, [this] { ForgetFloatParent(); });
     SetCaption(caption);
     Recalc();
 }
@@ -134,12 +142,12 @@ bool TXToolBar::Active() const
     return FFloatParent && FFloatParent->FormActive();
 }
 
-void TXToolBar::SetDockedTo(TDocks* dock)
+void TXToolBar::SetDockedTo(TDockSite* dock)
 {
     if (FPlaced && dock == FDockedTo)
         return;
     const bool wasPlaced = FPlaced;
-    TDocks* old = FDockedTo;
+    TDockSite* old = FDockedTo;
     const bool oldVertical = old && old->Vertical();
     const bool newVertical = dock && dock->Vertical();
     const bool floatChange = wasPlaced && ((old == nullptr) != (dock == nullptr));
@@ -192,7 +200,7 @@ void TXToolBar::SetDockedTo(TDocks* dock)
     update();
 }
 
-void TXToolBar::ForgetDock(TDocks* dock)
+void TXToolBar::ForgetDock(TDockSite* dock)
 {
     if (FDockedTo == dock) {
         FDockedTo = nullptr;
@@ -306,7 +314,7 @@ void TXToolBar::mouseDoubleClickEvent(QMouseEvent* event)
     FDrag.Reset();
     if (FLastDock.data() != FDockedTo.data()) {
         // Once the event is over: the bar changes windows.
-        QPointer<TDocks> target(FLastDock);
+        QPointer<TDockSite> target(FLastDock);
         const bool toFloat = !FLastDock;
         QMetaObject::invokeMethod(
             this,
@@ -350,7 +358,7 @@ void TXToolBar::mouseMoveEvent(QMouseEvent* event)
     }
     if (!FDrag.MoveToDrag(pos, Floating()))
         return;
-    TDocks* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
+    TDockSite* target = FFloatParent ? FFloatParent->DockAt(FForm->mapFromGlobal(global)) : nullptr;
     if (target != FNewDock) {
         const TDropKind kind = !target ? dkFloating : target->Vertical() ? dkVertical : dkHorizontal;
         FDrag.Retarget(kind, FFloatRect.size(), FShapes.HorzLength, FShapes.VertLength, SharedDockMetrics());
@@ -385,7 +393,7 @@ void TXToolBar::mouseReleaseEvent(QMouseEvent* event)
     }
     EndDrag();
     const QPoint drop = FDrag.DropAt(event->globalPosition().toPoint());
-    QPointer<TDocks> target(FNewDock);
+    QPointer<TDockSite> target(FNewDock);
     if (!target) {
         FFloatRect.moveTopLeft(drop);
         FFloatRectSet = true;
@@ -461,12 +469,12 @@ void TXToolBar::paintEvent(QPaintEvent*)
     p.drawLine(cross.topRight(), cross.bottomLeft());
 }
 
-TDocks* TXToolBar::DockedTo() const
+TDockSite* TXToolBar::DockedTo() const
 {
     return FDockedTo;
 }
 
-TDocks* TXToolBar::LastDock() const
+TDockSite* TXToolBar::LastDock() const
 {
     return FLastDock;
 }

@@ -13,6 +13,7 @@
 // and paint. Metrics are shared by every dock and toolbar of the program.
 #include "toolbars/BarDrag.h"
 #include "toolbars/DockControl.h"
+#include "toolbars/DockSite.h"
 
 #include <QHash>
 #include <QList>
@@ -49,12 +50,13 @@ public:
     const QList<QToolButton*>& Buttons() const { return FControls; }
 
     // The dock the bar sits in; nullptr while it floats. Setting it moves the bar: into the
-    // dock at DockPos(), or into its floating window at FloatGeometry().
-    TDocks* DockedTo() const;
-    void SetDockedTo(TDocks* dock);
+    // dock at DockPos(), or into its floating window at FloatGeometry(). The bar reaches its
+    // docks as TDockSite (every TDocks is one).
+    TDockSite* DockedTo() const;
+    void SetDockedTo(TDockSite* dock);
     bool Floating() const { return FPlaced && !FDockedTo; }
     // Where a double-click sends the bar (nullptr: floating).
-    TDocks* LastDock() const;
+    TDockSite* LastDock() const;
     // Top-left of the bar where it was last dropped, in its dock's coordinates.
     QPoint DockPos() const { return FDockPos; }
     void SetDockPos(QPoint p) { FDockPos = p; }
@@ -100,10 +102,9 @@ protected:
 
 private:
     friend class TDocks;
-    friend class TFloatBarParent;
     void ApplyPlacementSize();
     void ShowFloatingWindow(bool show);
-    void ForgetDock(TDocks* dock);
+    void ForgetDock(TDockSite* dock);
     void ForgetFloatParent() { FFloatParent = nullptr; }
     void EndDrag();
     void DrawOutline(const QRect& screenRect, int thickness);
@@ -122,11 +123,11 @@ private:
     bool FFloatRectSet = false;
     TDockedBar FPlace;
     QPoint FDockPos;
-    QPointer<TDocks> FDockedTo;
-    QPointer<TDocks> FNewDock;
-    QPointer<TDocks> FLastDock;
+    QPointer<TDockSite> FDockedTo;
+    QPointer<TDockSite> FNewDock;
+    QPointer<TDockSite> FLastDock;
     // The bar's place in each dock it has left (its top-left in the dock).
-    QHash<const TDocks*, QPoint> FPlaceInDock;
+    QHash<const TDockSite*, QPoint> FPlaceInDock;
     bool FPlaced = false;
     bool FVisible = true;
     bool FDocking = false;    // a re-parenting is in progress

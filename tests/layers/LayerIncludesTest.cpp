@@ -132,25 +132,11 @@ QString UnitOf(const QString& file, const std::vector<TInclude>& includes, const
     return best.isEmpty() ? stem : best;
 }
 
-// Pairs of units each of which includes (and so calls) the other. The ones left, each with why
-// it stays for now; a pair that goes away is taken off this list.
-const std::map<QString, QString>& KnownUnitCircles()
-{
-    static const std::map<QString, QString> known = {
-        {QStringLiteral("toolbars/Docks <-> toolbars/FloatBarParent"),
-         QStringLiteral("a floating bar's window docks its bar again; a dock makes it float")},
-        {QStringLiteral("toolbars/Docks <-> toolbars/XToolBar"),
-         QStringLiteral("a dock lays out its bars; a bar moves itself between docks")},
-        {QStringLiteral("toolbars/FloatBarParent <-> toolbars/XToolBar"),
-         QStringLiteral("a floating bar's window holds the bar; the bar floats in it")},
-    };
-    return known;
-}
-
 } // namespace
 
-// No two units of src/ reach each other through their includes (beyond the pairs listed, which
-// may only shrink): a dialog that includes the document which includes the dialog is a circle.
+// No two units of src/ reach each other through their includes, directly or through others: a
+// dialog that includes the document which includes the dialog is a circle, and so is a bar that
+// includes its dock which includes the bar's floating window which includes the bar.
 TEST(Layers, NoTwoUnitsIncludeEachOther)
 {
     const QString srcDir = QStringLiteral(QUORBIT_SOURCE_DIR "/src");
@@ -175,16 +161,32 @@ TEST(Layers, NoTwoUnitsIncludeEachOther)
         if (from != to)
             uses[from].insert(to);
     }
-    QSet<QString> found;
-    for (const auto& [from, targets] : uses)
+    // From each unit, the units it reaches and the first step towards each; a unit that reaches
+    // itself is on a circle, shown from it round to it.
+    for (const auto& [start, targets] : uses) {
+        std::map<QString, QString> cameFrom;
+        QStringList queue(targets.values());
         for (const QString& to : targets)
-            if (from < to && uses[to].contains(from))
-                found.insert(from + QStringLiteral(" <-> ") + to);
-    for (const QString& pair : found)
-        EXPECT_TRUE(KnownUnitCircles().count(pair)) << "include circle: " << pair.toStdString();
-    for (const auto& [pair, why] : KnownUnitCircles())
-        EXPECT_TRUE(found.contains(pair))
-            << pair.toStdString() << " is no circle any more: take it off the list";
+            cameFrom[to] = start;
+        while (!queue.isEmpty() && !cameFrom.count(start)) {
+            const auto at = uses.find(queue.takeFirst());
+            if (at == uses.end())
+                continue;
+            for (const QString& next : at->second) {
+                if (!cameFrom.count(next)) {
+                    cameFrom[next] = at->first;
+                    queue.append(next);
+                }
+            }
+        }
+        if (!cameFrom.count(start))
+            continue;
+        QStringList circle{start};
+        for (QString at = cameFrom[start]; at != start; at = cameFrom[at])
+            circle.prepend(at);
+        circle.prepend(start);
+        ADD_FAILURE() << "include circle: " << circle.join(QStringLiteral(" -> ")).toStdString();
+    }
 }
 
 // The engine's code runs on the computation's threads: it calls none of the C library's
