@@ -86,12 +86,11 @@ struct TFractionBlock {
 
 // The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
 // then their fractions, into out at their places.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// (Builds for processors with AVX-512 and AVX2 too, picked when the program starts: the same
-// operations, so the same values, on eight or four numbers at once instead of two.)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
+// (Built for processors with AVX-512 and AVX2 too, picked at the first call: the same
+// operations, so the same values, on eight or four numbers at once instead of two. Picked by
+// hand rather than by the compiler's function clones, whose resolver runs while the program is
+// being loaded, before a sanitizer's run time is set up.)
+inline __attribute__((always_inline)) void FinishBlockBody(TFractionBlock& b, int from, TColorFraction* out)
 {
     const int n = b.Size;
     for (int k = from; k < ContinuationIterations; ++k) {
@@ -119,6 +118,43 @@ void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
     for (int j = 0; j < n; ++j)
         out[b.Index[j]] = b.Result[j];
     b.Size = 0;
+}
+
+using TFinishBlock = void (*)(TFractionBlock&, int, TColorFraction*);
+
+void FinishBlockDefault(TFractionBlock& b, int from, TColorFraction* out)
+{
+    FinishBlockBody(b, from, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target("avx2"))) void FinishBlockAvx2(TFractionBlock& b, int from, TColorFraction* out)
+{
+    FinishBlockBody(b, from, out);
+}
+
+__attribute__((target("avx512f"))) void FinishBlockAvx512(TFractionBlock& b, int from, TColorFraction* out)
+{
+    FinishBlockBody(b, from, out);
+}
+#endif
+
+TFinishBlock ChooseFinishBlock()
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return FinishBlockAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return FinishBlockAvx2;
+#endif
+    return FinishBlockDefault;
+}
+
+void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
+{
+    static const TFinishBlock chosen = ChooseFinishBlock();
+    chosen(b, from, out);
 }
 
 // FixedEscapeFractions for either width of fixed-point numbers.
