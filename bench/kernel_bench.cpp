@@ -93,7 +93,8 @@ void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet
                 IterateSpanFractions(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(),
                                      parts.data(), {}, set);
             else
-                IterateSpan(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(), {}, set);
+                IterateSpan(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(), {},
+                            set);
             for (int c : counts)
                 perImage += c;
         }

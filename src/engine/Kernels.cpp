@@ -412,7 +412,8 @@ int VectorSpanAgain(const Fixed* px, const Fixed* py, int m, const Extended* cx,
             at.Data[e++] = k;
         }
     }
-    const int redone = e > 0 ? VectorKeep(ex.Data, ey.Data, e, maxIter, again.Data, kx.Data, ky.Data, brk) : 0;
+    const int redone =
+        e > 0 ? VectorKeep(ex.Data, ey.Data, e, maxIter, again.Data, kx.Data, ky.Data, brk) : 0;
     if (redone < e)
         done = at.Data[redone]; // the points before the first one not done again
     TScratch<Extended> gx(d), gy(d);
