@@ -2,7 +2,8 @@
 // whole set and a boundary spiral): through the per-pixel entry point (one point per call, the
 // scalar kernels), and through the span kernels that the scans use (one call per grid row),
 // with the scalar kernel set and with each vector set for the fixed point (AVX2, AVX-512; a set
-// the processor lacks is reported as skipped). The
+// the processor lacks is reported as skipped), and the same spans with the escaped points' fractions
+// (continuous colouring: fractions/...). The
 // 80-bit arithmetics run on the x87 unit in every set, two points in flight in the spans.
 //
 // For instruction counts that do not depend on the machine's load:
@@ -69,8 +70,9 @@ void OnePoint(benchmark::State& state, TArithmetic arithmetic, View view)
     Report(state, iterations, perImage);
 }
 
-// One span per grid row, the plane points mapped beforehand as the scans map them.
-void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet set)
+// One span per grid row, the plane points mapped beforehand as the scans map them; fractions:
+// with the escaped points' fractions, as continuous colouring computes them.
+void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet set, bool fractions)
 {
     if (!KernelSetAvailable(set)) {
         state.SkipWithError("kernel set not available on this processor");
@@ -79,6 +81,7 @@ void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet
     const TPixelEvaluator mapping(JobOf(arithmetic, view));
     std::vector<Extended> cx(GridWidth), cy(GridWidth);
     std::vector<int> counts(GridWidth);
+    std::vector<TColorFraction> parts(GridWidth);
     for (int x = 0; x < GridWidth; ++x)
         cx[std::size_t(x)] = mapping.PlaneX(x);
     std::int64_t iterations = 0, perImage = 0;
@@ -86,7 +89,12 @@ void Span(benchmark::State& state, TArithmetic arithmetic, View view, TKernelSet
         perImage = 0;
         for (int y = 0; y < GridHeight; ++y) {
             std::fill(cy.begin(), cy.end(), mapping.PlaneY(y));
-            IterateSpan(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(), {}, set);
+            if (fractions)
+                IterateSpanFractions(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(),
+                                     parts.data(), {}, set);
+            else
+                IterateSpan(arithmetic, cx.data(), cy.data(), GridWidth, view.MaxIter, counts.data(), {},
+                            set);
             for (int c : counts)
                 perImage += c;
         }
@@ -112,14 +120,17 @@ int main(int argc, char** argv)
             const std::string base = std::string(a.Name) + "/" + viewName;
             benchmark::RegisterBenchmark(("point/" + base).c_str(), OnePoint, a.Arithmetic, view)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("span/scalar/" + base).c_str(), Span, a.Arithmetic, view, ksScalar)
+            benchmark::RegisterBenchmark(("span/scalar/" + base).c_str(), Span, a.Arithmetic, view, ksScalar,
+                                         false)
                 ->Unit(benchmark::kMillisecond);
             if (a.Arithmetic == arFixed32 || a.Arithmetic == arFixed16)
                 for (TKernelSet set : {ksAvx2, ksAvx512})
-                    benchmark::RegisterBenchmark(
-                        (std::string("span/") + KernelSetName(set) + "/" + base).c_str(), Span, a.Arithmetic,
-                        view, set)
-                        ->Unit(benchmark::kMillisecond);
+                    for (const bool fractions : {false, true})
+                        benchmark::RegisterBenchmark((std::string(fractions ? "fractions/" : "span/") +
+                                                      KernelSetName(set) + "/" + base)
+                                                         .c_str(),
+                                                     Span, a.Arithmetic, view, set, fractions)
+                            ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -168,6 +168,11 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
     const double scale = std::ldexp(1.0, -frac);
     const std::uint64_t four = std::uint64_t{4} << (2 * frac);
     TFractionBlock b;
+    // A span's points share their cy row by row: its conversion (an x87 load and store) is
+    // made again only when the value's bits change.
+    std::uint64_t rowMantissa = 0;
+    std::uint16_t rowExponent = 0;
+    double rowCy = 0;
     for (int i = 0; i < count; ++i) {
         const std::int64_t px = x[i], py = y[i];
         if (counts[i] >= maxIter || std::uint64_t(px * px) + std::uint64_t(py * py) < four) {
@@ -178,7 +183,16 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
         b.X[j] = double(px) * scale;
         b.Y[j] = double(py) * scale;
         b.Cx[j] = double(cx[i]);
-        b.Cy[j] = double(cy[i]);
+        std::uint64_t mantissa;
+        std::uint16_t exponent;
+        std::memcpy(&mantissa, &cy[i], sizeof mantissa);
+        std::memcpy(&exponent, reinterpret_cast<const char*>(&cy[i]) + sizeof mantissa, sizeof exponent);
+        if (mantissa != rowMantissa || exponent != rowExponent) { // (0, 0) is +0, rowCy at first
+            rowMantissa = mantissa;
+            rowExponent = exponent;
+            rowCy = double(cy[i]);
+        }
+        b.Cy[j] = rowCy;
         b.Index[j] = i;
         if (b.Size == Block)
             FinishBlock(b, 0, out);

@@ -79,7 +79,8 @@ static_assert(Window >= 1);
 // The lanes of one span (up to MaxV vectors of them) and what the span has left. c is read
 // from here in every round, not kept in registers: the registers then hold more vectors.
 // Keep: the iterate of each escaped point, the one that escaped, into LastX, LastY (the lane's
-// value cut to Input, as the scalar kernel's wrap-around holds it).
+// value cut to Input, as the scalar kernel's wrap-around holds it); the points inside get a
+// value of no meaning there.
 template <class Arith, int MaxV, bool Keep> struct TLanes {
     using Fixed = typename Arith::Fixed;
     using Input = typename Arith::Input;
@@ -140,10 +141,10 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
         const int count = n < MaxIter ? int(n) : MaxIter;
         Counts[Index[lane]] = count;
         if constexpr (Keep) {
-            if (count < MaxIter) {
-                LastX[Index[lane]] = Input(X[lane]);
-                LastY[Index[lane]] = Input(Y[lane]);
-            }
+            // Written for the points inside as well (their iterate means nothing): a branch on
+            // escaped or inside would be mispredicted at every boundary.
+            LastX[Index[lane]] = Input(X[lane]);
+            LastY[Index[lane]] = Input(Y[lane]);
         }
     }
 

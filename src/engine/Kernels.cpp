@@ -346,6 +346,21 @@ template <int Frac, class Fixed> inline bool ToFixedIfFits(Extended v, Fixed* fi
     return true;
 }
 
+// A span's working array of n values, left unset (nothing zeroed): on the stack for short
+// spans, else on the heap.
+template <class T, int Local = 512> struct TScratch {
+    alignas(64) T Stack[Local];
+    std::unique_ptr<T[]> Heap;
+    T* Data;
+    explicit TScratch(int n)
+        : Heap(n > Local ? std::make_unique_for_overwrite<T[]>(std::size_t(n)) : nullptr),
+          Data(n > Local ? Heap.get() : Stack)
+    {
+    }
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+};
+
 // The two forms of a fixed-point vector span with fractions (VectorSpan with Keep), on the m
 // points in range px, py (inside: their places in the span): their counts into results (by
 // point), their fractions into fractions (by place). They give the same results; which one
@@ -358,22 +373,21 @@ int VectorSpanKept(const Fixed* px, const Fixed* py, int m, const Extended* cx, 
                    const int* inside, bool everyPoint, int maxIter, int* results, TColorFraction* fractions,
                    const TSpanBreak& brk)
 {
-    const auto size = static_cast<std::size_t>(m);
-    std::vector<Fixed> kx(size), ky(size);
-    const int done = VectorKeep(px, py, m, maxIter, results, kx.data(), ky.data(), brk);
+    TScratch<Fixed> kx(m), ky(m);
+    const int done = VectorKeep(px, py, m, maxIter, results, kx.Data, ky.Data, brk);
     if (everyPoint) { // the span's points themselves, in order
-        FixedEscapeFractions(done, kx.data(), ky.data(), Frac, cx, cy, results, maxIter, fractions);
+        FixedEscapeFractions(done, kx.Data, ky.Data, Frac, cx, cy, results, maxIter, fractions);
         return done;
     }
-    std::vector<Extended> gx(size), gy(size);
-    std::vector<TColorFraction> gf(size);
+    TScratch<Extended> gx(m), gy(m);
+    TScratch<TColorFraction> gf(m);
     for (int k = 0; k < done; ++k) {
-        gx[std::size_t(k)] = cx[inside[k]];
-        gy[std::size_t(k)] = cy[inside[k]];
+        gx.Data[k] = cx[inside[k]];
+        gy.Data[k] = cy[inside[k]];
     }
-    FixedEscapeFractions(done, kx.data(), ky.data(), Frac, gx.data(), gy.data(), results, maxIter, gf.data());
+    FixedEscapeFractions(done, kx.Data, ky.Data, Frac, gx.Data, gy.Data, results, maxIter, gf.Data);
     for (int k = 0; k < done; ++k)
-        fractions[inside[k]] = gf[std::size_t(k)];
+        fractions[inside[k]] = gf.Data[k];
     return done;
 }
 
@@ -387,40 +401,39 @@ int VectorSpanAgain(const Fixed* px, const Fixed* py, int m, const Extended* cx,
                     const TSpanBreak& brk)
 {
     int done = Vector(px, py, m, maxIter, results, brk);
-    const auto d = std::size_t(std::max(done, 1));
-    std::vector<Fixed> ex(d), ey(d), kx(d), ky(d);
-    std::vector<int> at(d), again(d);
+    const int d = std::max(done, 1);
+    TScratch<Fixed> ex(d), ey(d), kx(d), ky(d);
+    TScratch<int> at(d), again(d);
     int e = 0;
     for (int k = 0; k < done; ++k) {
         if (results[k] < maxIter) {
-            ex[std::size_t(e)] = px[k];
-            ey[std::size_t(e)] = py[k];
-            at[std::size_t(e++)] = k;
+            ex.Data[e] = px[k];
+            ey.Data[e] = py[k];
+            at.Data[e++] = k;
         }
     }
     const int redone =
-        e > 0 ? VectorKeep(ex.data(), ey.data(), e, maxIter, again.data(), kx.data(), ky.data(), brk) : 0;
+        e > 0 ? VectorKeep(ex.Data, ey.Data, e, maxIter, again.Data, kx.Data, ky.Data, brk) : 0;
     if (redone < e)
-        done = at[std::size_t(redone)]; // the points before the first one not done again
-    std::vector<Extended> gx(d), gy(d);
-    std::vector<TColorFraction> gf(d);
+        done = at.Data[redone]; // the points before the first one not done again
+    TScratch<Extended> gx(d), gy(d);
+    TScratch<TColorFraction> gf(d);
     for (int j = 0; j < redone; ++j) {
-        gx[std::size_t(j)] = cx[inside[at[std::size_t(j)]]];
-        gy[std::size_t(j)] = cy[inside[at[std::size_t(j)]]];
+        gx.Data[j] = cx[inside[at.Data[j]]];
+        gy.Data[j] = cy[inside[at.Data[j]]];
     }
-    FixedEscapeFractions(redone, kx.data(), ky.data(), Frac, gx.data(), gy.data(), again.data(), maxIter,
-                         gf.data());
+    FixedEscapeFractions(redone, kx.Data, ky.Data, Frac, gx.Data, gy.Data, again.Data, maxIter, gf.Data);
     for (int k = 0; k < done; ++k)
         fractions[inside[k]] = ColorFractionZero;
-    for (int j = 0; j < redone && at[std::size_t(j)] < done; ++j)
-        fractions[inside[at[std::size_t(j)]]] = gf[std::size_t(j)];
+    for (int j = 0; j < redone && at.Data[j] < done; ++j)
+        fractions[inside[at.Data[j]]] = gf.Data[j];
     return done;
 }
 
 // The last span with fractions of this thread, which picks the form of the next (neighbouring
-// rows are alike). Measured on the fixed-point kernels: keeping the iterates costs about a
-// tenth more per iteration, doing an escaped point again about 84 iterations' worth besides
-// its own iterations.
+// rows are alike). Measured on the fixed-point lane loops (colouring_bench, whole set and
+// cardioid): keeping the iterates costs about a fiftieth more per iteration, doing an escaped
+// point again about 84 iterations' worth besides its own iterations.
 struct TSpanMix {
     std::int64_t Iterations = 0, Escaped = 0, EscapedIterations = 0;
 };
@@ -428,7 +441,7 @@ thread_local TSpanMix LastMix; // (trivially destroyed: nothing for the C librar
 
 bool RerunPays(const TSpanMix& mix)
 {
-    return 11 * mix.EscapedIterations + 840 * mix.Escaped < mix.Iterations;
+    return 50 * mix.EscapedIterations + 4200 * mix.Escaped < mix.Iterations;
 }
 
 // A span on the vector kernel: the points in range are converted and computed together, the
