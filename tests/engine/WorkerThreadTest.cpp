@@ -42,14 +42,16 @@ struct TRealWorker {
     std::atomic<bool> Ended{false};
 };
 
-// The drawing calls recorded before the first status `text`.
+// The drawing calls of rows and blocks recorded before the first status `text`. (Not the
+// squares: the recursive fill hands them over when a refresh is due, so how many calls carry
+// them follows the clock.)
 int DrawingsBefore(const TFakeDocument& doc, const char* text)
 {
     int drawings = 0;
     for (const TRecordedCall& c : doc.Calls) {
         if (c.Kind == TCallKind::Status && c.Text == QString::fromUtf8(text))
             return drawings;
-        if (c.Kind != TCallKind::Repaint && c.Kind != TCallKind::Status && c.Kind != TCallKind::Statistics)
+        if (c.Kind == TCallKind::Line || c.Kind == TCallKind::BlockLine || c.Kind == TCallKind::Block)
             ++drawings;
     }
     return -1;
