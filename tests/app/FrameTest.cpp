@@ -63,6 +63,15 @@ QString WriteView(const QString& path, int maxIter, const TPlaneWindow& window)
 // Mostly inside the set: every pixel runs to the limit, so the computation takes a while.
 constexpr TPlaneWindow SlowWindow{-0.35L, 0.2L, 0.15L, -0.2L};
 
+// Documents opened next compute in the 80-bit arithmetic: the vector fixed-point kernels that
+// the automatic choice takes would end such a view of the test's small size within a few
+// milliseconds, before a second document has begun.
+void ComputeSlowly(TQuorbitMDIFrame& frame)
+{
+    PrefAutoArithmetic = false;
+    frame.FDefaultArithmetic = arFloat80;
+}
+
 QStringList MenuBarTitles(QMainWindow* w)
 {
     QStringList titles;
@@ -660,6 +669,7 @@ TEST_F(FrameTest, ClosingTheFrameWhileTwoDocumentsComputeEndsCleanly)
 
 TEST_F(FrameTest, DestroyingTheFrameStopsRunningWorkers)
 {
+    ComputeSlowly(*frame);
     const QString slow = WriteView(dir + QStringLiteral("/slow.qbx"), 60000, SlowWindow);
     std::vector<pid_t> threads; // the thread of each computation
     for (int i = 0; i < 2; ++i) {
