@@ -9,9 +9,9 @@
 #include <vector>
 
 namespace {
-class TPart : public TPoolTask {
+class TSlice : public TPoolTask {
 public:
-    TPart(const std::function<void(int)>& work, int index) : FWork(work), FIndex(index) {}
+    TSlice(const std::function<void(int)>& work, int index) : FWork(work), FIndex(index) {}
     bool Run(TPoolWorker&) override
     {
         FWork(FIndex);
@@ -22,9 +22,9 @@ private:
     const std::function<void(int)>& FWork;
     const int FIndex;
 };
-class TMadePart : public TPoolTask {
+class TMadeSlice : public TPoolTask {
 public:
-    TMadePart(const std::function<void(int, std::vector<unsigned char>&)>& make, int index)
+    TMadeSlice(const std::function<void(int, std::vector<unsigned char>&)>& make, int index)
         : FMake(make), FIndex(index)
     {
     }
@@ -45,10 +45,10 @@ void RunInParallel(int count, int threads, const std::function<void(int)>& work,
                    const std::function<void()>& meanwhile)
 {
     threads = std::min(threads > 0 ? threads : DefaultThreadCount(), std::max(count, 1));
-    std::vector<std::unique_ptr<TPart>> parts;
-    parts.reserve(std::size_t(std::max(count, 0)));
+    std::vector<std::unique_ptr<TSlice>> slices;
+    slices.reserve(std::size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        parts.push_back(std::make_unique<TPart>(work, i));
+        slices.push_back(std::make_unique<TSlice>(work, i));
     TPauseGate gate;
     const std::atomic<bool> stop{false};
     TWorkerPool pool(
@@ -58,14 +58,14 @@ void RunInParallel(int count, int threads, const std::function<void(int)>& work,
     TPoolWorker own;
     own.Coordinator = true;
     for (int i = 0; i < count; ++i) {
-        parts[std::size_t(i)]->Key = std::uint64_t(i);
-        pool.Submit(*parts[std::size_t(i)]);
+        slices[std::size_t(i)]->Key = std::uint64_t(i);
+        pool.Submit(*slices[std::size_t(i)]);
     }
     if (meanwhile)
         meanwhile();
-    for (auto& part : parts) {
-        pool.Await(*part, own);
-        pool.Release(*part);
+    for (auto& slice : slices) {
+        pool.Await(*slice, own);
+        pool.Release(*slice);
     }
 }
 
@@ -73,10 +73,10 @@ bool MakeInOrder(int count, int threads, const std::function<void(int, std::vect
                  const std::function<bool(int, std::vector<unsigned char>&)>& take)
 {
     threads = std::min(threads > 0 ? threads : DefaultThreadCount(), std::max(count, 1));
-    std::vector<std::unique_ptr<TMadePart>> parts;
-    parts.reserve(std::size_t(std::max(count, 0)));
+    std::vector<std::unique_ptr<TMadeSlice>> slices;
+    slices.reserve(std::size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        parts.push_back(std::make_unique<TMadePart>(make, i));
+        slices.push_back(std::make_unique<TMadeSlice>(make, i));
     TPauseGate gate;
     const std::atomic<bool> stop{false};
     TWorkerPool pool(
@@ -86,16 +86,16 @@ bool MakeInOrder(int count, int threads, const std::function<void(int, std::vect
     TPoolWorker own;
     own.Coordinator = true;
     for (int i = 0; i < count; ++i) {
-        parts[std::size_t(i)]->Key = std::uint64_t(i);
-        pool.Submit(*parts[std::size_t(i)]);
+        slices[std::size_t(i)]->Key = std::uint64_t(i);
+        pool.Submit(*slices[std::size_t(i)]);
     }
     for (int i = 0; i < count; ++i) {
-        TMadePart& part = *parts[std::size_t(i)];
-        pool.Await(part, own);
-        pool.Release(part);
-        if (!take(i, part.Bytes))
+        TMadeSlice& slice = *slices[std::size_t(i)];
+        pool.Await(slice, own);
+        pool.Release(slice);
+        if (!take(i, slice.Bytes))
             return false;
-        std::vector<unsigned char>().swap(part.Bytes);
+        std::vector<unsigned char>().swap(slice.Bytes);
     }
     return true;
 }
