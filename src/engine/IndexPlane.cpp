@@ -6,7 +6,14 @@ void TIndexPlane::Reset(int width, int height, TColorIndex fill)
 {
     FWidth = std::max(width, 0);
     FHeight = std::max(height, 0);
-    FIndices.assign(std::size_t(FWidth) * std::size_t(FHeight), fill);
+    const std::size_t size = std::size_t(FWidth) * std::size_t(FHeight);
+    if (fill == 0) {
+        // A fresh allocation: zero from the start.
+        decltype(FIndices)().swap(FIndices);
+        FIndices.resize(size);
+    } else {
+        FIndices.assign(size, fill);
+    }
     SetFractions(FHasFractions);
 }
 
