@@ -87,18 +87,17 @@ TRenderDocument::TRenderDocument(int width, int height, TRenderProgress* progres
         FIndices.Reset(width, height);
         return;
     }
-    // A large picture's memory and the indices' are first touched here: shared out, their
-    // pages are taken in parallel too (the indices come zeroed: their rows are only touched).
-    FIndices.Reset(width, height);
+    // A large picture's memory is first touched here: shared out, its pages are taken in
+    // parallel too.
     uchar* const bits = FImage.bits();
     const qsizetype bytesPerLine = FImage.bytesPerLine();
     constexpr int RowsPerPart = 32;
-    RunInParallel((height + RowsPerPart - 1) / RowsPerPart, threads, [=, this](int part) {
-        for (int y = part * RowsPerPart, end = std::min(height, y + RowsPerPart); y < end; ++y) {
-            std::fill_n(reinterpret_cast<QRgb*>(bits + y * bytesPerLine), width, Black);
-            std::fill_n(FIndices.Row(y), width, TColorIndex(0));
-        }
-    });
+    RunInParallel((height + RowsPerPart - 1) / RowsPerPart, threads,
+                  [=](int part) {
+                      for (int y = part * RowsPerPart, end = std::min(height, y + RowsPerPart); y < end; ++y)
+                          std::fill_n(reinterpret_cast<QRgb*>(bits + y * bytesPerLine), width, Black);
+                  },
+                  [this, width, height] { FIndices.Reset(width, height); });
 }
 
 double TRenderDocument::Fraction() const

@@ -40,8 +40,8 @@ private:
 class TRenderDocument : public TImageCalcDocument {
 public:
     // The picture black and every index 0, as TImageCalcDocument makes them; with threads other
-    // than 1 (0: one per core) the picture is filled and the indices' memory first touched on
-    // the computing threads. A null picture when memory is short.
+    // than 1 (0: one per core) the picture is filled on the computing threads while this one
+    // clears the indices. A null picture when memory is short.
     TRenderDocument(int width, int height, TRenderProgress* progress, int threads = 1);
 
     void DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count) override;

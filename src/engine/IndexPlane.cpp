@@ -6,14 +6,7 @@ void TIndexPlane::Reset(int width, int height, TColorIndex fill)
 {
     FWidth = std::max(width, 0);
     FHeight = std::max(height, 0);
-    const std::size_t size = std::size_t(FWidth) * std::size_t(FHeight);
-    if (fill == 0) {
-        // A fresh allocation: zero from the start.
-        decltype(FIndices)().swap(FIndices);
-        FIndices.resize(size);
-    } else {
-        FIndices.assign(size, fill);
-    }
+    FIndices.assign(std::size_t(FWidth) * std::size_t(FHeight), fill);
     SetFractions(FHasFractions);
 }
 

@@ -9,33 +9,7 @@
 
 #include <QImage>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <utility>
 #include <vector>
-
-// Memory that comes zeroed (calloc: the system's fresh pages cost nothing until they are
-// written, so a large plane of zeros is not cleared by one thread before the computing threads
-// write it); the elements a resize adds are left as the allocation made them. Only for a vector
-// that is resized once from empty, never shrunk and grown again.
-template <class T> struct TZeroedAllocator {
-    using value_type = T;
-    TZeroedAllocator() = default;
-    template <class U> TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n)
-    {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... A> void construct(U* p, A&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
-    }
-    friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) { return true; }
-};
 
 class TIndexPlane {
 public:
@@ -77,7 +51,7 @@ public:
 
 private:
     int FWidth = 0, FHeight = 0;
-    std::vector<TColorIndex, TZeroedAllocator<TColorIndex>> FIndices;
+    std::vector<TColorIndex> FIndices;
     bool FHasFractions = false;
     std::vector<TColorFraction> FFractions;
 };
