@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ExplorerLaunch.h"
 #include "app/QuorbitMDIFrame.h"
 #include "app/RenderCommand.h"
 #include "app/Signals.h"
@@ -54,6 +55,8 @@ void ArmScreenshot(const QPointer<QWidget>& frame, bool& taken)
 
 int main(int argc, char** argv)
 {
+    // Started by the `quorbit` command: its folder is the program's folder.
+    AdoptCommandProgramDir();
     // The version, the help, a usage error and the headless render command need no window.
     QStringList rawArguments;
     for (int i = 1; i < argc; ++i)

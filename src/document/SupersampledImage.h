@@ -2,6 +2,7 @@
 // The explorer's anti-aliased export: the view computed again at n x n points per pixel (what
 // the render command's --supersample does), in the background, with a progress window and an
 // "Annuler" button, then each pixel the average of its block.
+#include "document/BlockAverage.h"
 #include "document/Computation.h"
 
 #include <QImage>
@@ -9,12 +10,6 @@
 #include <optional>
 
 class QWidget;
-
-// The picture n times smaller on each axis: each pixel the average of an n x n block, each
-// channel rounded to the nearest (halves up); the render command's supersampling and the
-// explorer's export both average this way. The size must be
-// a multiple of n; n <= 1 gives the image itself.
-QImage AverageImageBlocks(const QImage& image, int n);
 
 // Computes request (an image n times the output's size on each axis, ViewWidth/ViewHeight 0:
 // its window equalised to it, as the render command does) on a worker thread while a progress

@@ -37,6 +37,13 @@ need bin/quorbit
   --quiet || fail "the installed program cannot render an installed example"
 [ -s "$dest/view.png" ] || fail "no image rendered"
 rm -f "$dest/view.png"
+# The explorer, which the command starts (the files and the folder it takes as the program's).
+need libexec/quorbit/quorbit-explorer
+QUORBIT_HOME="$dest/home" QT_QPA_PLATFORM=offscreen QUORBIT_SCREENSHOT="$dest/explorer.png,300" \
+  "$root/bin/quorbit" --new-window "$root/share/quorbit/examples/Quorbit.qbx" >/dev/null 2>&1 ||
+  fail "the installed command does not start the explorer"
+[ -s "$dest/explorer.png" ] || fail "the explorer started by the installed command showed nothing"
+rm -rf "$dest/explorer.png" "$dest/home"
 
 # The menu entry.
 entry="$root/share/applications/quorbit.desktop"
