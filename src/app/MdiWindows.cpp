@@ -99,6 +99,22 @@ void Cascade(QMdiArea* area)
         area->setActiveSubWindow(active);
 }
 
+void LeaveKeysToFrame(QMdiSubWindow* window, const QList<QAction*>& frameCommands)
+{
+    QMenu* menu = window->systemMenu();
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        const auto held = [&](const QKeySequence& key) {
+            return std::any_of(frameCommands.begin(), frameCommands.end(),
+                               [&](const QAction* command) { return command->shortcuts().contains(key); });
+        };
+        if (keys.removeIf(held) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
 } // namespace MdiWindows
 
 TWindowListMenu::TWindowListMenu(QMenu* menu, QObject* parent)

@@ -22,6 +22,9 @@ void PlaceNewWindow(QMdiArea* area, QMdiSubWindow* window);
 void Tile(QMdiArea* area);
 // "Cascade": every window that is not minimised, back at its normal size, the active one on top.
 void Cascade(QMdiArea* area);
+// The window's own menu (its "Fermer" takes the desktop's close keys, Ctrl+W on most) gives up
+// the keys of the frame's commands: a key held by two commands of one window does nothing.
+void LeaveKeysToFrame(QMdiSubWindow* window, const QList<QAction*>& frameCommands);
 } // namespace MdiWindows
 
 // The numbered list of the area's windows at the end of a menu, behind a separator shown while

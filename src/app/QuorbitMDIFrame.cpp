@@ -300,6 +300,8 @@ TKestrova* TQuorbitMDIFrame::CreateDocument()
     });
     QMdiSubWindow* sub = ClientArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    MdiWindows::LeaveKeysToFrame(sub,
+                                 Fichier->actions() + Fentres1->actions() + doc->findChildren<QAction*>());
     connect(sub, &QObject::destroyed, this, [this] {
         MergeMenus();
         UpdateWindowMenu();

@@ -19,6 +19,7 @@
 #include "engine/PreciseWindow.h"
 #include "palette/ColorBars.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -351,8 +352,9 @@ private:
     void ShowMovedPicture(const TPlaneMapping& to);
     void ShowMovedPicture(const TPlaneMapping& from, const TPlaneMapping& to);
     // Computes the view; a computation that runs is stopped at once for it (its rows are not
-    // drawn any more, its view is not recorded) and the new one starts.
-    void StartOrReplace();
+    // drawn any more, its view is not recorded) and the new one starts. viewChanged: the user
+    // changed the view (the document is then modified); false for the same view on a new size.
+    void StartOrReplace(bool viewChanged = true);
     // A pan by whole image pixels computed from the last completed picture: only the new strips;
     // false when it cannot be (the view is then computed whole).
     bool ComputePannedView(int dx, int dy, std::int64_t* computed);
@@ -454,6 +456,8 @@ public:
 
     // An event on the paint box; true when it was an exploring gesture, taken here.
     bool PaintBoxEvent(QEvent* event);
+    // The document's context menu: the second press of a right double-click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The wheel: notches (positive: in) about a point of the paint box.
     void WheelNotches(QPointF boxPos, int notches);
@@ -509,4 +513,8 @@ private:
     bool FPanning = false;
     QPoint FPanStart, FPanNow;
     std::int64_t FLastPanComputed = -1;
+    // The last right press on the paint box: when, where on the box, where on the screen.
+    QElapsedTimer FRightPressClock;
+    QPointF FRightPressAt;
+    QPoint FRightPressGlobal;
 };

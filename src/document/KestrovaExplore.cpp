@@ -20,6 +20,7 @@
 #include "ui/PaintBoxRanged.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,9 +60,10 @@ void TKestrova::ShowMovedPicture(const TPlaneMapping& from, const TPlaneMapping&
     RepaintDocument();
 }
 
-void TKestrova::StartOrReplace()
+void TKestrova::StartOrReplace(bool viewChanged)
 {
-    FModified = true;
+    if (viewChanged)
+        FModified = true;
     if (FInReplace) {
         // Came while the old computation ends: the loop below starts this view next; the
         // picture shows it already.
@@ -234,6 +236,11 @@ bool TExplorer::PaintBoxEvent(QEvent* event)
     }
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::RightButton) {
+            FRightPressClock.start();
+            FRightPressAt = e->position();
+            FRightPressGlobal = e->globalPosition().toPoint();
+        }
         const bool pan = e->button() == Qt::MiddleButton ||
                          (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier));
         if (!pan || FDoc->Dragging())
@@ -275,6 +282,26 @@ bool TExplorer::PaintBoxEvent(QEvent* event)
     default:
         return false;
     }
+}
+
+bool TExplorer::eventFilter(QObject* watched, QEvent* event)
+{
+    // A right press on the open context menu soon after the press that opened it, about where
+    // that one was: the second click of a right double-click, which zooms out.
+    // The window system may give the second press as a double-click.
+    if (watched != FDoc->PopupMenu1 ||
+        (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+        return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() != Qt::RightButton || !FRightPressClock.isValid() ||
+        FRightPressClock.elapsed() > QApplication::doubleClickInterval() ||
+        (e->globalPosition().toPoint() - FRightPressGlobal).manhattanLength() >
+            QApplication::startDragDistance())
+        return false;
+    FRightPressClock.invalidate();
+    FDoc->PopupMenu1->close();
+    ZoomAt(FRightPressAt, 0.5L);
+    return true;
 }
 
 QPointF TExplorer::BoxToImage(QPointF boxPos) const
@@ -324,7 +351,9 @@ void TExplorer::ResizeSettled()
     FDoc->MapView();
     FDoc->FStoreView = false; // the same view, only more or less of it
     FLastPanComputed = -1;
-    FDoc->StartOrReplace();
+    // A window resized (by the user or by tiling the windows) changes no parameter of the
+    // document, as a computation after a resize does not: nothing to save for it.
+    FDoc->StartOrReplace(false);
 }
 
 void TExplorer::RunTick()

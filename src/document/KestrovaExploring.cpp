@@ -12,6 +12,7 @@
 #include "document/DocumentColors.h"
 #include "document/DocumentHost.h"
 #include "document/HistoryView.h"
+#include "document/ImageView.h"
 #include "document/Kestrova.h"
 #include "document/ParamDialog2.h"
 #include "document/ParamFile.h"
@@ -360,7 +361,11 @@ bool TKestrova::Enregistrerlesparamtressous1Click()
         PrepareFileDialog(SaveDialogParam);
         SetHelpContext(SaveDialogParam, hcSaveParamFile); // F1: the page on saving parameters
     }
-    SaveDialogParam->selectFile(Caption());
+    // A document opened from an image offers a parameter file of the image's name, not the
+    // image itself (which the save would replace with text).
+    const QString caption = Caption();
+    SaveDialogParam->selectFile(
+        IsViewImageName(caption) ? QFileInfo(caption).completeBaseName() + QStringLiteral(".qbx") : caption);
     if (RunFileDialog(SaveDialogParam) != mrOk)
         return false;
     const QStringList files = SaveDialogParam->selectedFiles();

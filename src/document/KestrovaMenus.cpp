@@ -117,6 +117,9 @@ void TKestrova::CreateMenus()
     PopupMenu1->addSeparator(); // N6
     LancerArrter1 = AddItem(PopupMenu1, QStringLiteral("Lancer/Arrêter"));
     PauseUnpause1 = AddItem(PopupMenu1, QStringLiteral("Pause/Unpause"));
+    // The menu opens on the first right press (on X11), so the second press of a right
+    // double-click reaches the menu: the explorer takes it there.
+    PopupMenu1->installEventFilter(FExplorer);
 
     // Frame commands.
     connect(Paramtrespardfaut2, &QAction::triggered, this, [this] {

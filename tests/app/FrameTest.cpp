@@ -20,6 +20,7 @@
 #include "toolbars/Docks.h"
 #include "toolbars/XToolBar.h"
 #include "ui/Help.h"
+#include "ui/PaintBoxRanged.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,9 +34,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -539,6 +542,25 @@ TEST_F(FrameTest, ClosingTheLastDocumentDisablesTheDocumentButtons)
     // The application's title keeps its last value.
     EXPECT_EQ(frame->ApplicationTitle(), QStringLiteral("Quorbit - Sans titre1"));
     EXPECT_EQ(MenuBarTitles(frame.get()), (QStringList{"&Fichier", "Fe&nêtres", "&Aide"}));
+}
+
+// The document window's own menu takes the desktop's close keys (Ctrl+W on most): a key held
+// twice in one window would do nothing, so "Fermer" of "Fenêtres" keeps it.
+TEST_F(FrameTest, CtrlWClosesTheActiveDocument)
+{
+    PrefAutoCompute = false;
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QPointer<TKestrova> first = frame->NewChild();
+    QPointer<TKestrova> second = frame->NewChild();
+    Settle();
+    for (QAction* action : second->SubWindow()->systemMenu()->actions())
+        EXPECT_FALSE(action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+            << action->text().toStdString();
+    second->PaintBox->setFocus();
+    QTest::keyClick(second->PaintBox, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return second.isNull(); }));
+    EXPECT_FALSE(first.isNull());
 }
 
 TEST_F(FrameTest, ActiveDocumentMenusReplaceTheFileMenu)

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
@@ -226,6 +227,39 @@ TEST_F(FluidExploring, KeysZoomAboutTheCentreAndPanByATenth)
     EXPECT_NEAR(double(d.Image().Mapping().FXScale / before.FXScale), std::exp2(1.0 / 3), 1e-15);
 }
 
+// The context menu opens on the first right press (as on X11): the second press of a right
+// double-click lands on the menu, and zooms out there; a press elsewhere is the menu's own.
+TEST_F(FluidExploring, RightDoubleClickZoomsOutThoughTheMenuOpenedOnTheFirstPress)
+{
+    TKestrova& d = Computed(MakeDocument());
+    const QPoint at(70, 50);
+    struct {
+        QPoint Second;      // where the second press comes, on the paint box
+        QEvent::Type Press; // X11 gives it as a double-click
+        bool ZoomsOut;
+    } cases[] = {{at, QEvent::MouseButtonDblClick, true},
+                 {at + QPoint(1, 1), QEvent::MouseButtonPress, true},
+                 {at + QPoint(60, 40), QEvent::MouseButtonDblClick, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "second press at " << c.Second.x() << "," << c.Second.y());
+        const TPlaneMapping before = d.Image().Mapping();
+        Mouse(d.PaintBox, QEvent::MouseButtonPress, Qt::RightButton, at);
+        emit d.PaintBox->customContextMenuRequested(at);
+        ASSERT_TRUE(d.PopupMenu1->isVisible());
+        Mouse(d.PopupMenu1, c.Press, Qt::RightButton,
+              d.PopupMenu1->mapFromGlobal(d.PaintBox->mapToGlobal(c.Second)));
+        if (c.ZoomsOut) {
+            EXPECT_FALSE(d.PopupMenu1->isVisible());
+            ASSERT_TRUE(WaitForEnd(d));
+            EXPECT_NEAR(double(d.Image().Mapping().FXScale / before.FXScale), 0.5, 1e-15);
+        } else {
+            EXPECT_FALSE(d.Computing());
+            EXPECT_EQ(d.Image().Mapping().FXScale, before.FXScale);
+        }
+        d.PopupMenu1->close();
+    }
+}
+
 TEST_F(FluidExploring, BandWithoutConfirmationAppliesAtOnce)
 {
     TKestrova& d = Computed(MakeDocument());
@@ -265,9 +299,12 @@ TEST_F(FluidExploring, ResizeComputesTheViewAtTheNewSizeOnceItSettles)
     EXPECT_EQ(QSize(d.Image().Width(), d.Image().Height()), oldSize);
 
     PrefRecomputeOnResize = true;
+    d.SetModified(false); // as opened from a file
     d.resize(d.width() + 40, d.height() + 20);
     ASSERT_TRUE(WaitFor([&] { return d.Image().Width() == d.PaintBox->width() && !d.Computing(); }));
     EXPECT_EQ(d.Image().Height(), d.PaintBox->height());
+    // The same view on another size (a tiling of the windows, say): nothing to save for it.
+    EXPECT_FALSE(d.Modified());
     const TPlaneMapping after = d.Image().Mapping();
     EXPECT_EQ(after.FXScale, before.FXScale); // the scale is kept, more of the plane is shown
     EXPECT_NEAR(double(MappedX(after, (d.Image().Width() - 1) / 2.0L) - cx), 0.0, 1e-15);

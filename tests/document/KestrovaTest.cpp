@@ -730,6 +730,32 @@ TEST_F(KestrovaTest, SaveCommandRenamesAndRecordsTheFile)
     EXPECT_EQ(host.RecentFiles.size(), 1);
 }
 
+// A document opened from an image offers a parameter file of the image's name: saved as
+// proposed, it must not replace the image with text.
+TEST_F(KestrovaTest, SaveCommandProposesAParameterFileForADocumentOpenedFromAnImage)
+{
+    TKestrova& d = MakeDocument();
+    const struct {
+        const char* Caption;
+        const char* Proposed;
+    } cases[] = {{"rouge.png", "rouge.qbx"},
+                 {"Vue.d'ensemble.JPEG", "Vue.d'ensemble.qbx"},
+                 {"vue.jpg", "vue.qbx"},
+                 {"vue.qbx", "vue.qbx"},
+                 {"Sans titre2", "Sans titre2.qbx"}};
+    for (const auto& c : cases) {
+        d.SetCaption(QString::fromUtf8(c.Caption));
+        QString proposed;
+        SetModalHook([&](QDialog* dialog) {
+            if (auto* fd = qobject_cast<QFileDialog*>(dialog); fd && !fd->selectedFiles().isEmpty())
+                proposed = QFileInfo(fd->selectedFiles().first()).fileName();
+            return int(mrCancel);
+        });
+        EXPECT_FALSE(d.Enregistrerlesparamtressous1Click());
+        EXPECT_EQ(proposed, QString::fromUtf8(c.Proposed)) << c.Caption;
+    }
+}
+
 TEST_F(KestrovaTest, UnwritableSaveShowsItsMessageAndKeepsCaption)
 {
     TKestrova& d = MakeDocument();
