@@ -80,8 +80,11 @@ constexpr int Block = 64;
 struct TFractionBlock {
     alignas(64) double X[Block], Y[Block], Cx[Block], Cy[Block], R[Block], Half[Block], Distance[Block];
     int Index[Block];
-    TColorFraction Result[Block];
     int Size = 0;
+    // Where c is still to be read (the 80-bit values of the span, at the points' places), or
+    // null when Cx and Cy are set.
+    const Extended* SourceCx = nullptr;
+    const Extended* SourceCy = nullptr;
 };
 
 // The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
@@ -90,9 +93,27 @@ struct TFractionBlock {
 // operations, so the same values, on eight or four numbers at once instead of two. Picked by
 // hand rather than by the compiler's function clones, whose resolver runs while the program is
 // being loaded, before a sanitizer's run time is set up.)
-inline __attribute__((always_inline)) void FinishBlockBody(TFractionBlock& b, int from, TColorFraction* out)
+template <class TVectorSteps>
+inline __attribute__((always_inline)) void FinishBlockBody(TFractionBlock& b, int from, TColorFraction* out,
+                                                           TVectorSteps vectorSteps)
 {
     const int n = b.Size;
+    if (b.SourceCx) {
+        // c in double (the bits turned into a double with integer operations; when a value
+        // does not take that way, the block goes through the 80-bit unit).
+        bool all = true;
+        for (int j = 0; j < n; ++j) {
+            const bool rx = RoundedToDouble(b.SourceCx[b.Index[j]], &b.Cx[j]);
+            const bool ry = RoundedToDouble(b.SourceCy[b.Index[j]], &b.Cy[j]);
+            all &= rx & ry;
+        }
+        if (!all) {
+            for (int j = 0; j < n; ++j) {
+                b.Cx[j] = double(b.SourceCx[b.Index[j]]);
+                b.Cy[j] = double(b.SourceCy[b.Index[j]]);
+            }
+        }
+    }
     for (int k = from; k < ContinuationIterations; ++k) {
         for (int j = 0; j < n; ++j) {
             const double px = b.X[j], py = b.Y[j];
@@ -107,16 +128,17 @@ inline __attribute__((always_inline)) void FinishBlockBody(TFractionBlock& b, in
         b.Half[j] = QuickLog2(b.R[j]) / 2;
     for (int j = 0; j < n; ++j)
         b.Distance[j] = QuickLog2(b.Half[j]) - ContinuationIterations;
-    // A fraction when r is finite and above 1 and log2 |z| fits the quick logarithm.
-    for (int j = 0; j < n; ++j) {
+    // A fraction when r is finite and above 1 and log2 |z| fits the quick logarithm: the
+    // steps into Distance, in vectors where the processor has them, then one by one.
+    for (int j = vectorSteps(b, n); j < n; ++j) {
         const bool fits = b.R[j] > 1 && b.R[j] <= std::numeric_limits<double>::max() && b.Half[j] >= 1e-300 &&
                           b.Half[j] <= 1e300;
         const double steps = std::floor(b.Distance[j] * ColorFractionSteps + 0.5) + ColorFractionZero;
         const double held = steps > 0 ? (steps < 255 ? steps : 255) : 0;
-        b.Result[j] = fits ? TColorFraction(int(held)) : ColorFractionZero;
+        b.Distance[j] = fits ? held : ColorFractionZero;
     }
     for (int j = 0; j < n; ++j)
-        out[b.Index[j]] = b.Result[j];
+        out[b.Index[j]] = TColorFraction(int(b.Distance[j]));
     b.Size = 0;
 }
 
@@ -124,18 +146,66 @@ using TFinishBlock = void (*)(TFractionBlock&, int, TColorFraction*);
 
 void FinishBlockDefault(TFractionBlock& b, int from, TColorFraction* out)
 {
-    FinishBlockBody(b, from, out);
+    FinishBlockBody(b, from, out, [](TFractionBlock&, int) { return 0; });
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The steps of the block's points from the first on, four or eight at a time, each lane the
+// operations of the loop in FinishBlockBody (the cases picked by masks); returns how many.
+__attribute__((target("avx2"))) int StepsAvx2(TFractionBlock& b, int n)
+{
+    const __m256d steps = _mm256_set1_pd(ColorFractionSteps), half = _mm256_set1_pd(0.5);
+    const __m256d zeroFraction = _mm256_set1_pd(ColorFractionZero), zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(255), one = _mm256_set1_pd(1);
+    const __m256d largest = _mm256_set1_pd(std::numeric_limits<double>::max());
+    const __m256d small = _mm256_set1_pd(1e-300), large = _mm256_set1_pd(1e300);
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d u = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(b.Distance + j), steps), half);
+        const __m256d s =
+            _mm256_add_pd(_mm256_round_pd(u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), zeroFraction);
+        const __m256d low = _mm256_blendv_pd(zero, s, _mm256_cmp_pd(s, zero, _CMP_GT_OQ));
+        const __m256d held = _mm256_blendv_pd(top, low, _mm256_cmp_pd(low, top, _CMP_LT_OQ));
+        const __m256d r = _mm256_load_pd(b.R + j), h = _mm256_load_pd(b.Half + j);
+        const __m256d fits = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GT_OQ), _mm256_cmp_pd(r, largest, _CMP_LE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(h, small, _CMP_GE_OQ), _mm256_cmp_pd(h, large, _CMP_LE_OQ)));
+        _mm256_store_pd(b.Distance + j, _mm256_blendv_pd(zeroFraction, held, fits));
+    }
+    return j;
+}
+
+__attribute__((target("avx512f"))) int StepsAvx512(TFractionBlock& b, int n)
+{
+    const __m512d steps = _mm512_set1_pd(ColorFractionSteps), half = _mm512_set1_pd(0.5);
+    const __m512d zeroFraction = _mm512_set1_pd(ColorFractionZero), zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(255), one = _mm512_set1_pd(1);
+    const __m512d largest = _mm512_set1_pd(std::numeric_limits<double>::max());
+    const __m512d small = _mm512_set1_pd(1e-300), large = _mm512_set1_pd(1e300);
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m512d u = _mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(b.Distance + j), steps), half);
+        const __m512d s = _mm512_add_pd(
+            _mm512_mask_roundscale_pd(u, 0xFF, u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), zeroFraction);
+        const __m512d low = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(s, zero, _CMP_GT_OQ), zero, s);
+        const __m512d held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(low, top, _CMP_LT_OQ), top, low);
+        const __m512d r = _mm512_load_pd(b.R + j), h = _mm512_load_pd(b.Half + j);
+        const __mmask8 fits =
+            _mm512_cmp_pd_mask(r, one, _CMP_GT_OQ) & _mm512_cmp_pd_mask(r, largest, _CMP_LE_OQ) &
+            _mm512_cmp_pd_mask(h, small, _CMP_GE_OQ) & _mm512_cmp_pd_mask(h, large, _CMP_LE_OQ);
+        _mm512_store_pd(b.Distance + j, _mm512_mask_blend_pd(fits, zeroFraction, held));
+    }
+    return j;
+}
+
 __attribute__((target("avx2"))) void FinishBlockAvx2(TFractionBlock& b, int from, TColorFraction* out)
 {
-    FinishBlockBody(b, from, out);
+    FinishBlockBody(b, from, out, StepsAvx2);
 }
 
 __attribute__((target("avx512f"))) void FinishBlockAvx512(TFractionBlock& b, int from, TColorFraction* out)
 {
-    FinishBlockBody(b, from, out);
+    FinishBlockBody(b, from, out, StepsAvx512);
 }
 #endif
 
@@ -165,35 +235,23 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
     // The iterate in floating point is x * 2^-frac: exact in double (at most 31 bits), and its
     // squares exact as integers (below 2^62), so the test |z|^2 >= 4 of the 80-bit form is an
     // integer comparison; |z| < 8 * sqrt(2) and |c| < 8 keep every point on the double path.
+    // Every point is written into the block, which keeps it when it escaped (no branch on
+    // it: inside and escaped points come in runs no processor predicts well).
     const double scale = std::ldexp(1.0, -frac);
     const std::uint64_t four = std::uint64_t{4} << (2 * frac);
     TFractionBlock b;
-    // A span's points share their cy row by row: its conversion (an x87 load and store) is
-    // made again only when the value's bits change.
-    std::uint64_t rowMantissa = 0;
-    std::uint16_t rowExponent = 0;
-    double rowCy = 0;
+    b.SourceCx = cx;
+    b.SourceCy = cy;
     for (int i = 0; i < count; ++i) {
         const std::int64_t px = x[i], py = y[i];
-        if (counts[i] >= maxIter || std::uint64_t(px * px) + std::uint64_t(py * py) < four) {
-            out[i] = ColorFractionZero;
-            continue;
-        }
-        const int j = b.Size++;
+        const bool escaped =
+            (counts[i] < maxIter) & (std::uint64_t(px * px) + std::uint64_t(py * py) >= four);
+        out[i] = ColorFractionZero;
+        const int j = b.Size;
         b.X[j] = double(px) * scale;
         b.Y[j] = double(py) * scale;
-        b.Cx[j] = double(cx[i]);
-        std::uint64_t mantissa;
-        std::uint16_t exponent;
-        std::memcpy(&mantissa, &cy[i], sizeof mantissa);
-        std::memcpy(&exponent, reinterpret_cast<const char*>(&cy[i]) + sizeof mantissa, sizeof exponent);
-        if (mantissa != rowMantissa || exponent != rowExponent) { // (0, 0) is +0, rowCy at first
-            rowMantissa = mantissa;
-            rowExponent = exponent;
-            rowCy = double(cy[i]);
-        }
-        b.Cy[j] = rowCy;
         b.Index[j] = i;
+        b.Size += escaped;
         if (b.Size == Block)
             FinishBlock(b, 0, out);
     }
@@ -266,7 +324,7 @@ void BlendedCountColorsScalar(const TColor* map, const int* counts, const TColor
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight points at a time, each step that of BlendedColor on every lane (the map's entries
-// read by gathers).
+// read by two gathers).
 __attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, const int* counts,
                                                             const TColorFraction* fractions, int count,
                                                             int maxIter, TColor* out)
@@ -292,8 +350,11 @@ __attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, c
         const __m256i f = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
         __m256i at = _mm256_sub_epi32(_mm256_slli_epi32(index, 6), _mm256_sub_epi32(f, zeroFraction));
         at = _mm256_min_epi32(_mm256_max_epi32(at, low), high);
-        const __m256i entry = _mm256_srai_epi32(at, 6);
-        const __m256i t = _mm256_and_si256(at, lastStep);
+        // Index 0 and the count itself read the entry of the index alone (t = 0).
+        const __m256i own =
+            _mm256_or_si256(_mm256_cmpeq_epi32(index, zero), _mm256_cmpeq_epi32(f, zeroFraction));
+        const __m256i entry = _mm256_blendv_epi8(_mm256_srai_epi32(at, 6), index, own);
+        const __m256i t = _mm256_andnot_si256(own, _mm256_and_si256(at, lastStep));
         const __m256i between = _mm256_cmpgt_epi32(t, zero); // t != 0 (t >= 0): all ones
         const __m256i a = _mm256_i32gather_epi32(entries, entry, 4);
         const __m256i b = _mm256_i32gather_epi32(entries, _mm256_sub_epi32(entry, between), 4);
@@ -310,11 +371,7 @@ __attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, c
             6);
         const __m256i mixed =
             _mm256_or_si256(_mm256_and_si256(redBlue, redBlueMask), _mm256_and_si256(green, greenMask));
-        const __m256i blended = _mm256_blendv_epi8(a, mixed, between);
-        const __m256i own =
-            _mm256_or_si256(_mm256_cmpeq_epi32(index, zero), _mm256_cmpeq_epi32(f, zeroFraction));
-        const __m256i result = _mm256_blendv_epi8(blended, _mm256_i32gather_epi32(entries, index, 4), own);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(a, mixed, between));
     }
     BlendedCountColorsScalar(map, counts + i, fractions + i, count - i, maxIter, out + i);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -131,6 +132,54 @@ TEST(ContinuousColor, ColoursOfASpanAreThoseOfEachPoint)
                     << maxIter << " " << count << " " << int(fractions[std::size_t(i)]);
             }
         }
+    }
+}
+
+// The double of an 80-bit value from its bits: the one the 80-bit unit gives (ties to even,
+// a carry into the exponent, signed zeros), or a refusal for what the bits cannot give.
+TEST(ContinuousColor, RoundedToDoubleIsTheUnitsRounding)
+{
+    const Extended ulp = std::ldexp(Extended(1), -52), half = ulp / 2, eighth = ulp / 8;
+    const Extended tiny = std::numeric_limits<double>::denorm_min();
+    struct {
+        Extended value;
+        bool taken;
+    } cases[] = {
+        {0.0L, true},
+        {-0.0L, true},
+        {1.0L, true},
+        {-7.999999999999999999L, true},
+        {1 + half, true},              // a tie: to the even 1
+        {1 + ulp + half, true},        // a tie: to the even 1 + 2 ulp
+        {1 + half + eighth / 8, true}, // just above the tie: up
+        {1 + half - eighth / 8, true}, // just below: down
+        {2 - half / 2, true},          // rounds up to 2: the carry into the exponent
+        {-(2 - half / 2), true},
+        {0.1L, true},
+        {-1.5e-300L, true},
+        {std::numeric_limits<double>::max() * (1 + half / 2), true}, // overflows: infinity
+        {tiny, false},                                               // a double's denormal
+        {1e-4000L, false},
+        {std::numeric_limits<Extended>::infinity(), false},
+        {std::numeric_limits<Extended>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases) {
+        double out = 12345;
+        ASSERT_EQ(RoundedToDouble(c.value, &out), c.taken) << double(c.value);
+        if (!c.taken)
+            continue;
+        const double unit = double(c.value);
+        EXPECT_EQ(std::memcmp(&out, &unit, sizeof out), 0) << out << " " << unit;
+    }
+    // Random bits across the exponents of a view's points.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        const Extended v = std::ldexp(Extended(random()) / 0x1p64L + 0.5L, int(random() % 200) - 190) *
+                           (random() & 1 ? -1 : 1);
+        double out;
+        ASSERT_TRUE(RoundedToDouble(v, &out));
+        const double unit = double(v);
+        ASSERT_EQ(std::memcmp(&out, &unit, sizeof out), 0) << i;
     }
 }
 
