@@ -81,10 +81,6 @@ struct TFractionBlock {
     alignas(64) double X[Block], Y[Block], Cx[Block], Cy[Block], R[Block], Half[Block], Distance[Block];
     int Index[Block];
     int Size = 0;
-    // Where c is still to be read (the 80-bit values of the span, at the points' places), or
-    // null when Cx and Cy are set.
-    const Extended* SourceCx = nullptr;
-    const Extended* SourceCy = nullptr;
 };
 
 // The iterations from..ContinuationIterations - 1 and both logarithms of the block's points,
@@ -98,22 +94,6 @@ inline __attribute__((always_inline)) void FinishBlockBody(TFractionBlock& b, in
                                                            TVectorSteps vectorSteps)
 {
     const int n = b.Size;
-    if (b.SourceCx) {
-        // c in double (the bits turned into a double with integer operations; when a value
-        // does not take that way, the block goes through the 80-bit unit).
-        bool all = true;
-        for (int j = 0; j < n; ++j) {
-            const bool rx = RoundedToDouble(b.SourceCx[b.Index[j]], &b.Cx[j]);
-            const bool ry = RoundedToDouble(b.SourceCy[b.Index[j]], &b.Cy[j]);
-            all &= rx & ry;
-        }
-        if (!all) {
-            for (int j = 0; j < n; ++j) {
-                b.Cx[j] = double(b.SourceCx[b.Index[j]]);
-                b.Cy[j] = double(b.SourceCy[b.Index[j]]);
-            }
-        }
-    }
     for (int k = from; k < ContinuationIterations; ++k) {
         for (int j = 0; j < n; ++j) {
             const double px = b.X[j], py = b.Y[j];
@@ -236,29 +216,174 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
     // squares exact as integers (below 2^62), so the test |z|^2 >= 4 of the 80-bit form is an
     // integer comparison; |z| < 8 * sqrt(2) and |c| < 8 keep every point on the double path.
     // Every point is written into the block, which keeps it when it escaped (no branch on
-    // it: inside and escaped points come in runs no processor predicts well).
+    // it: inside and escaped points come in runs no processor predicts well). cx comes in
+    // double a stretch of the span at a time; the points share their cy row by row, whose
+    // conversion is made again only when the value's bits change.
     const double scale = std::ldexp(1.0, -frac);
     const std::uint64_t four = std::uint64_t{4} << (2 * frac);
     TFractionBlock b;
-    b.SourceCx = cx;
-    b.SourceCy = cy;
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t px = x[i], py = y[i];
-        const bool escaped =
-            (counts[i] < maxIter) & (std::uint64_t(px * px) + std::uint64_t(py * py) >= four);
-        out[i] = ColorFractionZero;
-        const int j = b.Size;
-        b.X[j] = double(px) * scale;
-        b.Y[j] = double(py) * scale;
-        b.Index[j] = i;
-        b.Size += escaped;
-        if (b.Size == Block)
-            FinishBlock(b, 0, out);
+    alignas(64) double stretchCx[Block];
+    std::uint64_t rowMantissa = 0;
+    std::uint16_t rowExponent = 0;
+    double rowCy = 0;
+    int size = 0; // (b.Size, kept out of memory in the loop)
+    for (int start = 0; start < count; start += Block) {
+        const int end = std::min(count, start + Block);
+        RoundToDoubles(cx + start, end - start, stretchCx);
+        std::fill(out + start, out + end, ColorFractionZero);
+        for (int i = start; i < end; ++i) {
+            const std::int64_t px = x[i], py = y[i];
+            const bool escaped =
+                (counts[i] < maxIter) & (std::uint64_t(px * px) + std::uint64_t(py * py) >= four);
+            std::uint64_t mantissa;
+            std::uint16_t exponent;
+            std::memcpy(&mantissa, &cy[i], sizeof mantissa);
+            std::memcpy(&exponent, reinterpret_cast<const char*>(&cy[i]) + sizeof mantissa, sizeof exponent);
+            if (mantissa != rowMantissa || exponent != rowExponent) { // (0, 0) is +0, rowCy at first
+                rowMantissa = mantissa;
+                rowExponent = exponent;
+                rowCy = double(cy[i]);
+            }
+            const int j = size;
+            b.X[j] = double(px) * scale;
+            b.Y[j] = double(py) * scale;
+            b.Cx[j] = stretchCx[i - start];
+            b.Cy[j] = rowCy;
+            b.Index[j] = i;
+            size += escaped;
+            if (size == Block) {
+                b.Size = size;
+                FinishBlock(b, 0, out);
+                size = 0;
+            }
+        }
     }
+    b.Size = size;
     if (b.Size > 0)
         FinishBlock(b, 0, out);
 }
 } // namespace
+
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__)
+// (GCC's AVX-512 intrinsics start from undefined vectors, which its flow analysis reports.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The 80-bit values' bits, eight at a time: the 64-bit mantissa m (its leading 1 explicit) and
+// the sign and 15-bit exponent. The double keeps the exponent, rebiased, and the 52 bits of m
+// after its leading 1; the 11 that go round up when more than half, or half with an odd last
+// bit kept (a carry goes on into the exponent, as it should). Zero stays zero, with its sign.
+// Returns how many values were taken: up to the first group of eight with one it cannot take.
+__attribute__((target("avx512f"))) int RoundToDoublesAvx512(const Extended* v, int count, double* out)
+{
+    const auto* words = reinterpret_cast<const long long*>(v);
+    const __m512i below = _mm512_set1_epi64(0x7FFFFFFFFFFFFFFFll), restMask = _mm512_set1_epi64(0x7FF);
+    const __m512i halfway = _mm512_set1_epi64(0x400), one = _mm512_set1_epi64(1);
+    const __m512i exponentMask = _mm512_set1_epi64(0x7FFF), signMask = _mm512_set1_epi64(0x8000);
+    const __m512i rebias = _mm512_set1_epi64(16383 - 1023), highest = _mm512_set1_epi64(2046);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), odds = _mm512_add_epi64(evens, one);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        // Each value is two 64-bit words: the mantissa, then the sign and exponent.
+        const __m512i first = _mm512_loadu_si512(words + 2 * j),
+                      second = _mm512_loadu_si512(words + 2 * j + 8);
+        const __m512i m = _mm512_permutex2var_epi64(first, evens, second);
+        const __m512i se = _mm512_permutex2var_epi64(first, odds, second);
+        const __m512i biased = _mm512_and_si512(se, exponentMask);
+        const __m512i exponent = _mm512_sub_epi64(biased, rebias);
+        const __m512i fraction = _mm512_and_si512(m, below);
+        const __m512i rest = _mm512_and_si512(fraction, restMask), kept = _mm512_srli_epi64(fraction, 11);
+        const __mmask8 up = _mm512_cmpgt_epi64_mask(rest, halfway) |
+                            (_mm512_cmpeq_epi64_mask(rest, halfway) & _mm512_test_epi64_mask(kept, one));
+        const __mmask8 normal = _mm512_cmplt_epi64_mask(m, zero) & _mm512_cmpgt_epi64_mask(exponent, zero) &
+                                _mm512_cmple_epi64_mask(exponent, highest);
+        const __mmask8 isZero = _mm512_cmpeq_epi64_mask(m, zero) & _mm512_cmpeq_epi64_mask(biased, zero);
+        if (__mmask8(normal | isZero) != 0xFF)
+            break;
+        const __m512i truncated = _mm512_add_epi64(_mm512_slli_epi64(exponent, 52), kept);
+        const __m512i magnitude = _mm512_mask_add_epi64(truncated, up, truncated, one);
+        const __m512i bits = _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(se, signMask), 48),
+                                             _mm512_maskz_mov_epi64(normal, magnitude));
+        _mm512_storeu_si512(out + j, bits);
+    }
+    return j;
+}
+#pragma GCC diagnostic pop
+
+// The same, four at a time.
+__attribute__((target("avx2"))) int RoundToDoublesAvx2(const Extended* v, int count, double* out)
+{
+    const auto* words = reinterpret_cast<const long long*>(v);
+    const __m256i below = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll), restMask = _mm256_set1_epi64x(0x7FF);
+    const __m256i halfway = _mm256_set1_epi64x(0x400), one = _mm256_set1_epi64x(1);
+    const __m256i exponentMask = _mm256_set1_epi64x(0x7FFF), signMask = _mm256_set1_epi64x(0x8000);
+    const __m256i rebias = _mm256_set1_epi64x(16383 - 1023), aboveHighest = _mm256_set1_epi64x(2047);
+    const __m256i zero = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        // (m0 se0 m1 se1) and (m2 se2 m3 se3), unpacked to (m0 m2 m1 m3), put in order.
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 2 * j));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 2 * j + 4));
+        const __m256i m = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(first, second), 0xD8);
+        const __m256i se = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(first, second), 0xD8);
+        const __m256i biased = _mm256_and_si256(se, exponentMask);
+        const __m256i exponent = _mm256_sub_epi64(biased, rebias);
+        const __m256i fraction = _mm256_and_si256(m, below);
+        const __m256i rest = _mm256_and_si256(fraction, restMask), kept = _mm256_srli_epi64(fraction, 11);
+        const __m256i up =
+            _mm256_or_si256(_mm256_cmpgt_epi64(rest, halfway),
+                            _mm256_and_si256(_mm256_cmpeq_epi64(rest, halfway),
+                                             _mm256_cmpeq_epi64(_mm256_and_si256(kept, one), one)));
+        const __m256i normal = _mm256_and_si256(
+            _mm256_cmpgt_epi64(zero, m),
+            _mm256_and_si256(_mm256_cmpgt_epi64(exponent, zero), _mm256_cmpgt_epi64(aboveHighest, exponent)));
+        const __m256i isZero =
+            _mm256_and_si256(_mm256_cmpeq_epi64(m, zero), _mm256_cmpeq_epi64(biased, zero));
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(normal, isZero))) != 0xF)
+            break;
+        // (up is all ones, -1, where the value rounds up.)
+        const __m256i magnitude =
+            _mm256_sub_epi64(_mm256_add_epi64(_mm256_slli_epi64(exponent, 52), kept), up);
+        const __m256i bits = _mm256_or_si256(_mm256_slli_epi64(_mm256_and_si256(se, signMask), 48),
+                                             _mm256_and_si256(normal, magnitude));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), bits);
+    }
+    return j;
+}
+#endif
+
+using TRoundToDoubles = int (*)(const Extended*, int, double*);
+
+int RoundToDoublesNone(const Extended*, int, double*)
+{
+    return 0;
+}
+
+TRoundToDoubles ChooseRoundToDoubles(int lanes)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if ((lanes < 0 || lanes == 8) && __builtin_cpu_supports("avx512f"))
+        return RoundToDoublesAvx512;
+    if ((lanes < 0 || lanes == 4) && __builtin_cpu_supports("avx2"))
+        return RoundToDoublesAvx2;
+#endif
+    (void)lanes;
+    return RoundToDoublesNone;
+}
+} // namespace
+
+void RoundToDoubles(const Extended* v, int count, double* out, int lanes)
+{
+    static const TRoundToDoubles widest = ChooseRoundToDoubles(-1);
+    const TRoundToDoubles chosen = lanes < 0 ? widest : ChooseRoundToDoubles(lanes);
+    for (int j = chosen(v, count, out); j < count; ++j)
+        out[j] = double(v[j]);
+}
 
 void EscapeFractions(int count, const Extended* x, const Extended* y, const Extended* cx, const Extended* cy,
                      const std::uint8_t* past, bool roundC, TColorFraction* out)

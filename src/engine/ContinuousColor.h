@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 // n - nu as 128 + 64 (n - nu), held to 0..255 (n - nu in [-2, 2)); 128 is the count itself.
 using TColorFraction = std::uint8_t;
@@ -54,31 +52,13 @@ void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* 
                           const Extended* cx, const Extended* cy, const int* counts, int maxIter,
                           TColorFraction* out);
 
-// v rounded to the nearest double (ties to even), as the 80-bit unit rounds it, from v's bits
-// with integer operations alone: true and *out set for a zero and for every normal v whose
-// double is normal or infinite; false for the others (denormal, not a number, infinite, or
-// too small for a normal double), which the caller converts itself.
-inline bool RoundedToDouble(const Extended& v, double* out)
-{
-    static_assert(std::numeric_limits<Extended>::digits == 64);
-    std::uint64_t mantissa;
-    std::uint16_t signExponent;
-    std::memcpy(&mantissa, &v, sizeof mantissa);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&v) + sizeof mantissa, sizeof signExponent);
-    const int exponent = int(signExponent & 0x7FFF) - 16383 + 1023; // the double's biased exponent
-    const std::uint64_t below = mantissa & 0x7FFFFFFFFFFFFFFFull;   // without the explicit 1
-    // The 11 bits that go: more than half, or half with an odd last bit kept, round up; a
-    // carry goes on into the exponent, as it should.
-    const std::uint64_t rest = below & 0x7FF, kept = below >> 11;
-    const std::uint64_t up = std::uint64_t((rest > 0x400) | ((rest == 0x400) & (kept & 1)));
-    const std::uint64_t sign = std::uint64_t(signExponent & 0x8000) << 48;
-    const bool normal = (mantissa >> 63) != 0 && exponent >= 1 && exponent <= 2046;
-    const bool zero = mantissa == 0 && (signExponent & 0x7FFF) == 0;
-    const std::uint64_t bits =
-        sign | (normal ? (std::uint64_t(std::uint32_t(exponent)) << 52) + kept + up : std::uint64_t{0});
-    std::memcpy(out, &bits, sizeof bits);
-    return normal | zero;
-}
+// out[j] = double(v[j]) for j < count, each value rounded to the nearest double as the 80-bit
+// unit rounds it (ties to even). Where the processor has vectors, from the values' bits with
+// integer operations, eight or four at a time; the rest, from the first group with a value that
+// way does not take (denormal, not a number, infinite, or too small for a normal double),
+// through the unit. lanes: 8 or 4 to ask for that width (when the processor has it), 0 for the
+// unit alone, -1 for the widest there is.
+void RoundToDoubles(const Extended* v, int count, double* out, int lanes = -1);
 
 // The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
 // its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to
