@@ -8,6 +8,11 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+// (GCC's AVX-512 intrinsics start from undefined vectors, which its flow analysis reports.)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 namespace {
@@ -207,6 +212,90 @@ void FinishBlock(TFractionBlock& b, int from, TColorFraction* out)
     chosen(b, from, out);
 }
 
+// Where a fixed-point span's points are gathered into blocks: the point's iterate, its c in
+// double (a stretch of the span's at a time) and its place.
+struct TFixedStretch {
+    int Start, End;        // the points of the span
+    const double *Cx, *Cy; // their c, from Start on
+    double Scale;          // 2^-frac
+    std::uint64_t Four;    // |z|^2 = 4 in fixed point squared
+    int MaxIter;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Eight fixed-point numbers as 32-bit integers.
+__attribute__((target("avx512f"))) inline __m256i EightFixed(const std::int32_t* v)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+__attribute__((target("avx512f"))) inline __m256i EightFixed(const std::int16_t* v)
+{
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)));
+}
+
+// The gathering of FixedFractions eight points at a time, each lane the operations of its
+// loop, the escaped points packed into the block (which is finished before it could
+// overflow, and when it is full at the end); returns the first point not gathered.
+template <class Fixed>
+__attribute__((target("avx512f"))) int GatherEscapedAvx512(const Fixed* x, const Fixed* y, const int* counts,
+                                                           const TFixedStretch& s, TFractionBlock& b,
+                                                           int& size, TColorFraction* out)
+{
+    const __m512d scale = _mm512_set1_pd(s.Scale);
+    const __m512i four = _mm512_set1_epi64(static_cast<long long>(s.Four)),
+                  limit = _mm512_set1_epi64(s.MaxIter);
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    int i = s.Start;
+    for (; i + 8 <= s.End; i += 8) {
+        if (size > Block - 8) {
+            b.Size = size;
+            FinishBlock(b, 0, out);
+            size = 0;
+        }
+        const __m256i x8 = EightFixed(x + i), y8 = EightFixed(y + i);
+        const __m512i x64 = _mm512_cvtepi32_epi64(x8), y64 = _mm512_cvtepi32_epi64(y8);
+        const __m512i square = _mm512_add_epi64(_mm512_mul_epi32(x64, x64), _mm512_mul_epi32(y64, y64));
+        const __m512i count =
+            _mm512_cvtepi32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + i)));
+        const __mmask8 escaped =
+            _mm512_cmpge_epu64_mask(square, four) & _mm512_cmplt_epi64_mask(count, limit);
+        const int k = i - s.Start;
+        _mm512_storeu_pd(b.X + size,
+                         _mm512_maskz_compress_pd(escaped, _mm512_mul_pd(_mm512_cvtepi32_pd(x8), scale)));
+        _mm512_storeu_pd(b.Y + size,
+                         _mm512_maskz_compress_pd(escaped, _mm512_mul_pd(_mm512_cvtepi32_pd(y8), scale)));
+        _mm512_storeu_pd(b.Cx + size, _mm512_maskz_compress_pd(escaped, _mm512_loadu_pd(s.Cx + k)));
+        _mm512_storeu_pd(b.Cy + size, _mm512_maskz_compress_pd(escaped, _mm512_loadu_pd(s.Cy + k)));
+        const __m512i places =
+            _mm512_maskz_compress_epi32(__mmask16(escaped), _mm512_add_epi32(_mm512_set1_epi32(i), lanes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.Index + size), _mm512_castsi512_si256(places));
+        size += __builtin_popcount(escaped);
+    }
+    if (size == Block) { // (the caller goes on one by one)
+        b.Size = size;
+        FinishBlock(b, 0, out);
+        size = 0;
+    }
+    return i;
+}
+#endif
+
+template <class Fixed>
+using TGatherEscaped = int (*)(const Fixed*, const Fixed*, const int*, const TFixedStretch&, TFractionBlock&,
+                               int&, TColorFraction*);
+
+template <class Fixed> TGatherEscaped<Fixed> ChooseGatherEscaped()
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return GatherEscapedAvx512<Fixed>;
+#endif
+    return [](const Fixed*, const Fixed*, const int*, const TFixedStretch& s, TFractionBlock&, int&,
+              TColorFraction*) { return s.Start; };
+}
+
 // FixedEscapeFractions for either width of fixed-point numbers.
 template <class Fixed>
 void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const Extended* cx,
@@ -216,39 +305,29 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
     // squares exact as integers (below 2^62), so the test |z|^2 >= 4 of the 80-bit form is an
     // integer comparison; |z| < 8 * sqrt(2) and |c| < 8 keep every point on the double path.
     // Every point is written into the block, which keeps it when it escaped (no branch on
-    // it: inside and escaped points come in runs no processor predicts well). cx comes in
-    // double a stretch of the span at a time; the points share their cy row by row, whose
-    // conversion is made again only when the value's bits change.
-    const double scale = std::ldexp(1.0, -frac);
-    const std::uint64_t four = std::uint64_t{4} << (2 * frac);
+    // it: inside and escaped points come in runs no processor predicts well); c comes in
+    // double a stretch of the span at a time.
+    static const TGatherEscaped<Fixed> gatherEscaped = ChooseGatherEscaped<Fixed>();
     TFractionBlock b;
-    alignas(64) double stretchCx[Block];
-    std::uint64_t rowMantissa = 0;
-    std::uint16_t rowExponent = 0;
-    double rowCy = 0;
-    int size = 0; // (b.Size, kept out of memory in the loop)
+    alignas(64) double stretchCx[Block], stretchCy[Block];
+    TFixedStretch s{0,      0, stretchCx, stretchCy, std::ldexp(1.0, -frac), std::uint64_t{4} << (2 * frac),
+                    maxIter};
+    int size = 0; // (b.Size, kept out of memory in the loops)
     for (int start = 0; start < count; start += Block) {
-        const int end = std::min(count, start + Block);
-        RoundToDoubles(cx + start, end - start, stretchCx);
-        std::fill(out + start, out + end, ColorFractionZero);
-        for (int i = start; i < end; ++i) {
+        s.Start = start;
+        s.End = std::min(count, start + Block);
+        RoundToDoubles(cx + start, s.End - start, stretchCx);
+        RoundToDoubles(cy + start, s.End - start, stretchCy);
+        std::fill(out + start, out + s.End, ColorFractionZero);
+        for (int i = gatherEscaped(x, y, counts, s, b, size, out); i < s.End; ++i) {
             const std::int64_t px = x[i], py = y[i];
             const bool escaped =
-                (counts[i] < maxIter) & (std::uint64_t(px * px) + std::uint64_t(py * py) >= four);
-            std::uint64_t mantissa;
-            std::uint16_t exponent;
-            std::memcpy(&mantissa, &cy[i], sizeof mantissa);
-            std::memcpy(&exponent, reinterpret_cast<const char*>(&cy[i]) + sizeof mantissa, sizeof exponent);
-            if (mantissa != rowMantissa || exponent != rowExponent) { // (0, 0) is +0, rowCy at first
-                rowMantissa = mantissa;
-                rowExponent = exponent;
-                rowCy = double(cy[i]);
-            }
+                (counts[i] < maxIter) & (std::uint64_t(px * px) + std::uint64_t(py * py) >= s.Four);
             const int j = size;
-            b.X[j] = double(px) * scale;
-            b.Y[j] = double(py) * scale;
+            b.X[j] = double(px) * s.Scale;
+            b.Y[j] = double(py) * s.Scale;
             b.Cx[j] = stretchCx[i - start];
-            b.Cy[j] = rowCy;
+            b.Cy[j] = stretchCy[i - start];
             b.Index[j] = i;
             size += escaped;
             if (size == Block) {
@@ -266,12 +345,6 @@ void FixedFractions(int count, const Fixed* x, const Fixed* y, int frac, const E
 
 namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
-// (GCC's AVX-512 intrinsics start from undefined vectors, which its flow analysis reports.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 // The 80-bit values' bits, eight at a time: the 64-bit mantissa m (its leading 1 explicit) and
 // the sign and 15-bit exponent. The double keeps the exponent, rebiased, and the 52 bits of m
 // after its leading 1; the 11 that go round up when more than half, or half with an odd last
@@ -312,7 +385,6 @@ __attribute__((target("avx512f"))) int RoundToDoublesAvx512(const Extended* v, i
     }
     return j;
 }
-#pragma GCC diagnostic pop
 
 // The same, four at a time.
 __attribute__((target("avx2"))) int RoundToDoublesAvx2(const Extended* v, int count, double* out)
