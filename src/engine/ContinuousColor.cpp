@@ -573,25 +573,76 @@ __attribute__((target("avx2"))) void BlendedCountColorsAvx2(const TColor* map, c
     BlendedCountColorsScalar(map, counts + i, fractions + i, count - i, maxIter, out + i);
 }
 
-bool HasAvx2()
+// Sixteen points at a time, the same steps on AVX-512; the next entry read only for the lanes
+// between two entries. The rest of the span goes to the form above.
+__attribute__((target("avx512f"))) void BlendedCountColorsAvx512(const TColor* map, const int* counts,
+                                                                 const TColorFraction* fractions, int count,
+                                                                 int maxIter, TColor* out)
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return bool(__builtin_cpu_supports("avx2"));
-    }();
-    return has;
+    const int* const entries = reinterpret_cast<const int*>(map);
+    const __m512i limit = _mm512_set1_epi32(maxIter);
+    const __m512i low = _mm512_set1_epi32(ColorFractionSteps);
+    const __m512i high = _mm512_set1_epi32(std::max(maxIter - 1, 1) * ColorFractionSteps);
+    const __m512i zeroFraction = _mm512_set1_epi32(ColorFractionZero);
+    const __m512i steps = _mm512_set1_epi32(ColorFractionSteps);
+    const __m512i lastStep = _mm512_set1_epi32(ColorFractionSteps - 1);
+    const __m512i redBlueMask = _mm512_set1_epi32(0xFF00FF), greenMask = _mm512_set1_epi32(0xFF00);
+    const __m512i redBlueHalf = _mm512_set1_epi32(0x200020), greenHalf = _mm512_set1_epi32(0x2000);
+    const __m512i indexMask = _mm512_set1_epi32(0xFFFF), one = _mm512_set1_epi32(1);
+    const __m512i zero = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i c = _mm512_loadu_si512(counts + i);
+        const __m512i index =
+            _mm512_and_si512(_mm512_maskz_mov_epi32(_mm512_cmpneq_epi32_mask(c, limit), c), indexMask);
+        const __m512i f =
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i)));
+        __m512i at = _mm512_sub_epi32(_mm512_slli_epi32(index, 6), _mm512_sub_epi32(f, zeroFraction));
+        at = _mm512_min_epi32(_mm512_max_epi32(at, low), high);
+        // Index 0 and the count itself read the entry of the index alone (t = 0).
+        const __mmask16 own = _mm512_cmpeq_epi32_mask(index, zero) | _mm512_cmpeq_epi32_mask(f, zeroFraction);
+        const __m512i entry = _mm512_mask_blend_epi32(own, _mm512_srai_epi32(at, 6), index);
+        const __m512i t = _mm512_maskz_and_epi32(__mmask16(~own), at, lastStep);
+        const __mmask16 between = _mm512_cmpgt_epi32_mask(t, zero);
+        const __m512i a = _mm512_i32gather_epi32(entry, entries, 4);
+        const __m512i b = _mm512_mask_i32gather_epi32(a, between, _mm512_add_epi32(entry, one), entries, 4);
+        const __m512i wa = _mm512_sub_epi32(steps, t);
+        const __m512i redBlue = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, redBlueMask), wa),
+                                              _mm512_mullo_epi32(_mm512_and_si512(b, redBlueMask), t)),
+                             redBlueHalf),
+            6);
+        const __m512i green = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(a, greenMask), wa),
+                                              _mm512_mullo_epi32(_mm512_and_si512(b, greenMask), t)),
+                             greenHalf),
+            6);
+        const __m512i mixed =
+            _mm512_or_si512(_mm512_and_si512(redBlue, redBlueMask), _mm512_and_si512(green, greenMask));
+        _mm512_storeu_si512(out + i, _mm512_mask_blend_epi32(between, a, mixed));
+    }
+    BlendedCountColorsAvx2(map, counts + i, fractions + i, count - i, maxIter, out + i);
 }
 #endif
+
+using TBlendedCountColors = void (*)(const TColor*, const int*, const TColorFraction*, int, int, TColor*);
+
+TBlendedCountColors ChooseBlendedCountColors()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return BlendedCountColorsAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return BlendedCountColorsAvx2;
+#endif
+    return BlendedCountColorsScalar;
+}
 } // namespace
 
 void BlendedCountColors(const TColor* map, const int* counts, const TColorFraction* fractions, int count,
                         int maxIter, TColor* out)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2()) {
-        BlendedCountColorsAvx2(map, counts, fractions, count, maxIter, out);
-        return;
-    }
-#endif
-    BlendedCountColorsScalar(map, counts, fractions, count, maxIter, out);
+    static const TBlendedCountColors chosen = ChooseBlendedCountColors();
+    chosen(map, counts, fractions, count, maxIter, out);
 }
