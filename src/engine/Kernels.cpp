@@ -495,15 +495,15 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
         else if (m > 0)
             done = VectorSpanKept<Fixed, Frac, VectorKeep>(px, py, m, cx, cy, inside, !outside, maxIter, out,
                                                            fractions, brk);
-        // What this span was like, for the next.
-        LastMix = {};
+        // What this span was like, for the next (summed without branches, on vectors).
+        std::int64_t iterations = 0, escaped = 0, escapedIterations = 0;
         for (int k = 0; k < done; ++k) {
-            LastMix.Iterations += out[k];
-            if (out[k] < maxIter) {
-                ++LastMix.Escaped;
-                LastMix.EscapedIterations += out[k];
-            }
+            const int e = out[k] < maxIter;
+            iterations += out[k];
+            escaped += e;
+            escapedIterations += out[k] & -e;
         }
+        LastMix = {iterations, escaped, escapedIterations};
     } else {
         done = m > 0 ? Vector(px, py, m, maxIter, out, brk) : 0;
     }

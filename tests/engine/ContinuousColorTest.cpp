@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -132,6 +133,58 @@ TEST(ContinuousColor, ColoursOfASpanAreThoseOfEachPoint)
             }
         }
     }
+}
+
+// The doubles of 80-bit values read from their bits: those the 80-bit unit gives (ties to
+// even, a carry into the exponent, signed zeros, overflow), the values the bits cannot give
+// among others (they go through the unit), for every width, start and length.
+TEST(ContinuousColor, RoundToDoublesIsTheUnitsRounding)
+{
+    const Extended ulp = std::ldexp(Extended(1), -52), half = ulp / 2, bit = ulp / 1024;
+    const Extended cases[] = {
+        0.0L,
+        -0.0L,
+        1.0L,
+        -7.999999999999999999L,
+        1 + half,           // a tie: to the even 1
+        1 + ulp + half,     // a tie: to the even 1 + 2 ulp
+        1 + half + bit / 2, // just above the tie: up
+        1 + half - bit / 2, // just below: down
+        -(1 + ulp + half),  // negative
+        2 - bit,            // rounds up to 2: the carry into the exponent
+        0.1L,
+        -1.5e-300L,
+        std::numeric_limits<double>::max() * (1 + half / 2), // overflows: infinity
+    };
+    const Extended refused[] = {
+        std::numeric_limits<double>::denorm_min(), // a double's denormal
+        1e-4000L,
+        std::numeric_limits<Extended>::denorm_min(),
+        std::numeric_limits<Extended>::infinity(),
+        -std::numeric_limits<Extended>::quiet_NaN(),
+    };
+    std::mt19937_64 random(11);
+    std::vector<Extended> values(std::begin(cases), std::end(cases));
+    // Random bits across the exponents of a view's points, then the values the bits do not
+    // give (in order, the others are all read from their bits).
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::ldexp(Extended(random()) / 0x1p64L + 0.5L, int(random() % 200) - 190) *
+                         (random() & 1 ? -1 : 1));
+    values.insert(values.end(), std::begin(refused), std::end(refused));
+    std::vector<Extended> shuffled = values;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const std::vector<Extended>* order : {&values, &shuffled})
+        for (int lanes : {8, 4, 0})
+            for (int from : {0, 1, 5})
+                for (int count : {int(order->size()) - from, 1, 7, 8, 9, 13, 17}) {
+                    std::vector<double> out(std::size_t(count), 12345);
+                    RoundToDoubles(order->data() + from, count, out.data(), lanes);
+                    for (int j = 0; j < count; ++j) {
+                        const double unit = double((*order)[std::size_t(from + j)]);
+                        ASSERT_EQ(std::memcmp(&out[std::size_t(j)], &unit, sizeof unit), 0)
+                            << lanes << " " << from + j << " " << out[std::size_t(j)] << " " << unit;
+                    }
+                }
 }
 
 TEST(ContinuousColor, IndexPlaneKeepsFractionsForRecolouring)
