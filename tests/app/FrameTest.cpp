@@ -66,13 +66,17 @@ QString WriteView(const QString& path, int maxIter, const TPlaneWindow& window)
 // Mostly inside the set: every pixel runs to the limit, so the computation takes a while.
 constexpr TPlaneWindow SlowWindow{-0.35L, 0.2L, 0.15L, -0.2L};
 
-// Documents opened next compute in the 80-bit arithmetic: the vector fixed-point kernels that
-// the automatic choice takes would end such a view of the test's small size within a few
-// milliseconds, before a second document has begun.
+// Documents opened next compute in the 80-bit arithmetic and at 640 × 480: the vector
+// fixed-point kernels that the automatic choice takes would end such a view of the test's small
+// size within a few milliseconds, and the 80-bit kernel at 160 × 120 within about 150 ms, often
+// before a second document had begun (some ten seconds of work on 15 cores now; the tests stop
+// them long before).
 void ComputeSlowly(TQuorbitMDIFrame& frame)
 {
     PrefAutoArithmetic = false;
     frame.FDefaultArithmetic = arFloat80;
+    PrefWindowWidth = 640;
+    PrefWindowHeight = 480;
 }
 
 QStringList MenuBarTitles(QMainWindow* w)
