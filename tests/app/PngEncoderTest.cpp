@@ -5,8 +5,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -128,4 +132,73 @@ TEST(PngEncoder, ANullImageOrARefusingDeviceFails)
     QBuffer readOnly(&bytes);
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(WritePngImage(TestImage(700, 400, QImage::Format_RGB32), readOnly, 1, 4));
+}
+
+// An encoding begun before the picture is complete, its rows handed over from the top at
+// uneven paces while the rows below still hold other pixels (changed before each hand-over):
+// the same bytes as the complete picture's, the texts set at the end included. A picture
+// moved elsewhere before the write is encoded all over again, to the same bytes.
+TEST(PngEncoder, RowsEncodedAsTheyAreDoneGiveTheSameFile)
+{
+    const QImage final = TestImage(700, 400, QImage::Format_RGB32);
+    const QString view = QStringLiteral("[Quorbit]\nCentre=-0.75\n");
+    struct TCase {
+        const char* Name;
+        std::vector<int> Steps; // rows handed over at each step, in turn, until all are
+        bool Moved = false;
+    };
+    const TCase cases[] = {
+        {"nothing before the write", {}},
+        {"row by row", {1}},
+        {"uneven steps across the bands", {7, 61, 1, 130, 3}},
+        {"all of them, then the write", {400}},
+        {"the picture copied before the write", {50}, true},
+    };
+    for (const TCase& c : cases) {
+        for (int level : {0, 1, 9}) {
+            for (int threads : {1, 5}) {
+                SCOPED_TRACE(std::string(c.Name) + ", level " + std::to_string(level) + ", threads " +
+                             std::to_string(threads));
+                QImage expected = final;
+                expected.setText(QStringLiteral("Quorbit"), view);
+                QByteArray wanted;
+                QBuffer wantedBuffer(&wanted);
+                wantedBuffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(WritePngImage(expected, wantedBuffer, level, threads));
+
+                QImage picture(final.size(), QImage::Format_RGB32);
+                picture.fill(0xFF204060u);
+                picture.setDotsPerMeterX(final.dotsPerMeterX());
+                picture.setDotsPerMeterY(final.dotsPerMeterY());
+                TPngEncoding encoding(picture, level, threads);
+                int done = 0;
+                for (std::size_t step = 0; !c.Steps.empty() && done < picture.height(); ++step) {
+                    const int next = std::min(picture.height(), done + c.Steps[step % c.Steps.size()]);
+                    for (int y = done; y < next; ++y)
+                        std::memcpy(picture.scanLine(y), final.constScanLine(y),
+                                    std::size_t(final.bytesPerLine()));
+                    // What is below is not done yet: other pixels there each time.
+                    for (int y = next; y < picture.height(); ++y)
+                        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width(),
+                                    QRgb(0xFF000000u | unsigned(step * 2654435761u)));
+                    encoding.RowsDone(next);
+                    // Time for the threads to take the bands now begun (but row by row): one
+                    // that read a row not yet handed over would read the other pixels.
+                    if (threads > 1 && c.Steps != std::vector<int>{1})
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    done = next;
+                }
+                for (int y = done; y < picture.height(); ++y)
+                    std::memcpy(picture.scanLine(y), final.constScanLine(y),
+                                std::size_t(final.bytesPerLine()));
+                picture.setText(QStringLiteral("Quorbit"), view);
+                const QImage moved = c.Moved ? picture.copy() : QImage();
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(encoding.Write(c.Moved ? moved : picture, buffer));
+                EXPECT_TRUE(bytes == wanted) << "other bytes than the complete picture's";
+            }
+        }
+    }
 }
