@@ -42,6 +42,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 namespace {
 
@@ -441,17 +443,42 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     // The picture is taken from the document, not shared with it, so that setting its text
     // copies nothing; what the document holds besides (but the indices of the report) is freed
     // before the write.
-    // The report's histogram is made from the indices before they go.
+    // The report's histogram is made from the indices before they go, on a thread of its own
+    // while the image is written.
     std::optional<TEscapeHistogram> histogram;
-    if (options.Report)
-        histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+    bool histogramMade = false;
+    std::jthread histogramMaking;
+    if (options.Report) {
+        try {
+            histogramMaking = std::jthread([&] {
+                try {
+                    histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+                    histogramMade = true;
+                } catch (const std::bad_alloc&) {
+                    // (made again on this thread, which reports the shortage as ever)
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    // After the write, the report's histogram.
+    auto awaitHistogram = [&] {
+        if (histogramMaking.joinable())
+            histogramMaking.join();
+        if (options.Report && !histogramMade)
+            histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+    };
     QImage image = n > 1 ? AverageImageBlocks(document.Image(), n) : std::move(document.Image());
     // The bands begun read the picture: they end before it goes. Rows drawn again after they were
     // handed over: all of it is encoded anew.
     const std::unique_ptr<TPngEncoding> encoding =
         document.RowsInOrder() ? std::move(encodingAhead) : std::unique_ptr<TPngEncoding>();
     encodingAhead.reset();
-    document.ReleaseBuffers();
+    // The indices stay for the report's histogram.
+    if (options.Report)
+        document.Image() = QImage();
+    else
+        document.ReleaseBuffers();
     if (image.isNull()) {
         Complain(err, QStringLiteral("mémoire insuffisante pour réduire l'image %1").arg(options.OutputFile));
         return RenderFailed;
@@ -487,6 +514,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     }
     image = QImage();
     if (options.Report) {
+        awaitHistogram();
+        document.ReleaseBuffers();
         const QString caption = QFileInfo(options.ParamFile).fileName();
         if (options.JsonReport) {
             const QByteArray json =
