@@ -134,20 +134,56 @@ template <int Type, typename F> inline void ForEachResidual(const TRow& r, F&& f
         f(i, Residual<Type>(r.Cur[i], r.Cur[i - r.Bpp], r.Prev[i], r.Prev[i - r.Bpp]));
 }
 
-// The sum of the filtered bytes taken as signed values, without their signs.
-template <int Type> std::uint32_t CostOf(const TRow& r)
-{
-    std::uint32_t sum = 0;
-    ForEachResidual<Type>(r, [&sum](std::size_t, unsigned char d) {
-        sum += std::uint32_t(std::abs(int(static_cast<signed char>(d))));
-    });
-    return sum;
-}
-
 template <int Type> void ApplyFilter(const TRow& r, unsigned char* out)
 {
     out[0] = static_cast<unsigned char>(Type);
     ForEachResidual<Type>(r, [out](std::size_t i, unsigned char d) { out[i + 1] = d; });
+}
+
+// The five filters' costs (the sum of the filtered bytes taken as signed values, without
+// their signs) in one pass over the row, in 16-bit arithmetic (the compiler makes one vector
+// loop of it): a byte d taken as signed costs min(d, 256 - d); the sums are kept in 16 bits
+// over stretches of 256 bytes (at most 128 each), then added up.
+void CostsOf(const TRow& r, std::uint32_t* costs)
+{
+    std::uint32_t total[5] = {0, 0, 0, 0, 0};
+    auto cost = [](int residual) {
+        const std::uint16_t d = std::uint16_t(residual & 0xFF);
+        return std::uint16_t(std::min<std::uint16_t>(d, std::uint16_t(256 - d)));
+    };
+    const std::size_t bpp = r.Bpp, head = std::min(bpp, r.N);
+    for (std::size_t i = 0; i < head; ++i) {
+        const int x = r.Cur[i], b = r.Prev[i];
+        total[0] += cost(x);
+        total[1] += cost(x);
+        total[2] += cost(x - b);
+        total[3] += cost(x - (b >> 1));
+        total[4] += cost(x - b); // Paeth with nothing to the left predicts the byte above
+    }
+    const unsigned char* cur = r.Cur;
+    const unsigned char* prev = r.Prev;
+    constexpr std::size_t Stretch = 256;
+    for (std::size_t from = head; from < r.N; from += Stretch) {
+        const std::size_t to = std::min(r.N, from + Stretch);
+        std::uint16_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::int16_t x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+            s0 = std::uint16_t(s0 + cost(x));
+            s1 = std::uint16_t(s1 + cost(x - a));
+            s2 = std::uint16_t(s2 + cost(x - b));
+            s3 = std::uint16_t(s3 + cost(x - ((a + b) >> 1)));
+            const std::int16_t pa = std::int16_t(std::abs(b - c)), pb = std::int16_t(std::abs(a - c)),
+                               pc = std::int16_t(std::abs(a + b - 2 * c));
+            const std::int16_t predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
+            s4 = std::uint16_t(s4 + cost(x - predicted));
+        }
+        total[0] += s0;
+        total[1] += s1;
+        total[2] += s2;
+        total[3] += s3;
+        total[4] += s4;
+    }
+    std::copy(total, total + 5, costs);
 }
 
 // Filters one row into out: the filter type, then the filtered bytes. Adaptive: the filter of
@@ -156,7 +192,8 @@ void FilterRow(const TRow& r, bool adaptive, unsigned char* out)
 {
     int best = 0;
     if (adaptive) {
-        const std::uint32_t costs[5] = {CostOf<0>(r), CostOf<1>(r), CostOf<2>(r), CostOf<3>(r), CostOf<4>(r)};
+        std::uint32_t costs[5];
+        CostsOf(r, costs);
         for (int type = 1; type < 5; ++type)
             if (costs[type] < costs[best])
                 best = type;
