@@ -120,7 +120,8 @@ template <int Type> inline unsigned char Residual(unsigned char x, int a, int b,
         return static_cast<unsigned char>(x - ((a + b) >> 1));
     else {
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        return static_cast<unsigned char>(x - ((pa <= pb && pa <= pc) ? a : pb <= pc ? b : c));
+        const int predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c); // (no branch)
+        return static_cast<unsigned char>(x - predicted);
     }
 }
 
