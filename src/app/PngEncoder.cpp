@@ -120,7 +120,8 @@ template <int Type> inline unsigned char Residual(unsigned char x, int a, int b,
         return static_cast<unsigned char>(x - ((a + b) >> 1));
     else {
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        return static_cast<unsigned char>(x - ((pa <= pb && pa <= pc) ? a : pb <= pc ? b : c));
+        const int predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c); // (no branch)
+        return static_cast<unsigned char>(x - predicted);
     }
 }
 
@@ -134,20 +135,56 @@ template <int Type, typename F> inline void ForEachResidual(const TRow& r, F&& f
         f(i, Residual<Type>(r.Cur[i], r.Cur[i - r.Bpp], r.Prev[i], r.Prev[i - r.Bpp]));
 }
 
-// The sum of the filtered bytes taken as signed values, without their signs.
-template <int Type> std::uint32_t CostOf(const TRow& r)
-{
-    std::uint32_t sum = 0;
-    ForEachResidual<Type>(r, [&sum](std::size_t, unsigned char d) {
-        sum += std::uint32_t(std::abs(int(static_cast<signed char>(d))));
-    });
-    return sum;
-}
-
 template <int Type> void ApplyFilter(const TRow& r, unsigned char* out)
 {
     out[0] = static_cast<unsigned char>(Type);
     ForEachResidual<Type>(r, [out](std::size_t i, unsigned char d) { out[i + 1] = d; });
+}
+
+// The five filters' costs (the sum of the filtered bytes taken as signed values, without
+// their signs) in one pass over the row, in 16-bit arithmetic (the compiler makes one vector
+// loop of it): a byte d taken as signed costs min(d, 256 - d); the sums are kept in 16 bits
+// over stretches of 256 bytes (at most 128 each), then added up.
+void CostsOf(const TRow& r, std::uint32_t* costs)
+{
+    std::uint32_t total[5] = {0, 0, 0, 0, 0};
+    auto cost = [](int residual) {
+        const std::uint16_t d = std::uint16_t(residual & 0xFF);
+        return std::uint16_t(std::min<std::uint16_t>(d, std::uint16_t(256 - d)));
+    };
+    const std::size_t bpp = r.Bpp, head = std::min(bpp, r.N);
+    for (std::size_t i = 0; i < head; ++i) {
+        const int x = r.Cur[i], b = r.Prev[i];
+        total[0] += cost(x);
+        total[1] += cost(x);
+        total[2] += cost(x - b);
+        total[3] += cost(x - (b >> 1));
+        total[4] += cost(x - b); // Paeth with nothing to the left predicts the byte above
+    }
+    const unsigned char* cur = r.Cur;
+    const unsigned char* prev = r.Prev;
+    constexpr std::size_t Stretch = 256;
+    for (std::size_t from = head; from < r.N; from += Stretch) {
+        const std::size_t to = std::min(r.N, from + Stretch);
+        std::uint16_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::int16_t x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+            s0 = std::uint16_t(s0 + cost(x));
+            s1 = std::uint16_t(s1 + cost(x - a));
+            s2 = std::uint16_t(s2 + cost(x - b));
+            s3 = std::uint16_t(s3 + cost(x - ((a + b) >> 1)));
+            const std::int16_t pa = std::int16_t(std::abs(b - c)), pb = std::int16_t(std::abs(a - c)),
+                               pc = std::int16_t(std::abs(a + b - 2 * c));
+            const std::int16_t predicted = ((pa <= pb) & (pa <= pc)) ? a : (pb <= pc ? b : c);
+            s4 = std::uint16_t(s4 + cost(x - predicted));
+        }
+        total[0] += s0;
+        total[1] += s1;
+        total[2] += s2;
+        total[3] += s3;
+        total[4] += s4;
+    }
+    std::copy(total, total + 5, costs);
 }
 
 // Filters one row into out: the filter type, then the filtered bytes. Adaptive: the filter of
@@ -156,7 +193,8 @@ void FilterRow(const TRow& r, bool adaptive, unsigned char* out)
 {
     int best = 0;
     if (adaptive) {
-        const std::uint32_t costs[5] = {CostOf<0>(r), CostOf<1>(r), CostOf<2>(r), CostOf<3>(r), CostOf<4>(r)};
+        std::uint32_t costs[5];
+        CostsOf(r, costs);
         for (int type = 1; type < 5; ++type)
             if (costs[type] < costs[best])
                 best = type;
@@ -177,7 +215,10 @@ void FilterRow(const TRow& r, bool adaptive, unsigned char* out)
 }
 
 struct TPngJob {
-    const QImage* Image = nullptr;
+    const QImage* Image = nullptr; // read for the rows of a format other than the direct ones
+    const uchar* Bits = nullptr;   // the direct formats: the pixels, read in place
+    qsizetype BytesPerLine = 0;
+    int Width = 0;
     bool Alpha = false;
     bool Direct = false; // RGB32 or ARGB32: rows read from the image itself
     int Level = 1;
@@ -229,9 +270,9 @@ private:
     {
         if (!FJob.Direct)
             return w.Converted.constScanLine(y - from);
-        const auto* px = reinterpret_cast<const QRgb*>(FJob.Image->constScanLine(y));
+        const auto* px = reinterpret_cast<const QRgb*>(FJob.Bits + y * FJob.BytesPerLine);
         unsigned char* out = w.Current.data();
-        const int width = FJob.Image->width();
+        const int width = FJob.Width;
         if (FJob.Alpha) {
             for (int x = 0; x < width; ++x, out += 4) {
                 out[0] = static_cast<unsigned char>(qRed(px[x]));
@@ -326,48 +367,103 @@ bool WriteAll(QIODevice& device, const unsigned char* data, std::size_t size)
     return device.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
-bool WritePngUnguarded(const QImage& image, QIODevice& device, int level, int threads)
+// Bands of about 128 KiB of filtered rows (a whole row at least), whatever the threads: the
+// file's bytes are the same on every machine.
+int RowsPerBand(std::size_t stride)
 {
-    TPngJob job;
+    return int(std::max<std::size_t>(1, (BandBytes + stride / 2) / stride));
+}
+
+} // namespace
+
+struct TPngEncoding::TState {
+    TPngJob Job;
+    std::vector<std::unique_ptr<TPngBand>> Bands;
+    std::size_t Submitted = 0; // the bands handed to the threads so far, in order
+    int Height = 0;
+    int Threads = 1;
+    QImage::Format Format = QImage::Format_Invalid;
+    TPauseGate Gate;
+    const std::atomic<bool> Stop{false};
+    std::unique_ptr<TWorkerPool> Pool;
+    std::unique_ptr<TPngWorker> Own;
+
+    void SubmitUpTo(int rows)
+    {
+        while (Submitted < Bands.size()) {
+            TPngBand& band = *Bands[Submitted];
+            if (band.First + band.Rows > rows)
+                break;
+            band.Key = Submitted++;
+            Pool->Submit(band);
+        }
+    }
+};
+
+TPngEncoding::TPngEncoding(const QImage& image, int level, int threads) : F(std::make_unique<TState>())
+{
+    TPngJob& job = F->Job;
     job.Image = &image;
     job.Alpha = image.hasAlphaChannel();
     job.Direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    job.Bits = image.constBits();
+    job.BytesPerLine = image.bytesPerLine();
+    job.Width = image.width();
     job.Level = std::clamp(level, 0, 9);
     job.Bpp = job.Alpha ? 4 : 3;
     job.RowBytes = std::size_t(image.width()) * job.Bpp;
-    const std::size_t stride = job.RowBytes + 1;
-    const int height = image.height();
+    F->Height = image.height();
+    F->Format = image.format();
+    F->Threads = threads > 0 ? threads : DefaultThreadCount();
+    const int rowsPerBand = RowsPerBand(job.RowBytes + 1);
+    for (int first = 0; first < F->Height; first += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, F->Height - first);
+        F->Bands.push_back(std::make_unique<TPngBand>(job, first, rows, first + rows == F->Height));
+    }
+    F->Pool = std::make_unique<TWorkerPool>(
+        std::min(F->Threads, std::max(int(F->Bands.size()), 1)) - 1,
+        [level = job.Level] { return std::make_unique<TPngWorker>(level); }, F->Gate, nullptr, F->Stop);
+    // Bands done ahead of the write wait for it: without compression they are as large as the
+    // rows, so only a few are made ahead then.
+    // Compressed, all of a picture's bands up to about 16 MiB of rows.
+    const int ahead = 2 * F->Threads + 2;
+    const int most = int(std::min<std::size_t>(F->Bands.size(), (std::size_t(16) << 20) / BandBytes));
+    F->Pool->SetWindow(job.Level > 0 ? std::max(ahead, most) : ahead);
+    F->Own = std::make_unique<TPngWorker>(job.Level);
+    F->Own->Coordinator = true;
+}
 
-    const QByteArray head = HeadChunks(image, job.Alpha);
+TPngEncoding::~TPngEncoding()
+{
+    if (F && F->Pool)
+        F->Pool->Drain();
+}
+
+void TPngEncoding::RowsDone(int rows)
+{
+    // Other formats are converted band by band from the image given to Write.
+    if (F->Job.Direct)
+        F->SubmitUpTo(rows);
+}
+
+bool TPngEncoding::WriteUnguarded(const QImage& image, QIODevice& device)
+{
+    if (image.constBits() != F->Job.Bits || image.format() != F->Format || image.width() != F->Job.Width ||
+        image.height() != F->Height || image.bytesPerLine() != F->Job.BytesPerLine) {
+        // Not the pixels the bands were begun on: all of it again, on these.
+        F->Pool->Drain();
+        TPngEncoding fresh(image, F->Job.Level, F->Threads);
+        return fresh.Write(image, device);
+    }
+    F->Job.Image = &image;
+    const QByteArray head = HeadChunks(image, F->Job.Alpha);
     if (device.write(head) != head.size())
         return false;
-
-    // Bands of about 128 KiB of filtered rows (a whole row at least), whatever the threads: the
-    // file's bytes are the same on every machine.
-    threads = threads > 0 ? threads : DefaultThreadCount();
-    const int rowsPerBand = int(std::max<std::size_t>(1, (BandBytes + stride / 2) / stride));
-    std::vector<std::unique_ptr<TPngBand>> bands;
-    for (int first = 0; first < height; first += rowsPerBand) {
-        const int rows = std::min(rowsPerBand, height - first);
-        bands.push_back(std::make_unique<TPngBand>(job, first, rows, first + rows == height));
-    }
-
-    TPauseGate gate;
-    const std::atomic<bool> stop{false};
-    TWorkerPool pool(
-        std::min(threads, int(bands.size())) - 1,
-        [level = job.Level] { return std::make_unique<TPngWorker>(level); }, gate, nullptr, stop);
-    TDrainOnExit drain{pool};
-    pool.SetWindow(2 * threads + 2);
-    TPngWorker own(job.Level);
-    own.Coordinator = true;
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        bands[i]->Key = i;
-        pool.Submit(*bands[i]);
-    }
+    F->SubmitUpTo(F->Height);
+    TWorkerPool& pool = *F->Pool;
     uLong adler = 1;
-    for (std::unique_ptr<TPngBand>& band : bands) {
-        if (!pool.Await(*band, own))
+    for (std::unique_ptr<TPngBand>& band : F->Bands) {
+        if (!pool.Await(*band, *F->Own))
             return false;
         pool.Release(*band);
         adler = adler32_combine(adler, band->Adler, z_off_t(band->DataBytes));
@@ -389,14 +485,28 @@ bool WritePngUnguarded(const QImage& image, QIODevice& device, int level, int th
     return WriteAll(device, end, sizeof end);
 }
 
-} // namespace
+bool TPngEncoding::Write(const QImage& image, QIODevice& device)
+{
+    if (image.isNull())
+        return false;
+    try {
+        const bool written = WriteUnguarded(image, device);
+        F->Pool->Drain();
+        return written;
+    } catch (const std::bad_alloc&) {
+        F->Pool->Drain();
+        errno = ENOMEM;
+        return false;
+    }
+}
 
 bool WritePngImage(const QImage& image, QIODevice& device, int level, int threads)
 {
     if (image.isNull())
         return false;
     try {
-        return WritePngUnguarded(image, device, level, threads);
+        TPngEncoding encoding(image, level, threads);
+        return encoding.Write(image, device);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return false;

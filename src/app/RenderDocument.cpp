@@ -100,6 +100,17 @@ TRenderDocument::TRenderDocument(int width, int height, TRenderProgress* progres
                   [this, width, height] { FIndices.Reset(width, height); });
 }
 
+void TRenderDocument::FollowRows(std::function<void(int)> rowsDone)
+{
+    FRowsDone = std::move(rowsDone);
+}
+
+void TRenderDocument::OutOfOrder()
+{
+    FInOrder = false;
+    FRowsDone = nullptr;
+}
+
 double TRenderDocument::Fraction() const
 {
     return FTotal > 0 ? std::min(FDone / FTotal, 1.0) : 1.0;
@@ -116,6 +127,15 @@ void TRenderDocument::Advance(double points)
 // beyond it.
 void TRenderDocument::DrawLine(int y, const TColor* colors, const TColorIndex* indices, int count)
 {
+    if (FInOrder) {
+        if (y != FNextRow) {
+            OutOfOrder();
+        } else {
+            ++FNextRow;
+            if (FRowsDone && y > 0)
+                FRowsDone(std::min(y, FImage.height()));
+        }
+    }
     TImageCalcDocument::DrawLine(y, colors, indices, count);
     if (y >= 0 && y < FImage.height())
         Advance(std::clamp(count, 0, FImage.width()));
@@ -124,6 +144,7 @@ void TRenderDocument::DrawLine(int y, const TColor* colors, const TColorIndex* i
 void TRenderDocument::DrawBlockLine(int y, int step, const TColor* colors, const TColorIndex* indices,
                                     int count)
 {
+    OutOfOrder();
     TImageCalcDocument::DrawBlockLine(y, step, colors, indices, count);
     if (step <= 0 || y < 0 || y >= FImage.height())
         return;
@@ -152,12 +173,14 @@ double ClippedArea(int x0, int y0, int x1, int y1, int width, int height)
 void TRenderDocument::DrawBlock(int x0, int y0, int x1, int y1, const TColor* block,
                                 const TColorIndex* indices, int stride)
 {
+    OutOfOrder();
     TImageCalcDocument::DrawBlock(x0, y0, x1, y1, block, indices, stride);
     Advance(ClippedArea(x0, y0, x1, y1, FImage.width(), FImage.height()));
 }
 
 void TRenderDocument::DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed)
 {
+    OutOfOrder();
     TImageCalcDocument::DrawSquares(squares, count, computed);
     double area = 0;
     for (int i = 0; i < count; ++i) {

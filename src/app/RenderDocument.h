@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
+#include <functional>
 
 // The progress display: on a terminal one line updated in place ("\r"), otherwise plain lines,
 // one per tenth of the work; nothing at all when quiet.
@@ -50,6 +51,13 @@ public:
                    int stride) override;
     void DrawSquares(const TSquareRec* squares, int count, const TPixelMask* computed) override;
 
+    // rowsDone(n) once rows 0 .. n - 1 of the picture are final, while the rows are drawn one
+    // by one from the top, each once (the default scan): with the drawing of row n, which comes
+    // after every call of row n - 1. Any other drawing ends the calls, and RowsInOrder() is
+    // false from then on: what was handed over may have been drawn again.
+    void FollowRows(std::function<void(int)> rowsDone);
+    bool RowsInOrder() const { return FInOrder; }
+
     // The share of the work done as measured so far, 0..1.
     double Fraction() const;
     // Frees the image and the colour indices once the picture has been taken.
@@ -57,9 +65,14 @@ public:
 
 private:
     void Advance(double points);
+    // A drawing call other than the next row's.
+    void OutOfOrder();
 
     TRenderProgress* FProgress;
     double FTotal;      // the pixels of the image, width x height (points beyond it do not count)
     double FDone = 0;   // points done so far
     int FFirstStep = 0; // block size of the first progressive level
+    std::function<void(int)> FRowsDone;
+    int FNextRow = 0; // the row the drawing in order expects next
+    bool FInOrder = true;
 };

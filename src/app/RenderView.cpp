@@ -42,6 +42,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 namespace {
 
@@ -171,8 +173,9 @@ double ElapsedMs(QElapsedTimer& timer)
 // place only once written whole, so a failure leaves no partial file and no copy of the
 // encoded bytes is held; what is at the output's name is checked again first, since a long
 // computation gives time for it to change. "-" gets the encoded bytes on out.
+// encoding: the PNG encoding begun during the computation, when there is one.
 bool WriteImage(const QImage& image, const TRenderOptions& options, std::FILE* out, QString* error,
-                double* encodeMs = nullptr)
+                double* encodeMs = nullptr, TPngEncoding* encoding = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -181,7 +184,9 @@ bool WriteImage(const QImage& image, const TRenderOptions& options, std::FILE* o
     auto encode = [&](QIODevice& device) {
         errno = 0;
         bool encoded = false;
-        if (options.Format == rfPng) {
+        if (options.Format == rfPng && encoding) {
+            encoded = encoding->Write(image, device);
+        } else if (options.Format == rfPng) {
             encoded = WritePngImage(image, device, options.PngCompression, options.Threads);
         } else if (options.Format == rfBmp && BmpWriterTakes(image)) {
             encoded = WriteBmpImage(image, device, options.Threads);
@@ -408,6 +413,19 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         Complain(err, ImageTooLargeMessage(job.Width, job.Height));
         return RenderFailed;
     }
+    // A PNG file of the picture as computed: the bands of its rows are encoded on the computing
+    // threads as soon as the rows are done, beside the rows still computed (what is left of the
+    // encoding after the computation is its phase).
+    std::unique_ptr<TPngEncoding> encodingAhead;
+    if (options.Format == rfPng && n == 1 && !options.ImageSink && options.Threads != 1) {
+        try {
+            encodingAhead =
+                std::make_unique<TPngEncoding>(document.Image(), options.PngCompression, options.Threads);
+            document.FollowRows([encoding = encodingAhead.get()](int rows) { encoding->RowsDone(rows); });
+        } catch (const std::bad_alloc&) {
+            encodingAhead.reset(); // encoded after the computation instead
+        }
+    }
     auto worker = std::make_unique<TCalculatorThread>(&document, job);
     progress.Update(0);
     times.SetupMs = ElapsedMs(phase);
@@ -425,12 +443,42 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     // The picture is taken from the document, not shared with it, so that setting its text
     // copies nothing; what the document holds besides (but the indices of the report) is freed
     // before the write.
-    // The report's histogram is made from the indices before they go.
+    // The report's histogram is made from the indices before they go, on a thread of its own
+    // while the image is written.
     std::optional<TEscapeHistogram> histogram;
-    if (options.Report)
-        histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+    bool histogramMade = false;
+    std::jthread histogramMaking;
+    if (options.Report) {
+        try {
+            histogramMaking = std::jthread([&] {
+                try {
+                    histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+                    histogramMade = true;
+                } catch (const std::bad_alloc&) {
+                    // (made again on this thread, which reports the shortage as ever)
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    // After the write, the report's histogram.
+    auto awaitHistogram = [&] {
+        if (histogramMaking.joinable())
+            histogramMaking.join();
+        if (options.Report && !histogramMade)
+            histogram = MakeEscapeHistogram(document.Indices(), maxIter);
+    };
     QImage image = n > 1 ? AverageImageBlocks(document.Image(), n) : std::move(document.Image());
-    document.ReleaseBuffers();
+    // The bands begun read the picture: they end before it goes. Rows drawn again after they were
+    // handed over: all of it is encoded anew.
+    const std::unique_ptr<TPngEncoding> encoding =
+        document.RowsInOrder() ? std::move(encodingAhead) : std::unique_ptr<TPngEncoding>();
+    encodingAhead.reset();
+    // The indices stay for the report's histogram.
+    if (options.Report)
+        document.Image() = QImage();
+    else
+        document.ReleaseBuffers();
     if (image.isNull()) {
         Complain(err, QStringLiteral("mémoire insuffisante pour réduire l'image %1").arg(options.OutputFile));
         return RenderFailed;
@@ -457,7 +505,7 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
         times.EncodeMs = ElapsedMs(phase);
     } else {
         // The encoder writes straight into the file: what is not encoding is writing.
-        const bool written = WriteImage(image, options, out, &error, &times.EncodeMs);
+        const bool written = WriteImage(image, options, out, &error, &times.EncodeMs, encoding.get());
         times.WriteMs = std::max(0.0, ElapsedMs(phase) - times.EncodeMs);
         if (!written) {
             Complain(err, error);
@@ -466,6 +514,8 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
     }
     image = QImage();
     if (options.Report) {
+        awaitHistogram();
+        document.ReleaseBuffers();
         const QString caption = QFileInfo(options.ParamFile).fileName();
         if (options.JsonReport) {
             const QByteArray json =

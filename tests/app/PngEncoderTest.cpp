@@ -5,8 +5,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -32,8 +36,8 @@ QImage TestImage(int width, int height, QImage::Format format)
 }
 
 // The chunks' checksums and the zlib stream of the IDAT chunks, inflated whole (which checks
-// the stream's own checksum): "" when all is right.
-std::string StreamFault(const QByteArray& file, qsizetype expectedBytes)
+// the stream's own checksum): "" when all is right. The filtered rows in *rows when asked.
+std::string StreamFault(const QByteArray& file, qsizetype expectedBytes, QByteArray* rows = nullptr)
 {
     if (!file.startsWith("\x89PNG\r\n\x1a\n"))
         return "no signature";
@@ -57,7 +61,42 @@ std::string StreamFault(const QByteArray& file, qsizetype expectedBytes)
         return "the pixels' zlib stream is broken";
     if (qsizetype(size) != expectedBytes)
         return "the stream holds " + std::to_string(size) + " bytes";
+    if (rows)
+        *rows = raw.left(expectedBytes);
     return "";
+}
+
+// The filter libpng's heuristic picks for a row (bytes per pixel bpp; zeros above the image):
+// the smallest sum of the filtered bytes taken as signed values, the first of equal ones.
+int ExpectedFilter(const std::vector<int>& cur, const std::vector<int>& prev, int bpp)
+{
+    long best = -1;
+    int chosen = 0;
+    for (int type = 0; type < 5; ++type) {
+        long sum = 0;
+        for (std::size_t i = 0; i < cur.size(); ++i) {
+            const int a = i >= std::size_t(bpp) ? cur[i - bpp] : 0, b = prev[i];
+            const int c = i >= std::size_t(bpp) ? prev[i - bpp] : 0;
+            int predicted = 0;
+            if (type == 1)
+                predicted = a;
+            else if (type == 2)
+                predicted = b;
+            else if (type == 3)
+                predicted = (a + b) / 2;
+            else if (type == 4) {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            const int d = (cur[i] - predicted) & 0xFF;
+            sum += d < 128 ? d : 256 - d;
+        }
+        if (best < 0 || sum < best) {
+            best = sum;
+            chosen = type;
+        }
+    }
+    return chosen;
 }
 
 } // namespace
@@ -119,6 +158,42 @@ TEST(PngEncoder, FilesDecodeToTheImageWithItsTextsWhateverTheThreads)
     }
 }
 
+// Compressed, each row is filtered with the filter of the least cost: noise (every filter
+// loses), gradients (the predicting ones win), flat areas, bytes that wrap around, with and
+// without alpha.
+TEST(PngEncoder, EachRowGetsTheFilterOfTheLeastCost)
+{
+    QImage flat(90, 12, QImage::Format_RGB32);
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x)
+            flat.setPixel(x, y,
+                          y < 4 ? qRgb(200, 200, 200) : qRgb((x * 250) % 256, 255 - y * 20, (x * y) % 256));
+    for (const QImage& image :
+         {TestImage(301, 40, QImage::Format_RGB32), TestImage(120, 30, QImage::Format_ARGB32), flat}) {
+        const bool alpha = image.hasAlphaChannel();
+        const int bpp = alpha ? 4 : 3;
+        const int width = image.width();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WritePngImage(image, buffer, 1, 3));
+        QByteArray rows;
+        ASSERT_EQ(StreamFault(bytes, qsizetype(image.height()) * (1 + width * bpp), &rows), "");
+        std::vector<int> prev(std::size_t(width * bpp), 0), cur(prev.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int channels[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+                for (int k = 0; k < bpp; ++k)
+                    cur[std::size_t(x * bpp + k)] = channels[k];
+            }
+            EXPECT_EQ(int(rows[qsizetype(y) * (1 + width * bpp)]), ExpectedFilter(cur, prev, bpp))
+                << "row " << y << " of a " << width << " pixel wide image";
+            prev = cur;
+        }
+    }
+}
+
 TEST(PngEncoder, ANullImageOrARefusingDeviceFails)
 {
     QByteArray bytes;
@@ -128,4 +203,73 @@ TEST(PngEncoder, ANullImageOrARefusingDeviceFails)
     QBuffer readOnly(&bytes);
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(WritePngImage(TestImage(700, 400, QImage::Format_RGB32), readOnly, 1, 4));
+}
+
+// An encoding begun before the picture is complete, its rows handed over from the top at
+// uneven paces while the rows below still hold other pixels (changed before each hand-over):
+// the same bytes as the complete picture's, the texts set at the end included. A picture
+// moved elsewhere before the write is encoded all over again, to the same bytes.
+TEST(PngEncoder, RowsEncodedAsTheyAreDoneGiveTheSameFile)
+{
+    const QImage final = TestImage(700, 400, QImage::Format_RGB32);
+    const QString view = QStringLiteral("[Quorbit]\nCentre=-0.75\n");
+    struct TCase {
+        const char* Name;
+        std::vector<int> Steps; // rows handed over at each step, in turn, until all are
+        bool Moved = false;
+    };
+    const TCase cases[] = {
+        {"nothing before the write", {}},
+        {"row by row", {1}},
+        {"uneven steps across the bands", {7, 61, 1, 130, 3}},
+        {"all of them, then the write", {400}},
+        {"the picture copied before the write", {50}, true},
+    };
+    for (const TCase& c : cases) {
+        for (int level : {0, 1, 9}) {
+            for (int threads : {1, 5}) {
+                SCOPED_TRACE(std::string(c.Name) + ", level " + std::to_string(level) + ", threads " +
+                             std::to_string(threads));
+                QImage expected = final;
+                expected.setText(QStringLiteral("Quorbit"), view);
+                QByteArray wanted;
+                QBuffer wantedBuffer(&wanted);
+                wantedBuffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(WritePngImage(expected, wantedBuffer, level, threads));
+
+                QImage picture(final.size(), QImage::Format_RGB32);
+                picture.fill(0xFF204060u);
+                picture.setDotsPerMeterX(final.dotsPerMeterX());
+                picture.setDotsPerMeterY(final.dotsPerMeterY());
+                TPngEncoding encoding(picture, level, threads);
+                int done = 0;
+                for (std::size_t step = 0; !c.Steps.empty() && done < picture.height(); ++step) {
+                    const int next = std::min(picture.height(), done + c.Steps[step % c.Steps.size()]);
+                    for (int y = done; y < next; ++y)
+                        std::memcpy(picture.scanLine(y), final.constScanLine(y),
+                                    std::size_t(final.bytesPerLine()));
+                    // What is below is not done yet: other pixels there each time.
+                    for (int y = next; y < picture.height(); ++y)
+                        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width(),
+                                    QRgb(0xFF000000u | unsigned(step * 2654435761u)));
+                    encoding.RowsDone(next);
+                    // Time for the threads to take the bands now begun (but row by row): one
+                    // that read a row not yet handed over would read the other pixels.
+                    if (threads > 1 && c.Steps != std::vector<int>{1})
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    done = next;
+                }
+                for (int y = done; y < picture.height(); ++y)
+                    std::memcpy(picture.scanLine(y), final.constScanLine(y),
+                                std::size_t(final.bytesPerLine()));
+                picture.setText(QStringLiteral("Quorbit"), view);
+                const QImage moved = c.Moved ? picture.copy() : QImage();
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(encoding.Write(c.Moved ? moved : picture, buffer));
+                EXPECT_TRUE(bytes == wanted) << "other bytes than the complete picture's";
+            }
+        }
+    }
 }

@@ -236,6 +236,32 @@ TEST_F(RenderCommandTest, WritesTheImageTheEngineComputesForTheSameJob)
     }
 }
 
+// A PNG file encoded while the picture is computed (several threads) has the bytes of the one
+// encoded after it (one thread), in every scan and with supersampling.
+TEST_F(RenderCommandTest, PngFilesAreTheSameWhateverTheThreads)
+{
+    for (const QStringList& extra :
+         {QStringList{"--scan", "default"}, QStringList{"--scan", "skiplines"},
+          QStringList{"--scan", "recursive"}, QStringList{"--scan", "progressive"},
+          QStringList{"--supersample", "2"}, QStringList{"--png-compression", "0"}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        QByteArray first;
+        for (const char* threads : {"1", "4"}) {
+            const TRun run =
+                Run(QStringList{"--render", "view.qbx", "--output", "out/t.png", "--size", "300x220",
+                                "--quiet", "--arithmetic", "fixed32", "--threads", threads} +
+                    extra);
+            ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+            QFile file(Path("out/t.png"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            if (first.isEmpty())
+                first = file.readAll();
+            else
+                EXPECT_TRUE(file.readAll() == first) << "other bytes at " << threads << " threads";
+        }
+    }
+}
+
 TEST_F(RenderCommandTest, ReportPrintsTheFiguresOfTheComputation)
 {
     const TRun run = Run({"--render", "view.qbx", "--output", "out/r.png", "--size", "64x48", "--scan",
