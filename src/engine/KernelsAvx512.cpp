@@ -4,7 +4,8 @@
 // The arithmetic is that of the AVX2 kernels (KernelsAvx2.cpp says why it is that of the scalar
 // kernel, bit for bit) on vectors twice as wide; the lanes still running are a mask register,
 // and a lane whose point escapes stops through the masked additions, at no cost of its own. Both
-// formats are run by the loop of KernelLanes.h that looks at the lanes every few rounds.
+// formats are run by the loops of KernelLanes.h that look at the lanes every few rounds, 4.28
+// with the first pass over blocks of the span (TQueueLanes).
 //  - 4.28 (32 bits): 8 lanes of 64 bits, full 64-bit products of the lanes' low 32 bits.
 //  - 4.12 (16 bits): 32 lanes of 16 bits, the products' high and low halves; the sum of the
 //    squares compared as an unsigned 16-bit number.
@@ -54,6 +55,42 @@ struct TFixed32Lanes512 {
             _mm256_add_epi32(_mm256_set1_epi32(next), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         auto* const indices = reinterpret_cast<__m256i*>(index);
         _mm256_storeu_si256(indices, _mm256_mask_expand_epi32(_mm256_loadu_si256(indices), m, points));
+    }
+
+    // The block operations of the lane loop with a first pass (TQueueLanes).
+    static Vec LoadPoints(const Input* p, int n)
+    {
+        const __mmask8 m = n >= PerVector ? __mmask8(0xFF) : n <= 0 ? __mmask8(0) : __mmask8((1u << n) - 1);
+        return _mm512_cvtepi32_epi64(_mm256_maskz_loadu_epi32(m, p));
+    }
+    void StoreCounts(int* out, Mask m, Vec n) const
+    {
+        _mm256_mask_storeu_epi32(out, m, _mm512_cvtepi64_epi32(_mm512_min_epi64(n, Limit)));
+    }
+    static void StoreInputs(Input* out, Mask m, Vec v)
+    {
+        _mm256_mask_storeu_epi32(out, m, _mm512_cvtepi64_epi32(v));
+    }
+    static void Compress(Fixed* q, Mask m, Vec v)
+    {
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi64(m, v));
+    }
+    static void CompressIndices(int* q, Mask m, int first)
+    {
+        const __m256i points =
+            _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_maskz_compress_epi32(m, points));
+    }
+    static Vec Expand(Vec v, Mask m, const Fixed* q)
+    {
+        return _mm512_mask_expand_epi64(v, m, _mm512_loadu_si512(q));
+    }
+    static void ExpandIndices(int* index, Mask m, const int* q)
+    {
+        auto* const indices = reinterpret_cast<__m256i*>(index);
+        _mm256_storeu_si256(
+            indices, _mm256_mask_expand_epi32(_mm256_loadu_si256(indices), m,
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))));
     }
 
     Mask Step(Vec& x, Vec& y, Vec& n, const Fixed* cx, const Fixed* cy) const
@@ -140,8 +177,8 @@ struct TFixed16Lanes512 {
 int IterateFixed32Avx512(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
                          const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS>(cx, cy, count, maxIter, counts,
-                                                                          brk);
+    return IterateLanesQueued<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS>(cx, cy, count, maxIter,
+                                                                                counts, brk);
 }
 
 int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
@@ -154,8 +191,8 @@ int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int cou
 int IterateFixed32Avx512Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
                              int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS, true>(cx, cy, count, maxIter,
-                                                                                counts, brk, lastX, lastY);
+    return IterateLanesQueued<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS, true>(
+        cx, cy, count, maxIter, counts, brk, lastX, lastY);
 }
 
 int IterateFixed16Avx512Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,
