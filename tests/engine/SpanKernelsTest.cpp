@@ -285,46 +285,62 @@ TEST(SpanKernelsTest, EverySpanLengthGivesTheScalarCounts)
 }
 
 // A break stops the span between points: what was done is a prefix, exact; nothing after it
-// is written.
+// is written. Inside the set every point takes the whole limit; across its boundary short and
+// long orbits are mixed, so that the break finds points that wait for a lane in some kernels.
 TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
 {
-    for (const TArithmeticCase& c : Arithmetics) {
-        for (TKernelSet set : TestedSets()) {
-            SCOPED_TRACE(testing::Message()
-                         << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
-            TPoints p;
-            // Inside: every point takes the whole limit; far more work than the widest kernel
-            // does before the flag is raised, even on a loaded machine.
-            AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 300, 300);
-            const int maxIter = 65535;
-            std::atomic<bool> flag{true};
-            TSpanBreak brk;
-            brk.Flags[1] = &flag;
-            std::vector<int> counts(std::size_t(p.Size()), -1);
-            EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
-                                  brk, set),
-                      0);
-            EXPECT_EQ(counts[0], -1);
+    struct Window {
+        const char* Name;
+        Extended Left, Top, Right, Bottom;
+    } windows[] = {{"inside", -0.2L, 0.2L, 0.2L, -0.2L}, {"across the boundary", -0.9L, 0.45L, 0.3L, -0.45L}};
+    for (const Window& w : windows) {
+        for (const TArithmeticCase& c : Arithmetics) {
+            for (TKernelSet set : TestedSets()) {
+                SCOPED_TRACE(testing::Message()
+                             << w.Name << " arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
+                TPoints p;
+                // Far more work than the widest kernel does before the flag is raised, even on
+                // a loaded machine.
+                AddGrid(p, w.Left, w.Top, w.Right, w.Bottom, 300, 300);
+                const int maxIter = 65535;
+                std::atomic<bool> flag{true};
+                TSpanBreak brk;
+                brk.Flags[1] = &flag;
+                std::vector<int> counts(std::size_t(p.Size()), -1);
+                EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                      counts.data(), brk, set),
+                          0);
+                EXPECT_EQ(counts[0], -1);
 
-            // The flag raised a while after the span starts. On a loaded machine this thread may
-            // not even reach the span before it is raised (nothing done): then again, later.
-            int done = 0;
-            for (int delay : {5, 20, 80, 320}) {
-                flag = false;
-                std::thread raise([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                    flag = true;
-                });
-                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
-                                   brk, set);
-                raise.join();
-                if (done > 0)
-                    break;
+                // The flag raised a while after the span starts. On a loaded machine this thread
+                // may not even reach the span before it is raised (nothing done): then again,
+                // later.
+                int done = 0;
+                for (int delay : {5, 20, 80, 320}) {
+                    flag = false;
+                    std::thread raise([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                        flag = true;
+                    });
+                    std::fill(counts.begin(), counts.end(), -1);
+                    done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                       counts.data(), brk, set);
+                    raise.join();
+                    if (done > 0)
+                        break;
+                }
+                EXPECT_GT(done, 0);
+                EXPECT_LT(done, p.Size());
+                if (done <= 0 || done >= p.Size())
+                    continue;
+                std::vector<int> expected(static_cast<std::size_t>(done));
+                IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), done, maxIter, expected.data(), {},
+                            ksScalar);
+                for (int i = 0; i < done; ++i)
+                    ASSERT_EQ(counts[std::size_t(i)], expected[std::size_t(i)]) << i;
+                for (int i = done; i < p.Size(); ++i)
+                    ASSERT_EQ(counts[std::size_t(i)], -1) << i;
             }
-            EXPECT_GT(done, 0);
-            EXPECT_LT(done, p.Size());
-            for (int i = 0; i < done; ++i)
-                ASSERT_EQ(counts[std::size_t(i)], maxIter) << i;
         }
     }
 }
