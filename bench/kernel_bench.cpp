@@ -8,7 +8,8 @@
 // rows/...: the fixed-point spans as the scans hand them for an image 1920 pixels wide, one
 // span of 1921 points per row (the scans compute one column beyond the image), on the same two
 // views six times finer (every sixth of the 1200 rows, so the time per image stays near the
-// span/... figures'); beside span/..., whose rows of 320 points end more often.
+// span/... figures'); beside span/..., whose rows of 320 points end more often; and
+// rows/.../inside, a view inside the set where every lane runs to the limit.
 //
 // For instruction counts that do not depend on the machine's load:
 //   valgrind --tool=callgrind build/bench/kernel_bench --benchmark_filter=span --benchmark_min_time=0.01
@@ -151,6 +152,17 @@ int main(int argc, char** argv)
                 }
         }
     }
+    // The vector kernels' own speed at that moment: every point inside the main cardioid, every
+    // lane busy to the limit; the other views' rows/... figures against it give the share of
+    // the lanes' time their bookkeeping and idle lanes take.
+    constexpr View Inside{-0.4L, 0.2L, 0.1L, -0.2L, 1000};
+    for (const TNamed& a : Arithmetics)
+        if (a.Arithmetic == arFixed32 || a.Arithmetic == arFixed16)
+            for (TKernelSet set : {ksAvx2, ksAvx512})
+                benchmark::RegisterBenchmark(
+                    ("rows/" + std::string(KernelSetName(set)) + "/" + a.Name + "/inside").c_str(), Span,
+                    a.Arithmetic, Inside, set, false, ImageRows)
+                    ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
