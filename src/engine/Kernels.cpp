@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -444,6 +445,21 @@ bool RerunPays(const TSpanMix& mix)
     return 50 * mix.EscapedIterations + 4200 * mix.Escaped < mix.Iterations;
 }
 
+// ToFixedIfFits for every value, a vector at a time, on the instruction set of the kernel
+// Vector, when it has such a conversion: false when one value is not in range (or the set has
+// none).
+template <class Fixed, auto Vector> bool VectorToFixed(const Extended* values, int count, Fixed* out)
+{
+    if constexpr (std::is_same_v<Fixed, std::int32_t>) {
+        if constexpr (Vector == &IterateFixed32Avx512)
+            return ToFixed32Avx512(values, count, out);
+    } else {
+        if constexpr (Vector == &IterateFixed16Avx512)
+            return ToFixed16Avx512(values, count, out);
+    }
+    return false;
+}
+
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
 // kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the points'
@@ -479,11 +495,17 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     Fixed* const py = px + (count > Local ? n : std::size_t(Local));
     int m = 0;
     bool outside = false;
-    for (int i = 0; i < count; ++i) {
-        if (ToFixedIfFits<Frac>(cx[i], px + m) && ToFixedIfFits<Frac>(cy[i], py + m))
-            inside[m++] = i;
-        else
-            outside = true;
+    if (VectorToFixed<Fixed, Vector>(cx, count, px) && VectorToFixed<Fixed, Vector>(cy, count, py)) {
+        m = count; // the usual span: every point in range, converted a vector at a time
+        for (int i = 0; i < count; ++i)
+            inside[i] = i;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (ToFixedIfFits<Frac>(cx[i], px + m) && ToFixedIfFits<Frac>(cy[i], py + m))
+                inside[m++] = i;
+            else
+                outside = true;
+        }
     }
     // With every point in range, the counts go straight to their place.
     int* const out = outside ? results : counts;
