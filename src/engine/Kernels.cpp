@@ -453,9 +453,13 @@ template <class Fixed, auto Vector> bool VectorToFixed(const Extended* values, i
     if constexpr (std::is_same_v<Fixed, std::int32_t>) {
         if constexpr (Vector == &IterateFixed32Avx512)
             return ToFixed32Avx512(values, count, out);
+        if constexpr (Vector == &IterateFixed32Avx2)
+            return ToFixed32Avx2(values, count, out);
     } else {
         if constexpr (Vector == &IterateFixed16Avx512)
             return ToFixed16Avx512(values, count, out);
+        if constexpr (Vector == &IterateFixed16Avx2)
+            return ToFixed16Avx2(values, count, out);
     }
     return false;
 }

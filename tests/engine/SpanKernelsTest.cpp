@@ -1,6 +1,7 @@
 // The span kernels against the one-point kernels: every count the same, for every arithmetic
 // and kernel set, including points at and beyond the edges of the fixed-point range.
 #include "engine/Kernels.h"
+#include "engine/KernelsAvx2.h"
 #include "engine/KernelsAvx512.h"
 
 #include <algorithm>
@@ -352,51 +353,58 @@ TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
 // of range, not finite or without its leading bit refuses the whole span.
 TEST(SpanKernelsTest, VectorConversionTruncatesOrRefuses)
 {
-    if (!KernelSetAvailable(ksAvx512))
-        GTEST_SKIP() << "this processor has no AVX-512: the vector conversion is not used here";
-    for (const int frac : {28, 12}) {
-        SCOPED_TRACE(testing::Message() << "fraction bits " << frac);
-        std::vector<Extended> good, bad;
-        for (Extended v : EdgeValues(frac)) {
-            const bool ordinary = std::fabs(v) < 8 && (v == 0 || std::fpclassify(v) == FP_NORMAL ||
-                                                       std::fpclassify(v) == FP_SUBNORMAL);
-            (ordinary ? good : bad).push_back(v);
-        }
-        good.push_back(-0.0L);
-        std::mt19937 random(3);
-        std::uniform_real_distribution<double> range(-8.0, 8.0);
-        for (int i = 0; i < 200; ++i)
-            good.push_back(Extended(range(random)) / (i % 3 == 0 ? 1 : 3));
-        ASSERT_GE(bad.size(), 8u);
-        auto convert = [&](const std::vector<Extended>& v, std::vector<std::int64_t>& out) {
-            out.assign(v.size(), 0);
-            if (frac == 28) {
-                std::vector<std::int32_t> fixed(v.size());
-                const bool ok = ToFixed32Avx512(v.data(), int(v.size()), fixed.data());
+    struct Converter {
+        TKernelSet Set;
+        bool (*To32)(const long double*, int, std::int32_t*);
+        bool (*To16)(const long double*, int, std::int16_t*);
+    } converters[] = {{ksAvx2, ToFixed32Avx2, ToFixed16Avx2}, {ksAvx512, ToFixed32Avx512, ToFixed16Avx512}};
+    for (const Converter& c : converters) {
+        if (!KernelSetAvailable(c.Set))
+            continue; // (named by TestedSets)
+        for (const int frac : {28, 12}) {
+            SCOPED_TRACE(testing::Message() << KernelSetName(c.Set) << " fraction bits " << frac);
+            std::vector<Extended> good, bad;
+            for (Extended v : EdgeValues(frac)) {
+                const bool ordinary = std::fabs(v) < 8 && (v == 0 || std::fpclassify(v) == FP_NORMAL ||
+                                                           std::fpclassify(v) == FP_SUBNORMAL);
+                (ordinary ? good : bad).push_back(v);
+            }
+            good.push_back(-0.0L);
+            std::mt19937 random(3);
+            std::uniform_real_distribution<double> range(-8.0, 8.0);
+            for (int i = 0; i < 200; ++i)
+                good.push_back(Extended(range(random)) / (i % 3 == 0 ? 1 : 3));
+            ASSERT_GE(bad.size(), 8u);
+            auto convert = [&](const std::vector<Extended>& v, std::vector<std::int64_t>& out) {
+                out.assign(v.size(), 0);
+                if (frac == 28) {
+                    std::vector<std::int32_t> fixed(v.size());
+                    const bool ok = c.To32(v.data(), int(v.size()), fixed.data());
+                    std::copy(fixed.begin(), fixed.end(), out.begin());
+                    return ok;
+                }
+                std::vector<std::int16_t> fixed(v.size());
+                const bool ok = c.To16(v.data(), int(v.size()), fixed.data());
                 std::copy(fixed.begin(), fixed.end(), out.begin());
                 return ok;
-            }
-            std::vector<std::int16_t> fixed(v.size());
-            const bool ok = ToFixed16Avx512(v.data(), int(v.size()), fixed.data());
-            std::copy(fixed.begin(), fixed.end(), out.begin());
-            return ok;
-        };
-        std::vector<std::int64_t> out;
-        for (std::size_t length = 1; length <= 17; ++length) {
-            for (std::size_t from = 0; from + length <= good.size(); from += length) {
-                const std::vector<Extended> span(good.begin() + long(from),
-                                                 good.begin() + long(from + length));
-                ASSERT_TRUE(convert(span, out)) << "length " << length << " from " << from;
-                for (std::size_t i = 0; i < length; ++i)
-                    ASSERT_EQ(out[i], std::int64_t(std::trunc(std::ldexp(span[i], frac))))
-                        << double(span[i]) << " length " << length;
-            }
-            for (Extended b : bad)
-                for (std::size_t at = 0; at < length; ++at) {
-                    std::vector<Extended> span(good.begin(), good.begin() + long(length));
-                    span[at] = b;
-                    EXPECT_FALSE(convert(span, out)) << double(b) << " at " << at << " of " << length;
+            };
+            std::vector<std::int64_t> out;
+            for (std::size_t length = 1; length <= 17; ++length) {
+                for (std::size_t from = 0; from + length <= good.size(); from += length) {
+                    const std::vector<Extended> span(good.begin() + long(from),
+                                                     good.begin() + long(from + length));
+                    ASSERT_TRUE(convert(span, out)) << "length " << length << " from " << from;
+                    for (std::size_t i = 0; i < length; ++i)
+                        ASSERT_EQ(out[i], std::int64_t(std::trunc(std::ldexp(span[i], frac))))
+                            << double(span[i]) << " length " << length;
                 }
+                for (Extended b : bad)
+                    for (std::size_t at = 0; at < length; ++at) {
+                        std::vector<Extended> span(good.begin(), good.begin() + long(length));
+                        span[at] = b;
+                        EXPECT_FALSE(convert(span, out)) << double(b) << " at " << at << " of " << length;
+                    }
+            }
         }
     }
 }
