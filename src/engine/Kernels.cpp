@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -447,22 +446,23 @@ bool RerunPays(const TSpanMix& mix)
 
 // ToFixedIfFits for every value, a vector at a time, on the instruction set of the kernel
 // Vector, when it has such a conversion: false when one value is not in range (or the set has
-// none).
-template <class Fixed, auto Vector> bool VectorToFixed(const Extended* values, int count, Fixed* out)
-{
-    if constexpr (std::is_same_v<Fixed, std::int32_t>) {
-        if constexpr (Vector == &IterateFixed32Avx512)
-            return ToFixed32Avx512(values, count, out);
-        if constexpr (Vector == &IterateFixed32Avx2)
-            return ToFixed32Avx2(values, count, out);
-    } else {
-        if constexpr (Vector == &IterateFixed16Avx512)
-            return ToFixed16Avx512(values, count, out);
-        if constexpr (Vector == &IterateFixed16Avx2)
-            return ToFixed16Avx2(values, count, out);
-    }
-    return false;
-}
+// none). (One class per kernel: addresses of functions are not compared at compile time
+// in every build.)
+template <auto Vector> struct TVectorToFixed {
+    template <class Fixed> static bool Convert(const Extended*, int, Fixed*) { return false; }
+};
+template <> struct TVectorToFixed<&IterateFixed32Avx512> {
+    static bool Convert(const Extended* v, int n, std::int32_t* out) { return ToFixed32Avx512(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed16Avx512> {
+    static bool Convert(const Extended* v, int n, std::int16_t* out) { return ToFixed16Avx512(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed32Avx2> {
+    static bool Convert(const Extended* v, int n, std::int32_t* out) { return ToFixed32Avx2(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed16Avx2> {
+    static bool Convert(const Extended* v, int n, std::int16_t* out) { return ToFixed16Avx2(v, n, out); }
+};
 
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
@@ -499,7 +499,7 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     Fixed* const py = px + (count > Local ? n : std::size_t(Local));
     int m = 0;
     bool outside = false;
-    if (VectorToFixed<Fixed, Vector>(cx, count, px) && VectorToFixed<Fixed, Vector>(cy, count, py)) {
+    if (TVectorToFixed<Vector>::Convert(cx, count, px) && TVectorToFixed<Vector>::Convert(cy, count, py)) {
         m = count; // the usual span: every point in range, converted a vector at a time
         for (int i = 0; i < count; ++i)
             inside[i] = i;
