@@ -303,6 +303,315 @@ int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* 
     return s.Next;
 }
 
+// The lane loop with a first pass over blocks of the span, for a format that has the block
+// operations below. The lanes' bookkeeping (a count written to its point's place, the next
+// point's values put into the lane) costs as much as many rounds; most points of a view escape
+// within a few rounds or stay to the limit. So the span's points first go through the lanes a
+// block at a time, one point per lane in order: x, y and n start at 0 and the lanes stop in
+// place as in TLanes. The block goes on while its points keep escaping; then the counts
+// of those that ended are stored straight to their places (one masked store per vector, the
+// points being in order), and the others go, with their x, y and count, to a queue from which
+// the lane loop takes them (packed with a vector compress). A point's count is the same
+// whichever loop ends it. The break is looked at before each block: the points of the blocks
+// begun are all finished, so the points done are a prefix.
+//
+// Besides TLanes' operations, Arith has:
+//   LoadPoints        the values of up to PerVector points (the lanes beyond set to 0)
+//   StoreCounts       the counts (at most the limit) of a set of lanes to consecutive places
+//   StoreInputs       the lanes of a set cut to Input, to consecutive places
+//   Compress          a set of lanes packed to the front, written (a whole vector) to memory
+//   CompressIndices   the same for the indices first, first + 1, ...
+//   Expand            a vector whose lanes of a set take consecutive values from memory
+//   ExpandIndices     the same for a vector's indices in memory
+template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
+    using Fixed = typename Arith::Fixed;
+    using Input = typename Arith::Input;
+    using Vec = typename Arith::Vec;
+    static constexpr int PerVector = Arith::PerVector;
+    static constexpr int MaxLanes = PerVector * MaxV;
+    static constexpr int WordBits = PerVector * Arith::BitsPerLane;
+    static_assert(WordBits * MaxV <= 64);
+    // Fewer points than a block's before a block is added; a vector's worth of slack for the
+    // whole-vector writes and reads.
+    static constexpr int QueueSize = 2 * MaxLanes + PerVector;
+    static constexpr std::uint64_t AllLanes =
+        WordBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (WordBits % 64)) - 1;
+
+    alignas(64) Fixed X[MaxLanes];
+    alignas(64) Fixed Y[MaxLanes];
+    alignas(64) Fixed N[MaxLanes];
+    alignas(64) Fixed Cx[MaxLanes];
+    alignas(64) Fixed Cy[MaxLanes];
+    int Index[MaxLanes] = {}; // the point in the lane, -1 when empty
+    std::uint64_t Busy[MaxV]{};
+    // The points waiting for a lane, from QNext to QEnd.
+    alignas(64) Fixed QX[QueueSize];
+    alignas(64) Fixed QY[QueueSize];
+    alignas(64) Fixed QN[QueueSize];
+    alignas(64) Fixed QCx[QueueSize];
+    alignas(64) Fixed QCy[QueueSize];
+    int QIndex[QueueSize];
+    int QNext = 0, QEnd = 0;
+    const Input* Points[2];
+    int* Counts;
+    Input* LastX = nullptr;
+    Input* LastY = nullptr;
+    const TSpanBreak* Break;
+    int Count = 0, MaxIter = 1, Block = 0, BusyLanes = 0;
+    bool Stopped = false; // the break was seen: no further block
+
+    static std::uint64_t BitOf(int lane)
+    {
+        return std::uint64_t{1} << (Arith::BitsPerLane * (lane % PerVector));
+    }
+    bool NoMorePoints() const { return QNext == QEnd && (Stopped || Block >= Count); }
+
+    // Blocks through the first pass until at least `wanted` points wait (or the span, or the
+    // break, gives no more).
+    [[gnu::noinline]] void Fill(int wanted)
+    {
+        if (QNext > 0) {
+            const int waiting = QEnd - QNext;
+            for (int i = 0; i < waiting; ++i) {
+                QX[i] = QX[QNext + i];
+                QY[i] = QY[QNext + i];
+                QN[i] = QN[QNext + i];
+                QCx[i] = QCx[QNext + i];
+                QCy[i] = QCy[QNext + i];
+                QIndex[i] = QIndex[QNext + i];
+            }
+            QNext = 0;
+            QEnd = waiting;
+        }
+        while (QEnd < wanted && Block < Count && !Stopped) {
+            if (LanesBreakSet(*Break)) {
+                Stopped = true;
+                break;
+            }
+            FirstPass();
+        }
+    }
+
+    // One block of up to MaxLanes points from Block on.
+    void FirstPass()
+    {
+        const int first = Block;
+        const int points = Count - first < MaxLanes ? Count - first : MaxLanes;
+        Block += points;
+        const Arith arith(MaxIter);
+        alignas(64) Fixed cx[MaxLanes], cy[MaxLanes];
+        Vec x[MaxV], y[MaxV], n[MaxV];
+        std::uint64_t valid[MaxV];
+        ForEachVector<MaxV>([&](auto v) QUORBIT_INLINE {
+            const int in = points - PerVector * v;
+            Arith::Store(cx + PerVector * v, Arith::LoadPoints(Points[0] + first + PerVector * v, in));
+            Arith::Store(cy + PerVector * v, Arith::LoadPoints(Points[1] + first + PerVector * v, in));
+            valid[v] = in >= PerVector ? AllLanes
+                       : in <= 0       ? 0
+                                       : (std::uint64_t{1} << (Arith::BitsPerLane * in)) - 1;
+            x[v] = y[v] = n[v] = Vec{};
+        });
+        std::uint64_t ended[MaxV];
+        int before = 0;
+        for (;;) {
+#pragma GCC unroll 16
+            for (int round = 1; round < Window; ++round)
+                ForEachVector<MaxV>([&](auto v) QUORBIT_INLINE {
+                    arith.Step(x[v], y[v], n[v], cx + PerVector * v, cy + PerVector * v);
+                });
+            int done = 0;
+            ForEachVector<MaxV>([&](auto v) QUORBIT_INLINE {
+                ended[v] = arith.EndedBits(
+                               arith.Step(x[v], y[v], n[v], cx + PerVector * v, cy + PerVector * v), n[v]) &
+                           valid[v];
+                done += __builtin_popcountll(ended[v]);
+            });
+            done /= Arith::BitsPerLane;
+            // A window in which no point ended (once some have) ends the block's pass: the
+            // points left are those of long orbits, for the lanes that refill.
+            if (done == points || (done > 0 && done == before))
+                break;
+            before = done;
+        }
+        ForEachVector<MaxV>([&](auto v) QUORBIT_INLINE {
+            const int at = first + PerVector * v;
+            const auto end = Arith::MaskOf(ended[v]);
+            arith.StoreCounts(Counts + at, end, n[v]);
+            if constexpr (Keep) {
+                Arith::StoreInputs(LastX + at, end, x[v]);
+                Arith::StoreInputs(LastY + at, end, y[v]);
+            }
+            const std::uint64_t waiting = valid[v] & ~ended[v];
+            const auto wait = Arith::MaskOf(waiting);
+            Arith::Compress(QX + QEnd, wait, x[v]);
+            Arith::Compress(QY + QEnd, wait, y[v]);
+            Arith::Compress(QN + QEnd, wait, n[v]);
+            Arith::Compress(QCx + QEnd, wait, Arith::Load(cx + PerVector * v));
+            Arith::Compress(QCy + QEnd, wait, Arith::Load(cy + PerVector * v));
+            Arith::CompressIndices(QIndex + QEnd, wait, at);
+            QEnd += __builtin_popcountll(waiting) / Arith::BitsPerLane;
+        });
+    }
+
+    // The next waiting point into the lane, or none (the lane empty).
+    void Take(int lane)
+    {
+        if (QNext < QEnd) {
+            X[lane] = QX[QNext];
+            Y[lane] = QY[QNext];
+            N[lane] = QN[QNext];
+            Cx[lane] = QCx[QNext];
+            Cy[lane] = QCy[QNext];
+            Index[lane] = QIndex[QNext];
+            ++QNext;
+            ++BusyLanes;
+            Busy[lane / PerVector] |= BitOf(lane);
+        } else {
+            X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
+            Index[lane] = -1;
+            Busy[lane / PerVector] &= ~BitOf(lane);
+        }
+    }
+    void Record(int lane)
+    {
+        const std::int64_t n = Arith::CountOf(N[lane]);
+        Counts[Index[lane]] = n < MaxIter ? int(n) : MaxIter;
+        if constexpr (Keep) {
+            LastX[Index[lane]] = Input(X[lane]);
+            LastY[Index[lane]] = Input(Y[lane]);
+        }
+    }
+
+    template <int V> void Run()
+    {
+        static_assert(V >= 1 && V <= MaxV);
+        const Arith arith(MaxIter);
+        Vec x[V], y[V], n[V];
+        auto load = [&](auto v) QUORBIT_INLINE {
+            x[v] = Arith::Load(X + PerVector * v);
+            y[v] = Arith::Load(Y + PerVector * v);
+            n[v] = Arith::Load(N + PerVector * v);
+        };
+        auto store = [&](auto v) QUORBIT_INLINE {
+            Arith::Store(X + PerVector * v, x[v]);
+            Arith::Store(Y + PerVector * v, y[v]);
+            Arith::Store(N + PerVector * v, n[v]);
+        };
+        ForEachVector<V>(load);
+        auto step = [&](auto v) QUORBIT_INLINE {
+            return arith.Step(x[v], y[v], n[v], Cx + PerVector * v, Cy + PerVector * v);
+        };
+        while (BusyLanes > 0) {
+            if constexpr (V > 1) {
+                if (BusyLanes <= PerVector * (V / 2) && NoMorePoints()) {
+                    ForEachVector<V>(store);
+                    Pack(PerVector * V, PerVector * (V / 2));
+                    Run<V / 2>();
+                    return;
+                }
+            }
+#pragma GCC unroll 16
+            for (int round = 1; round < Window; ++round)
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE { step(v); });
+            std::uint64_t ended[V];
+            std::uint64_t word = 0;
+            ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                ended[v] = arith.EndedBits(step(v), n[v]) & Busy[v];
+                word |= ended[v] << (WordBits * v);
+            });
+            if (word == 0)
+                continue;
+            const int lanes = __builtin_popcountll(word) / Arith::BitsPerLane;
+            ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                Arith::Store(N + PerVector * v, n[v]);
+                if constexpr (Keep) {
+                    Arith::Store(X + PerVector * v, x[v]);
+                    Arith::Store(Y + PerVector * v, y[v]);
+                }
+            });
+            if (QEnd - QNext < lanes)
+                Fill(lanes);
+            if (QEnd - QNext >= lanes) {
+                // Every ended lane gets a waiting point, its values put in a vector at a time.
+                for (std::uint64_t w = word; w != 0; w &= w - 1)
+                    Record(__builtin_ctzll(w) / Arith::BitsPerLane);
+                ForEachVector<V>([&](auto v) QUORBIT_INLINE {
+                    if (ended[v] == 0)
+                        return;
+                    const auto m = Arith::MaskOf(ended[v]);
+                    x[v] = Arith::Expand(x[v], m, QX + QNext);
+                    y[v] = Arith::Expand(y[v], m, QY + QNext);
+                    n[v] = Arith::Expand(n[v], m, QN + QNext);
+                    Arith::Store(Cx + PerVector * v,
+                                 Arith::Expand(Arith::Load(Cx + PerVector * v), m, QCx + QNext));
+                    Arith::Store(Cy + PerVector * v,
+                                 Arith::Expand(Arith::Load(Cy + PerVector * v), m, QCy + QNext));
+                    Arith::ExpandIndices(Index + PerVector * v, m, QIndex + QNext);
+                    QNext += __builtin_popcountll(ended[v]) / Arith::BitsPerLane;
+                });
+                continue;
+            }
+            // The last points of the span: lane by lane, some lanes left empty.
+            ForEachVector<V>(store);
+            for (; word != 0; word &= word - 1) {
+                const int lane = __builtin_ctzll(word) / Arith::BitsPerLane;
+                Record(lane);
+                --BusyLanes;
+                Take(lane);
+            }
+            ForEachVector<V>(load);
+        }
+    }
+
+    // As TLanes::Pack.
+    void Pack(int from, int to)
+    {
+        int packed = 0;
+        for (int lane = 0; lane < from; ++lane) {
+            if (Index[lane] < 0)
+                continue;
+            X[packed] = X[lane];
+            Y[packed] = Y[lane];
+            N[packed] = N[lane];
+            Cx[packed] = Cx[lane];
+            Cy[packed] = Cy[lane];
+            Index[packed] = Index[lane];
+            ++packed;
+        }
+        for (int v = 0; v < MaxV; ++v)
+            Busy[v] = 0;
+        for (int lane = 0; lane < to; ++lane) {
+            if (lane < packed) {
+                Busy[lane / PerVector] |= BitOf(lane);
+            } else {
+                X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
+                Index[lane] = -1;
+            }
+        }
+    }
+};
+
+template <class Arith, int V, bool Keep = false>
+int IterateLanesQueued(const typename Arith::Input* cxs, const typename Arith::Input* cys, int count,
+                       int maxIter, int* counts, const TSpanBreak& brk,
+                       typename Arith::Input* lastX = nullptr, typename Arith::Input* lastY = nullptr)
+{
+    TQueueLanes<Arith, V, Keep> s;
+    s.Points[0] = cxs;
+    s.Points[1] = cys;
+    s.Count = count;
+    s.MaxIter = maxIter;
+    s.Counts = counts;
+    s.LastX = lastX;
+    s.LastY = lastY;
+    s.Break = &brk;
+    s.Fill(s.MaxLanes);
+    for (int lane = 0; lane < s.MaxLanes; ++lane)
+        s.Take(lane);
+    s.template Run<V>();
+    return s.Block;
+}
+
 constexpr std::int64_t NeverFinishes = std::numeric_limits<std::int64_t>::max();
 
 // The lanes of one span in the loop that looks at them in every round: what is in each lane and

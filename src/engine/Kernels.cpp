@@ -444,6 +444,26 @@ bool RerunPays(const TSpanMix& mix)
     return 50 * mix.EscapedIterations + 4200 * mix.Escaped < mix.Iterations;
 }
 
+// ToFixedIfFits for every value, a vector at a time, on the instruction set of the kernel
+// Vector, when it has such a conversion: false when one value is not in range (or the set has
+// none). (One class per kernel: addresses of functions are not compared at compile time
+// in every build.)
+template <auto Vector> struct TVectorToFixed {
+    template <class Fixed> static bool Convert(const Extended*, int, Fixed*) { return false; }
+};
+template <> struct TVectorToFixed<&IterateFixed32Avx512> {
+    static bool Convert(const Extended* v, int n, std::int32_t* out) { return ToFixed32Avx512(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed16Avx512> {
+    static bool Convert(const Extended* v, int n, std::int16_t* out) { return ToFixed16Avx512(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed32Avx2> {
+    static bool Convert(const Extended* v, int n, std::int32_t* out) { return ToFixed32Avx2(v, n, out); }
+};
+template <> struct TVectorToFixed<&IterateFixed16Avx2> {
+    static bool Convert(const Extended* v, int n, std::int16_t* out) { return ToFixed16Avx2(v, n, out); }
+};
+
 // A span on the vector kernel: the points in range are converted and computed together, the
 // others (outside (-8, 8), not a number) one by one with the 80-bit kernel, as the scalar
 // kernel does. The break keeps its meaning: a prefix of the span is done. Keep: the points'
@@ -479,11 +499,17 @@ int VectorSpan(const Extended* cx, const Extended* cy, int count, int maxIter, i
     Fixed* const py = px + (count > Local ? n : std::size_t(Local));
     int m = 0;
     bool outside = false;
-    for (int i = 0; i < count; ++i) {
-        if (ToFixedIfFits<Frac>(cx[i], px + m) && ToFixedIfFits<Frac>(cy[i], py + m))
-            inside[m++] = i;
-        else
-            outside = true;
+    if (TVectorToFixed<Vector>::Convert(cx, count, px) && TVectorToFixed<Vector>::Convert(cy, count, py)) {
+        m = count; // the usual span: every point in range, converted a vector at a time
+        for (int i = 0; i < count; ++i)
+            inside[i] = i;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (ToFixedIfFits<Frac>(cx[i], px + m) && ToFixedIfFits<Frac>(cy[i], py + m))
+                inside[m++] = i;
+            else
+                outside = true;
+        }
     }
     // With every point in range, the counts go straight to their place.
     int* const out = outside ? results : counts;

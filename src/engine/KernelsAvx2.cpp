@@ -164,7 +164,84 @@ int Fixed32(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIt
         cx, cy, count, maxIter, counts, brk, lastX, lastY);
 }
 
+// ---- The points into the kernels' integers ------------------------------------------------
+
+// Four 80-bit numbers (16 bytes each: the 64-bit mantissa with its leading bit, then sign and
+// exponent) from p, the first `n` of them: Trunc(v * 2^frac) in 64-bit lanes, and whether all
+// are in range and have their leading bit (or are zero or denormal: then 0, as the span's own
+// conversion gives them).
+template <int Frac> bool ToFixed4(const long double* p, int n, __m256i& fixed)
+{
+    static_assert(sizeof(long double) == 16);
+    const auto* q = reinterpret_cast<const long long*>(p);
+    __m256i low, high;
+    if (n >= 4) {
+        low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4));
+    } else {
+        // Two words a number; the words past the n-th number not read.
+        const __m256i word = _mm256_setr_epi64x(0, 0, 1, 1);
+        low = _mm256_maskload_epi64(q, _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), word));
+        high = _mm256_maskload_epi64(q + 4, _mm256_cmpgt_epi64(_mm256_set1_epi64x(n - 2), word));
+    }
+    // The numbers in the order 0, 2, 1, 3 (the unpacks work within halves).
+    const __m256i mantissa = _mm256_unpacklo_epi64(low, high);
+    const __m256i signExponent = _mm256_unpackhi_epi64(low, high);
+    const __m256i biased = _mm256_and_si256(signExponent, _mm256_set1_epi64x(0x7FFF));
+    const __m256i small = _mm256_cmpgt_epi64(_mm256_set1_epi64x(16383 + 3), biased);
+    const __m256i zero = _mm256_cmpeq_epi64(biased, _mm256_setzero_si256());
+    const int fits =
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(small, _mm256_or_si256(mantissa, zero))));
+    static constexpr int Numbers[] = {0, 0b0001, 0b0101, 0b0111, 0b1111}; // the first n, in that order
+    const int wanted = Numbers[n >= 4 ? 4 : n];
+    if ((fits & wanted) != wanted)
+        return false;
+    // v = mantissa * 2^(biased - 16383 - 63); a shift of 64 or more gives 0.
+    const __m256i shift = _mm256_sub_epi64(_mm256_set1_epi64x(16383 + 63 - Frac), biased);
+    const __m256i magnitude = _mm256_srlv_epi64(mantissa, shift);
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), _mm256_slli_epi64(signExponent, 48));
+    fixed = _mm256_permute4x64_epi64(_mm256_sub_epi64(_mm256_xor_si256(magnitude, negative), negative), 0xD8);
+    return true;
+}
+
+// The low 32 bits of four 64-bit lanes.
+__m128i Low32(__m256i v)
+{
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
 } // namespace
+
+bool ToFixed32Avx2(const long double* values, int count, std::int32_t* out)
+{
+    for (int i = 0; i < count; i += 4) {
+        __m256i fixed;
+        if (!ToFixed4<28>(values + i, count - i, fixed))
+            return false;
+        const __m128i v = Low32(fixed);
+        if (count - i >= 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        else
+            _mm_maskstore_epi32(out + i,
+                                _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_setr_epi32(0, 1, 2, 3)), v);
+    }
+    return true;
+}
+
+bool ToFixed16Avx2(const long double* values, int count, std::int16_t* out)
+{
+    for (int i = 0; i < count; i += 4) {
+        __m256i fixed;
+        if (!ToFixed4<12>(values + i, count - i, fixed))
+            return false;
+        // In range, the values fit in 16 bits: the saturating pack keeps them.
+        alignas(16) std::int16_t v[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_packs_epi32(Low32(fixed), Low32(fixed)));
+        for (int k = 0; k < 4 && i + k < count; ++k)
+            out[i + k] = v[k];
+    }
+    return true;
+}
 
 int IterateFixed32Avx2(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
                        const TSpanBreak& brk)

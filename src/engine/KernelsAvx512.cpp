@@ -4,7 +4,8 @@
 // The arithmetic is that of the AVX2 kernels (KernelsAvx2.cpp says why it is that of the scalar
 // kernel, bit for bit) on vectors twice as wide; the lanes still running are a mask register,
 // and a lane whose point escapes stops through the masked additions, at no cost of its own. Both
-// formats are run by the loop of KernelLanes.h that looks at the lanes every few rounds.
+// formats are run by the loops of KernelLanes.h that look at the lanes every few rounds, 4.28
+// with the first pass over blocks of the span (TQueueLanes).
 //  - 4.28 (32 bits): 8 lanes of 64 bits, full 64-bit products of the lanes' low 32 bits.
 //  - 4.12 (16 bits): 32 lanes of 16 bits, the products' high and low halves; the sum of the
 //    squares compared as an unsigned 16-bit number.
@@ -54,6 +55,42 @@ struct TFixed32Lanes512 {
             _mm256_add_epi32(_mm256_set1_epi32(next), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         auto* const indices = reinterpret_cast<__m256i*>(index);
         _mm256_storeu_si256(indices, _mm256_mask_expand_epi32(_mm256_loadu_si256(indices), m, points));
+    }
+
+    // The block operations of the lane loop with a first pass (TQueueLanes).
+    static Vec LoadPoints(const Input* p, int n)
+    {
+        const __mmask8 m = n >= PerVector ? __mmask8(0xFF) : n <= 0 ? __mmask8(0) : __mmask8((1u << n) - 1);
+        return _mm512_cvtepi32_epi64(_mm256_maskz_loadu_epi32(m, p));
+    }
+    void StoreCounts(int* out, Mask m, Vec n) const
+    {
+        _mm256_mask_storeu_epi32(out, m, _mm512_cvtepi64_epi32(_mm512_min_epi64(n, Limit)));
+    }
+    static void StoreInputs(Input* out, Mask m, Vec v)
+    {
+        _mm256_mask_storeu_epi32(out, m, _mm512_cvtepi64_epi32(v));
+    }
+    static void Compress(Fixed* q, Mask m, Vec v)
+    {
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi64(m, v));
+    }
+    static void CompressIndices(int* q, Mask m, int first)
+    {
+        const __m256i points =
+            _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_maskz_compress_epi32(m, points));
+    }
+    static Vec Expand(Vec v, Mask m, const Fixed* q)
+    {
+        return _mm512_mask_expand_epi64(v, m, _mm512_loadu_si512(q));
+    }
+    static void ExpandIndices(int* index, Mask m, const int* q)
+    {
+        auto* const indices = reinterpret_cast<__m256i*>(index);
+        _mm256_storeu_si256(
+            indices, _mm256_mask_expand_epi32(_mm256_loadu_si256(indices), m,
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))));
     }
 
     Mask Step(Vec& x, Vec& y, Vec& n, const Fixed* cx, const Fixed* cy) const
@@ -135,13 +172,69 @@ struct TFixed16Lanes512 {
 #define QUORBIT_AVX512_FIXED16_VECTORS 4
 #endif
 
+// ---- The points into the kernels' integers ------------------------------------------------
+
+// Eight 80-bit numbers (16 bytes each: the 64-bit mantissa with its leading bit, then sign and
+// exponent) from p, the first `n` of them: Trunc(v * 2^frac) in 64-bit lanes, and whether all
+// are in range and have their leading bit (or are zero or denormal: then 0, as the span's own
+// conversion gives them).
+template <int Frac> bool ToFixed8(const long double* p, int n, __m512i& fixed)
+{
+    static_assert(sizeof(long double) == 16);
+    const __mmask8 records = n >= 8 ? __mmask8(0xFF) : __mmask8((1u << n) - 1);
+    const __mmask16 words = n >= 8 ? __mmask16(0xFFFF) : __mmask16((1u << (2 * n)) - 1); // two words each
+    const auto* q = reinterpret_cast<const std::int64_t*>(p);
+    const __m512i low = _mm512_maskz_loadu_epi64(__mmask8(words & 0xFF), q);
+    const __m512i high = _mm512_maskz_loadu_epi64(__mmask8(words >> 8), q + 8);
+    const __m512i mantissa =
+        _mm512_permutex2var_epi64(low, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), high);
+    const __m512i signExponent =
+        _mm512_permutex2var_epi64(low, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), high);
+    const __m512i biased = _mm512_and_si512(signExponent, _mm512_set1_epi64(0x7FFF));
+    const __mmask8 small = _mm512_cmplt_epu64_mask(biased, _mm512_set1_epi64(16383 + 3));
+    const __mmask8 normal =
+        _mm512_movepi64_mask(mantissa) | _mm512_cmpeq_epi64_mask(biased, _mm512_setzero_si512());
+    if ((small & normal & records) != records)
+        return false;
+    // v = mantissa * 2^(biased - 16383 - 63); a shift of 64 or more gives 0.
+    const __m512i shift = _mm512_sub_epi64(_mm512_set1_epi64(16383 + 63 - Frac), biased);
+    const __m512i magnitude = _mm512_srlv_epi64(mantissa, shift);
+    const __m512i negative = _mm512_srai_epi64(_mm512_slli_epi64(signExponent, 48), 63);
+    fixed = _mm512_sub_epi64(_mm512_xor_si512(magnitude, negative), negative);
+    return true;
+}
+
 } // namespace
+
+bool ToFixed32Avx512(const long double* values, int count, std::int32_t* out)
+{
+    for (int i = 0; i < count; i += 8) {
+        __m512i fixed;
+        if (!ToFixed8<28>(values + i, count - i, fixed))
+            return false;
+        const __mmask8 m = count - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - i)) - 1);
+        _mm256_mask_storeu_epi32(out + i, m, _mm512_cvtepi64_epi32(fixed));
+    }
+    return true;
+}
+
+bool ToFixed16Avx512(const long double* values, int count, std::int16_t* out)
+{
+    for (int i = 0; i < count; i += 8) {
+        __m512i fixed;
+        if (!ToFixed8<12>(values + i, count - i, fixed))
+            return false;
+        const __mmask8 m = count - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - i)) - 1);
+        _mm_mask_storeu_epi16(out + i, m, _mm512_cvtepi64_epi16(fixed));
+    }
+    return true;
+}
 
 int IterateFixed32Avx512(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter, int* counts,
                          const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS>(cx, cy, count, maxIter, counts,
-                                                                          brk);
+    return IterateLanesQueued<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS>(cx, cy, count, maxIter,
+                                                                                counts, brk);
 }
 
 int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter, int* counts,
@@ -154,8 +247,8 @@ int IterateFixed16Avx512(const std::int16_t* cx, const std::int16_t* cy, int cou
 int IterateFixed32Avx512Keep(const std::int32_t* cx, const std::int32_t* cy, int count, int maxIter,
                              int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk)
 {
-    return IterateLanes<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS, true>(cx, cy, count, maxIter,
-                                                                                counts, brk, lastX, lastY);
+    return IterateLanesQueued<TFixed32Lanes512, QUORBIT_AVX512_FIXED32_VECTORS, true>(
+        cx, cy, count, maxIter, counts, brk, lastX, lastY);
 }
 
 int IterateFixed16Avx512Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,

@@ -18,3 +18,9 @@ int IterateFixed32Avx512Keep(const std::int32_t* cx, const std::int32_t* cy, int
                              int* counts, std::int32_t* lastX, std::int32_t* lastY, const TSpanBreak& brk);
 int IterateFixed16Avx512Keep(const std::int16_t* cx, const std::int16_t* cy, int count, int maxIter,
                              int* counts, std::int16_t* lastX, std::int16_t* lastY, const TSpanBreak& brk);
+
+// The 80-bit numbers values[0 .. count-1] in the kernels' integers (28 or 12 bits after the
+// point, truncated), as the span's own conversion gives them, when every one is in range
+// (|v| < 8) and an ordinary number; false otherwise (then nothing is promised of out).
+bool ToFixed32Avx512(const long double* values, int count, std::int32_t* out);
+bool ToFixed16Avx512(const long double* values, int count, std::int16_t* out);

@@ -1,7 +1,10 @@
 // The span kernels against the one-point kernels: every count the same, for every arithmetic
 // and kernel set, including points at and beyond the edges of the fixed-point range.
 #include "engine/Kernels.h"
+#include "engine/KernelsAvx2.h"
+#include "engine/KernelsAvx512.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -285,46 +288,123 @@ TEST(SpanKernelsTest, EverySpanLengthGivesTheScalarCounts)
 }
 
 // A break stops the span between points: what was done is a prefix, exact; nothing after it
-// is written.
+// is written. Inside the set every point takes the whole limit; across its boundary short and
+// long orbits are mixed, so that the break finds points that wait for a lane in some kernels.
 TEST(SpanKernelsTest, BreakLeavesAnExactPrefix)
 {
-    for (const TArithmeticCase& c : Arithmetics) {
-        for (TKernelSet set : TestedSets()) {
-            SCOPED_TRACE(testing::Message()
-                         << "arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
-            TPoints p;
-            // Inside: every point takes the whole limit; far more work than the widest kernel
-            // does before the flag is raised, even on a loaded machine.
-            AddGrid(p, -0.2L, 0.2L, 0.2L, -0.2L, 300, 300);
-            const int maxIter = 65535;
-            std::atomic<bool> flag{true};
-            TSpanBreak brk;
-            brk.Flags[1] = &flag;
-            std::vector<int> counts(std::size_t(p.Size()), -1);
-            EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
-                                  brk, set),
-                      0);
-            EXPECT_EQ(counts[0], -1);
+    struct Window {
+        const char* Name;
+        Extended Left, Top, Right, Bottom;
+    } windows[] = {{"inside", -0.2L, 0.2L, 0.2L, -0.2L}, {"across the boundary", -0.9L, 0.45L, 0.3L, -0.45L}};
+    for (const Window& w : windows) {
+        for (const TArithmeticCase& c : Arithmetics) {
+            for (TKernelSet set : TestedSets()) {
+                SCOPED_TRACE(testing::Message()
+                             << w.Name << " arithmetic " << int(c.Arithmetic) << " " << KernelSetName(set));
+                TPoints p;
+                // Far more work than the widest kernel does before the flag is raised, even on
+                // a loaded machine.
+                AddGrid(p, w.Left, w.Top, w.Right, w.Bottom, 300, 300);
+                const int maxIter = 65535;
+                std::atomic<bool> flag{true};
+                TSpanBreak brk;
+                brk.Flags[1] = &flag;
+                std::vector<int> counts(std::size_t(p.Size()), -1);
+                EXPECT_EQ(IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                      counts.data(), brk, set),
+                          0);
+                EXPECT_EQ(counts[0], -1);
 
-            // The flag raised a while after the span starts. On a loaded machine this thread may
-            // not even reach the span before it is raised (nothing done): then again, later.
-            int done = 0;
-            for (int delay : {5, 20, 80, 320}) {
-                flag = false;
-                std::thread raise([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                    flag = true;
-                });
-                done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter, counts.data(),
-                                   brk, set);
-                raise.join();
-                if (done > 0)
-                    break;
+                // The flag raised a while after the span starts. On a loaded machine this thread
+                // may not even reach the span before it is raised (nothing done): then again,
+                // later.
+                int done = 0;
+                for (int delay : {5, 20, 80, 320}) {
+                    flag = false;
+                    std::thread raise([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                        flag = true;
+                    });
+                    std::fill(counts.begin(), counts.end(), -1);
+                    done = IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), p.Size(), maxIter,
+                                       counts.data(), brk, set);
+                    raise.join();
+                    if (done > 0)
+                        break;
+                }
+                EXPECT_GT(done, 0);
+                EXPECT_LT(done, p.Size());
+                if (done <= 0 || done >= p.Size())
+                    continue;
+                std::vector<int> expected(static_cast<std::size_t>(done));
+                IterateSpan(c.Arithmetic, p.Cx.data(), p.Cy.data(), done, maxIter, expected.data(), {},
+                            ksScalar);
+                for (int i = 0; i < done; ++i)
+                    ASSERT_EQ(counts[std::size_t(i)], expected[std::size_t(i)]) << i;
+                for (int i = done; i < p.Size(); ++i)
+                    ASSERT_EQ(counts[std::size_t(i)], -1) << i;
             }
-            EXPECT_GT(done, 0);
-            EXPECT_LT(done, p.Size());
-            for (int i = 0; i < done; ++i)
-                ASSERT_EQ(counts[std::size_t(i)], maxIter) << i;
+        }
+    }
+}
+
+// The vector conversion of a span's numbers into the kernels' integers: Trunc(v * 2^frac) for
+// every ordinary number in range, at every place of a vector and every length; any number out
+// of range, not finite or without its leading bit refuses the whole span.
+TEST(SpanKernelsTest, VectorConversionTruncatesOrRefuses)
+{
+    struct Converter {
+        TKernelSet Set;
+        bool (*To32)(const long double*, int, std::int32_t*);
+        bool (*To16)(const long double*, int, std::int16_t*);
+    } converters[] = {{ksAvx2, ToFixed32Avx2, ToFixed16Avx2}, {ksAvx512, ToFixed32Avx512, ToFixed16Avx512}};
+    for (const Converter& c : converters) {
+        if (!KernelSetAvailable(c.Set))
+            continue; // (named by TestedSets)
+        for (const int frac : {28, 12}) {
+            SCOPED_TRACE(testing::Message() << KernelSetName(c.Set) << " fraction bits " << frac);
+            std::vector<Extended> good, bad;
+            for (Extended v : EdgeValues(frac)) {
+                const bool ordinary = std::fabs(v) < 8 && (v == 0 || std::fpclassify(v) == FP_NORMAL ||
+                                                           std::fpclassify(v) == FP_SUBNORMAL);
+                (ordinary ? good : bad).push_back(v);
+            }
+            good.push_back(-0.0L);
+            std::mt19937 random(3);
+            std::uniform_real_distribution<double> range(-8.0, 8.0);
+            for (int i = 0; i < 200; ++i)
+                good.push_back(Extended(range(random)) / (i % 3 == 0 ? 1 : 3));
+            ASSERT_GE(bad.size(), 8u);
+            auto convert = [&](const std::vector<Extended>& v, std::vector<std::int64_t>& out) {
+                out.assign(v.size(), 0);
+                if (frac == 28) {
+                    std::vector<std::int32_t> fixed(v.size());
+                    const bool ok = c.To32(v.data(), int(v.size()), fixed.data());
+                    std::copy(fixed.begin(), fixed.end(), out.begin());
+                    return ok;
+                }
+                std::vector<std::int16_t> fixed(v.size());
+                const bool ok = c.To16(v.data(), int(v.size()), fixed.data());
+                std::copy(fixed.begin(), fixed.end(), out.begin());
+                return ok;
+            };
+            std::vector<std::int64_t> out;
+            for (std::size_t length = 1; length <= 17; ++length) {
+                for (std::size_t from = 0; from + length <= good.size(); from += length) {
+                    const std::vector<Extended> span(good.begin() + long(from),
+                                                     good.begin() + long(from + length));
+                    ASSERT_TRUE(convert(span, out)) << "length " << length << " from " << from;
+                    for (std::size_t i = 0; i < length; ++i)
+                        ASSERT_EQ(out[i], std::int64_t(std::trunc(std::ldexp(span[i], frac))))
+                            << double(span[i]) << " length " << length;
+                }
+                for (Extended b : bad)
+                    for (std::size_t at = 0; at < length; ++at) {
+                        std::vector<Extended> span(good.begin(), good.begin() + long(length));
+                        span[at] = b;
+                        EXPECT_FALSE(convert(span, out)) << double(b) << " at " << at << " of " << length;
+                    }
+            }
         }
     }
 }
