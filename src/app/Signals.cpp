@@ -2,9 +2,12 @@
 
 #include "base/SafeWrite.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +40,15 @@ void Catch(int signal, void (*handler)(int))
 char gRenderMessage[3][96];
 constexpr int RenderSignals[3] = {SIGTERM, SIGINT, SIGHUP};
 
+// The file RemoveOnRenderSignal named: written while gRemovedSet is false, read once it is true.
+char gRemovedName[PATH_MAX + 1];
+std::atomic<bool> gRemovedSet{false};
+
 void EndRender(int signal)
 {
     FileAccess::RemovePendingWrite();
+    if (gRemovedSet.exchange(false))
+        ::unlink(gRemovedName);
     for (int i = 0; i < 3; ++i) {
         if (RenderSignals[i] == signal) {
             [[maybe_unused]] const ssize_t written =
@@ -94,4 +103,14 @@ void InstallRenderSignals()
                       "quorbit: rendu interrompu (%s) : aucune image écrite\n", SignalName(RenderSignals[i]));
     for (const int signal : RenderSignals)
         Catch(signal, EndRender);
+}
+
+void RemoveOnRenderSignal(const QByteArray& path)
+{
+    gRemovedSet = false;
+    if (path.isEmpty() || path.size() > PATH_MAX)
+        return;
+    std::memcpy(gRemovedName, path.constData(), std::size_t(path.size()));
+    gRemovedName[path.size()] = '\0';
+    gRemovedSet = true;
 }
