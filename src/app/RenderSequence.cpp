@@ -458,6 +458,11 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
                 frame.PreciseWindow = std::make_shared<const TPreciseWindow>(std::move(w));
         }
         frame.MaxIter = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
+        // Each frame's report says which frame it is.
+        frame.ReportCaption = QStringLiteral("%1 (image %2 sur %3)")
+                                  .arg(QFileInfo(options.ParamFile).fileName())
+                                  .arg(k)
+                                  .arg(zoom.Frames);
         progress.Starting(k, last - k);
         const int status = RenderOneImage(frame, out, err, false);
         if (status != RenderOk) {
