@@ -369,6 +369,15 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         const Extended halfH = (start.Top - start.Bottom) / zoom.Zoom / 2;
         end = {zoom.CentreX - halfW, zoom.CentreY + halfH, zoom.CentreX + halfW, zoom.CentreY - halfH};
         if (!IsUsableWindow(end) || end.Right - end.Left <= 0 || end.Top - end.Bottom <= 0) {
+            // A centre and a factor are 80-bit numbers, taken against the first view's 80-bit
+            // window: a first view finer than that needs its last view as a file.
+            if (from.Precise) {
+                RenderComplain(err, QStringLiteral("%1 est une vue profonde (plus fine que l'arithmétique 80 "
+                                                   "bits) : donnez la vue d'arrivée en fichier (--zoom-to "
+                                                   "ARRIVEE.qbx), pas en centre et grossissement")
+                                        .arg(options.ParamFile));
+                return RenderFailed;
+            }
             RenderComplain(
                 err, QStringLiteral("vue d'arrivée inutilisable : le grossissement %1 est trop grand pour "
                                     "l'arithmétique")

@@ -355,6 +355,7 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
     };
     const QStringList from = {"--render", "from.qbx", "--size", "48x36"};
     const QStringList zoom = from + QStringList{"--zoom-to", "to.qbx"};
+    WriteDeepView(Path("deep.qbx"), 30, 300);
     const TCase cases[] = {
         {"no count", zoom + QStringList{"--output", "out/z-%d.png"}, 2, "(--frames N)"},
         {"range beyond", zoom + QStringList{"--frames", "4", "--frames", "3-5", "--output", "out/z-%d.png"},
@@ -385,6 +386,11 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
          {"--encode", "none-%d.png", "--frames", "3", "--output", "out/v.png"},
          2,
          "écrit une vidéo"},
+        {"centre from a deep view",
+         {"--render", "deep.qbx", "--zoom-to", "0,1,2", "--frames", "3", "--output", "out/z-%d.png",
+          "--quiet"},
+         1,
+         "deep.qbx est une vue profonde"},
         {"missing end view",
          from + QStringList{"--zoom-to", "none.qbx", "--frames", "3", "--output", "out/z-%d.png"}, 1,
          "introuvable : none.qbx"},
