@@ -1,6 +1,7 @@
 #include "app/RenderSequence.h"
 
 #include "app/RenderView.h"
+#include "app/Signals.h"
 #include "app/VideoEncoder.h"
 #include "app/ZoomPath.h"
 #include "base/NumberText.h"
@@ -432,6 +433,7 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     }
 
     TSequenceProgress progress(err, errIsTerminal, options.Quiet, zoom.Frames);
+    KeepFramesOnRenderSignal(!video);
     int rendered = 0, kept = 0;
     for (int k = first; k <= last; ++k) {
         if (!video) {

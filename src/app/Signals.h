@@ -25,3 +25,6 @@ void InstallRenderSignals();
 // A file of the render command's own making that a signal ending it removes too (the video
 // being encoded, under its temporary name); an empty name forgets it.
 void RemoveOnRenderSignal(const QByteArray& path);
+// While a sequence writes numbered frames: the message of a signal says that the frames
+// finished so far stay.
+void KeepFramesOnRenderSignal(bool kept);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -162,6 +163,10 @@ TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
         {SIGTERM,
          "Image 2 sur",
          {"--output", "zoom.mp4", "--size", "160x120", "--zoom-to", "0,0,2", "--frames", "50"}},
+        // Numbered frames: the finished ones stay (for --resume), the one in progress does not.
+        {SIGTERM,
+         "Image 2 sur",
+         {"--output", "f-%d.png", "--size", "400x300", "--zoom-to", "0,0,2", "--frames", "50"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Wait);
@@ -175,6 +180,10 @@ TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
             err += QString::fromUtf8(render.readAllStandardError());
         err += QString::fromUtf8(render.readAllStandardError());
         ASSERT_TRUE(err.contains(QString::fromUtf8(c.Wait))) << err.toStdString();
+        // Numbered frames: past the start of frame 2 (its output made ready), the signal comes
+        // while it is computed.
+        if (c.Args[1].contains(QLatin1Char('%')))
+            render.waitForFinished(200);
         if (render.state() == QProcess::Running)
             ::kill(pid_t(render.processId()), c.Signal);
         ASSERT_TRUE(render.waitForFinished(60000));
@@ -184,11 +193,22 @@ TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
             continue; // the write ended first: nothing to check of an interruption
         }
         EXPECT_EQ(render.exitCode(), 128 + c.Signal);
-        EXPECT_TRUE(err.endsWith(QStringLiteral("quorbit: rendu interrompu (%1) : aucune image écrite\n")
-                                     .arg(c.Signal == SIGTERM ? "SIGTERM" : "SIGINT")))
+        const bool frames = c.Args[1].contains(QLatin1Char('%'));
+        EXPECT_TRUE(
+            err.endsWith(QStringLiteral("quorbit: rendu interrompu (%1) : %2\n")
+                             .arg(c.Signal == SIGTERM ? "SIGTERM" : "SIGINT",
+                                  frames ? "l'image en cours n'est pas écrite, les images terminées restent"
+                                         : "aucune image écrite")))
             << err.toStdString();
-        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"lent.qbx"});
+        QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (frames) {
+            EXPECT_TRUE(left.contains("f-1.png"));
+            for (const QString& name : left)
+                if (QRegularExpression(QStringLiteral("^f-[0-9]+\\.png$")).match(name).hasMatch())
+                    QFile::remove(dir + QLatin1Char('/') + name);
+            left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        }
+        EXPECT_EQ(left, QStringList{"lent.qbx"});
     }
 }
 
