@@ -1,6 +1,7 @@
 #include "app/RenderSequence.h"
 
 #include "app/RenderView.h"
+#include "app/Signals.h"
 #include "app/VideoEncoder.h"
 #include "app/ZoomPath.h"
 #include "base/NumberText.h"
@@ -369,6 +370,15 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
         const Extended halfH = (start.Top - start.Bottom) / zoom.Zoom / 2;
         end = {zoom.CentreX - halfW, zoom.CentreY + halfH, zoom.CentreX + halfW, zoom.CentreY - halfH};
         if (!IsUsableWindow(end) || end.Right - end.Left <= 0 || end.Top - end.Bottom <= 0) {
+            // A centre and a factor are 80-bit numbers, taken against the first view's 80-bit
+            // window: a first view finer than that needs its last view as a file.
+            if (from.Precise) {
+                RenderComplain(err, QStringLiteral("%1 est une vue profonde (plus fine que l'arithmétique 80 "
+                                                   "bits) : donnez la vue d'arrivée en fichier (--zoom-to "
+                                                   "ARRIVEE.qbx), pas en centre et grossissement")
+                                        .arg(options.ParamFile));
+                return RenderFailed;
+            }
             RenderComplain(
                 err, QStringLiteral("vue d'arrivée inutilisable : le grossissement %1 est trop grand pour "
                                     "l'arithmétique")
@@ -423,6 +433,7 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
     }
 
     TSequenceProgress progress(err, errIsTerminal, options.Quiet, zoom.Frames);
+    KeepFramesOnRenderSignal(!video);
     int rendered = 0, kept = 0;
     for (int k = first; k <= last; ++k) {
         if (!video) {
@@ -458,6 +469,11 @@ int RunRenderSequence(const TRenderOptions& options, std::FILE* out, std::FILE* 
                 frame.PreciseWindow = std::make_shared<const TPreciseWindow>(std::move(w));
         }
         frame.MaxIter = ZoomFrameMaxIter(maxIterFrom, maxIterTo, k, zoom.Frames);
+        // Each frame's report says which frame it is.
+        frame.ReportCaption = QStringLiteral("%1 (image %2 sur %3)")
+                                  .arg(QFileInfo(options.ParamFile).fileName())
+                                  .arg(k)
+                                  .arg(zoom.Frames);
         progress.Starting(k, last - k);
         const int status = RenderOneImage(frame, out, err, false);
         if (status != RenderOk) {

@@ -68,4 +68,6 @@ struct TRenderOptions {
     // The reference orbits kept from one frame to the next (the deep arithmetic); null: none.
     std::shared_ptr<TReferenceCache> ReferenceCache;
     std::function<bool(const QImage&)> ImageSink;
+    // The name the text report gives the view (empty: the parameter file's name).
+    QString ReportCaption;
 };

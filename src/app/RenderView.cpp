@@ -524,7 +524,9 @@ int RenderOneImage(const TRenderOptions& options, std::FILE* out, std::FILE* err
             std::fwrite(json.constData(), 1, std::size_t(json.size()), out);
             std::fflush(out);
         } else {
-            QStringList lines = RenderReportLines(caption, arithmetic, maxIter, document.Statistics(), times);
+            QStringList lines =
+                RenderReportLines(options.ReportCaption.isEmpty() ? caption : options.ReportCaption,
+                                  arithmetic, maxIter, document.Statistics(), times);
             // One line more after the report's own: the limit the image's escape counts suggest.
             lines << RenderSuggestedLimitLine(*histogram);
             WriteText(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -2,13 +2,17 @@
 
 #include "base/SafeWrite.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -35,15 +39,37 @@ void Catch(int signal, void (*handler)(int))
 
 // The render command's message for each signal, made before any signal can come.
 char gRenderMessage[3][96];
+// The same for a sequence of numbered frames, whose finished frames stay (for --resume).
+char gFramesMessage[3][128];
+std::atomic<bool> gFramesKept{false};
 constexpr int RenderSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+// The file RemoveOnRenderSignal named: written while gRemovedSet is false, read once it is true.
+char gRemovedName[PATH_MAX + 1];
+std::atomic<bool> gRemovedSet{false};
+
+// The render command's main thread: the one that creates its files.
+pthread_t gMainThread;
+std::atomic<bool> gMainThreadKnown{false};
 
 void EndRender(int signal)
 {
+    // Taken on another thread (a computing thread, say), the signal goes to the main thread:
+    // removing the pending file here while the main thread goes on could miss the file it is
+    // creating at that moment. Stopped in the handler, it creates none.
+    if (gMainThreadKnown && !pthread_equal(pthread_self(), gMainThread)) {
+        const int saved = errno;
+        ::pthread_kill(gMainThread, signal);
+        errno = saved;
+        return;
+    }
     FileAccess::RemovePendingWrite();
+    if (gRemovedSet.exchange(false))
+        ::unlink(gRemovedName);
     for (int i = 0; i < 3; ++i) {
         if (RenderSignals[i] == signal) {
-            [[maybe_unused]] const ssize_t written =
-                ::write(STDERR_FILENO, gRenderMessage[i], std::strlen(gRenderMessage[i]));
+            const char* message = gFramesKept ? gFramesMessage[i] : gRenderMessage[i];
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, std::strlen(message));
         }
     }
     ::_exit(128 + signal);
@@ -89,9 +115,31 @@ void HandleQuitSignals(QObject* context, std::function<void(int)> handler)
 void InstallRenderSignals()
 {
     ::signal(SIGPIPE, SIG_IGN);
-    for (int i = 0; i < 3; ++i)
+    gMainThread = pthread_self();
+    gMainThreadKnown = true;
+    for (int i = 0; i < 3; ++i) {
         std::snprintf(gRenderMessage[i], sizeof gRenderMessage[i],
                       "quorbit: rendu interrompu (%s) : aucune image écrite\n", SignalName(RenderSignals[i]));
+        std::snprintf(gFramesMessage[i], sizeof gFramesMessage[i],
+                      "quorbit: rendu interrompu (%s) : l'image en cours n'est pas écrite, les images "
+                      "terminées restent\n",
+                      SignalName(RenderSignals[i]));
+    }
     for (const int signal : RenderSignals)
         Catch(signal, EndRender);
+}
+
+void RemoveOnRenderSignal(const QByteArray& path)
+{
+    gRemovedSet = false;
+    if (path.isEmpty() || path.size() > PATH_MAX)
+        return;
+    std::memcpy(gRemovedName, path.constData(), std::size_t(path.size()));
+    gRemovedName[path.size()] = '\0';
+    gRemovedSet = true;
+}
+
+void KeepFramesOnRenderSignal(bool kept)
+{
+    gFramesKept = kept;
 }

@@ -9,6 +9,7 @@
 //    removes the temporary file of an image being written, says so and ends at once.
 #include <functional>
 
+class QByteArray;
 class QObject;
 
 // At the start of the explorer's main, before anything else.
@@ -21,3 +22,9 @@ const char* SignalName(int signal);
 
 // At the start of the render command.
 void InstallRenderSignals();
+// A file of the render command's own making that a signal ending it removes too (the video
+// being encoded, under its temporary name); an empty name forgets it.
+void RemoveOnRenderSignal(const QByteArray& path);
+// While a sequence writes numbered frames: the message of a signal says that the frames
+// finished so far stay.
+void KeepFramesOnRenderSignal(bool kept);

@@ -1,6 +1,8 @@
 #include "app/VideoEncoder.h"
 
 #include "app/FFmpegLibraries.h"
+#include "app/Signals.h"
+#include "base/FileAccess.h"
 #include "document/ParamFile.h"
 
 #include <QByteArray>
@@ -23,12 +25,31 @@ bool IsWebm(const QString& fileName)
     return FileExtension(fileName) == QLatin1String(".webm");
 }
 
+// FFmpeg's reason for a failure, in French: a system error (AVERROR(errno)) as the program
+// tells it for every file, FFmpeg's own errors by their meaning.
 QString AvError(int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    const TFFmpegCalls* Ff = Calls();
-    Ff->av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
+    if (code < 0 && code > -4096)
+        return FileAccess::SystemReason(-code);
+    switch (code) {
+    case AVERROR_EOF:
+        return QStringLiteral("fin de fichier inattendue");
+    case AVERROR_INVALIDDATA:
+        return QStringLiteral("données invalides");
+    case AVERROR_ENCODER_NOT_FOUND:
+        return QStringLiteral("codeur introuvable");
+    case AVERROR_MUXER_NOT_FOUND:
+        return QStringLiteral("format de fichier introuvable");
+    case AVERROR_PATCHWELCOME:
+        return QStringLiteral("fonction absente de cette version de FFmpeg");
+    case AVERROR_EXTERNAL:
+        return QStringLiteral("erreur d'une bibliothèque du codeur");
+    case AVERROR_EXPERIMENTAL:
+        return QStringLiteral("codeur expérimental");
+    default:
+        break;
+    }
+    return QStringLiteral("erreur %1 de FFmpeg").arg(code);
 }
 } // namespace
 
@@ -70,8 +91,10 @@ struct TVideoEncoder::TState {
         Ff->sws_freeContext(Scaler);
         Ff->av_frame_free(&Frame);
         Ff->av_packet_free(&Packet);
-        if (!Finished && !Temporary.isEmpty())
+        if (!Finished && !Temporary.isEmpty()) {
+            RemoveOnRenderSignal(QByteArray());
             QFile::remove(Temporary);
+        }
     }
 
     // Writes every packet the encoder has ready.
@@ -212,6 +235,8 @@ bool TVideoEncoder::Open(const QString& fileName, int width, int height, double 
         s.Temporary.clear(); // nothing was created
         return false;
     }
+    // A signal ending the command takes the unfinished video with it.
+    RemoveOnRenderSignal(QFile::encodeName(s.Temporary));
     result = Ff->avformat_write_header(s.Format, nullptr);
     if (result < 0) {
         *error = QStringLiteral("impossible d'écrire la vidéo %1 (%2)").arg(fileName, AvError(result));
@@ -272,9 +297,11 @@ bool TVideoEncoder::Finish(QString* error)
     }
     if (std::rename(QFile::encodeName(s.Temporary).constData(), QFile::encodeName(s.Output).constData()) !=
         0) {
-        *error = QStringLiteral("impossible de mettre la vidéo %1 en place").arg(s.Output);
+        *error = QStringLiteral("impossible de mettre la vidéo %1 en place (%2)")
+                     .arg(s.Output, FileAccess::SystemReason(errno));
         return false;
     }
     s.Finished = true;
+    RemoveOnRenderSignal(QByteArray());
     return true;
 }

@@ -601,21 +601,35 @@ TEST_F(RenderCommandTest, ParameterFileWithCrLineEndsGivesTheSameImage)
 }
 
 // A write the system refuses (here the file-size limit of the process) says in French which
-// image could not be written and why, and leaves nothing.
+// image or video could not be written and why, and leaves nothing.
 TEST_F(RenderCommandTest, FailedImageWriteSaysWhatFailed)
 {
-    for (const char* output : {"out/x.png", "out/x.jpg"}) {
-        SCOPED_TRACE(output);
+    const QStringList video = {"--zoom-to", "0,0,2", "--frames", "8"};
+    struct {
+        const char* Output;
+        QStringList Args;
+        const char* Err;
+    } const cases[] = {
+        {"out/x.png",
+         {},
+         "quorbit: impossible d'écrire l'image out/x.png : fichier trop grand pour le système\n"},
+        {"out/x.jpg",
+         {},
+         "quorbit: impossible d'écrire l'image out/x.jpg : fichier trop grand pour le système\n"},
+        {"out/x.mp4", video,
+         "quorbit: impossible d'écrire la vidéo out/x.mp4 (fichier trop grand pour le système)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
         const QString script = QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"");
-        const TRun run = RunQuorbit({QStringLiteral("-c"), script, QStringLiteral(QUORBIT_BINARY), "--render",
-                                     "view.qbx", "--output", output, "--size", "400x300", "--quiet"},
-                                    FDir, 120000, QStringLiteral("/bin/bash"));
+        const TRun run =
+            RunQuorbit(QStringList{QStringLiteral("-c"), script, QStringLiteral(QUORBIT_BINARY), "--render",
+                                   "view.qbx", "--output", c.Output, "--size", "400x300", "--quiet"} +
+                           c.Args,
+                       FDir, 120000, QStringLiteral("/bin/bash"));
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err,
-                  QStringLiteral("quorbit: impossible d'écrire l'image %1 : fichier trop grand pour le "
-                                 "système\n")
-                      .arg(QLatin1String(output)));
-        EXPECT_TRUE(OutEntries().isEmpty());
+        EXPECT_EQ(run.Err, QString::fromUtf8(c.Err));
+        EXPECT_TRUE(OutEntries().isEmpty()) << OutEntries().join(' ').toStdString();
     }
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 struct TRun {
     int Status = -1;
-    QString Err;
+    QString Out, Err;
 };
 
 TRun RunQuorbit(const QStringList& args, const QString& workDir)
@@ -37,6 +37,7 @@ TRun RunQuorbit(const QStringList& args, const QString& workDir)
     if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.Status = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
     run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -185,6 +186,18 @@ TEST_F(RenderSequenceTest, FirstAndLastFramesAreTheRendersOfBothViews)
     ASSERT_EQ(Run(QStringList{"--render", "out/z-003.png", "--output", "again.png"} + common).Status, 0);
     EXPECT_EQ(Difference(Path("out/z-003.png"), Path("again.png")), "");
     EXPECT_NE(Difference(Path("out/z-003.png"), Path("from.png")), "");
+}
+
+// With --report each frame's report is headed by the frame it tells of, in a range too.
+TEST_F(RenderSequenceTest, EachFramesReportNamesItsFrame)
+{
+    const TRun run = Run(Sequence(5, "out/r-%d.png") + QStringList{"--frames", "3-4", "--report"});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    QStringList headings;
+    for (const QString& line : run.Out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("from.qbx")))
+            headings << line.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(headings, (QStringList{"from.qbx (image 3 sur 5)", "from.qbx (image 4 sur 5)"}));
 }
 
 TEST_F(RenderSequenceTest, ADiveToADeepViewEndsOnItsRenderWithEveryDigit)
@@ -342,6 +355,7 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
     };
     const QStringList from = {"--render", "from.qbx", "--size", "48x36"};
     const QStringList zoom = from + QStringList{"--zoom-to", "to.qbx"};
+    WriteDeepView(Path("deep.qbx"), 30, 300);
     const TCase cases[] = {
         {"no count", zoom + QStringList{"--output", "out/z-%d.png"}, 2, "(--frames N)"},
         {"range beyond", zoom + QStringList{"--frames", "4", "--frames", "3-5", "--output", "out/z-%d.png"},
@@ -372,6 +386,11 @@ TEST_F(RenderSequenceTest, BadSequencesAreRefusedWithTheirReason)
          {"--encode", "none-%d.png", "--frames", "3", "--output", "out/v.png"},
          2,
          "écrit une vidéo"},
+        {"centre from a deep view",
+         {"--render", "deep.qbx", "--zoom-to", "0,1,2", "--frames", "3", "--output", "out/z-%d.png",
+          "--quiet"},
+         1,
+         "deep.qbx est une vue profonde"},
         {"missing end view",
          from + QStringList{"--zoom-to", "none.qbx", "--frames", "3", "--output", "out/z-%d.png"}, 1,
          "introuvable : none.qbx"},

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -130,7 +131,8 @@ TEST(SignalTest, QuitOnSignalAsksNothingAndNamesTheUnsavedDocuments)
 
 // The render command: a progress pipe closed early (`2>&1 | head -c 10`) costs nothing, the
 // image is written whole and the status is 0; SIGTERM or SIGINT during the computation or
-// the write ends it with a message and no file, not even a temporary one.
+// the write, or while a video is encoded, ends it with a message and no file, not even a
+// temporary one.
 TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
 {
     const QString dir = testenv::NewTempDir();
@@ -151,12 +153,20 @@ TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
     struct {
         int Signal;
         const char* Wait; // what the command has written before the signal
-        QStringList Size;
+        QStringList Args;
     } const cases[] = {
-        {SIGTERM, "Calcul en cours", {"--size", "400x300"}},
-        {SIGINT, "Calcul en cours", {"--size", "400x300"}},
+        {SIGTERM, "Calcul en cours", {"--output", "out.png", "--size", "400x300"}},
+        {SIGINT, "Calcul en cours", {"--output", "out.png", "--size", "400x300"}},
         // A quick computation and a long write: the signal comes while the image is written.
-        {SIGTERM, "Terminé.", {"--size", "8000x8000", "--maxiter", "1"}},
+        {SIGTERM, "Terminé.", {"--output", "out.png", "--size", "8000x8000", "--maxiter", "1"}},
+        // A video being encoded, its first frame in it already.
+        {SIGTERM,
+         "Image 2 sur",
+         {"--output", "zoom.mp4", "--size", "160x120", "--zoom-to", "0,0,2", "--frames", "50"}},
+        // Numbered frames: the finished ones stay (for --resume), the one in progress does not.
+        {SIGTERM,
+         "Image 2 sur",
+         {"--output", "f-%d.png", "--size", "400x300", "--zoom-to", "0,0,2", "--frames", "50"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Wait);
@@ -164,26 +174,41 @@ TEST(SignalTest, RenderSurvivesAClosedPipeAndLeavesNothingWhenEnded)
         render.setWorkingDirectory(dir);
         render.setReadChannel(QProcess::StandardError);
         render.start(QStringLiteral(QUORBIT_BINARY),
-                     QStringList{"--render", "lent.qbx", "--output", "out.png", "--threads", "1"} + c.Size);
+                     QStringList{"--render", "lent.qbx", "--threads", "1"} + c.Args);
         QString err;
         while (!err.contains(QString::fromUtf8(c.Wait)) && render.waitForReadyRead(60000))
             err += QString::fromUtf8(render.readAllStandardError());
         err += QString::fromUtf8(render.readAllStandardError());
         ASSERT_TRUE(err.contains(QString::fromUtf8(c.Wait))) << err.toStdString();
+        // Numbered frames: past the start of frame 2 (its output made ready), the signal comes
+        // while it is computed.
+        if (c.Args[1].contains(QLatin1Char('%')))
+            render.waitForFinished(200);
         if (render.state() == QProcess::Running)
             ::kill(pid_t(render.processId()), c.Signal);
         ASSERT_TRUE(render.waitForFinished(60000));
         err += QString::fromUtf8(render.readAllStandardError());
         if (render.exitCode() == 0) {
-            QFile::remove(dir + QStringLiteral("/out.png"));
+            QFile::remove(dir + QLatin1Char('/') + c.Args[1]);
             continue; // the write ended first: nothing to check of an interruption
         }
         EXPECT_EQ(render.exitCode(), 128 + c.Signal);
-        EXPECT_TRUE(err.endsWith(QStringLiteral("quorbit: rendu interrompu (%1) : aucune image écrite\n")
-                                     .arg(c.Signal == SIGTERM ? "SIGTERM" : "SIGINT")))
+        const bool frames = c.Args[1].contains(QLatin1Char('%'));
+        EXPECT_TRUE(
+            err.endsWith(QStringLiteral("quorbit: rendu interrompu (%1) : %2\n")
+                             .arg(c.Signal == SIGTERM ? "SIGTERM" : "SIGINT",
+                                  frames ? "l'image en cours n'est pas écrite, les images terminées restent"
+                                         : "aucune image écrite")))
             << err.toStdString();
-        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"lent.qbx"});
+        QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (frames) {
+            EXPECT_TRUE(left.contains("f-1.png"));
+            for (const QString& name : left)
+                if (QRegularExpression(QStringLiteral("^f-[0-9]+\\.png$")).match(name).hasMatch())
+                    QFile::remove(dir + QLatin1Char('/') + name);
+            left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        }
+        EXPECT_EQ(left, QStringList{"lent.qbx"});
     }
 }
 

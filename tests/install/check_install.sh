@@ -113,6 +113,14 @@ for page in share/man/man1/quorbit.1 share/man/fr/man1/quorbit.1; do
   fi
 done
 grep -q '^\.SH NOM' "$root/share/man/fr/man1/quorbit.1" || fail "the French page is not in French"
+# Every option the help names is in both pages ("--option=valeur" is the help's own wording).
+for option in $("$root/bin/quorbit" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  [ "$option" = --option ] && continue
+  escaped=$(printf '%s' "$option" | sed 's/-/\\-/g')
+  for page in share/man/man1/quorbit.1 share/man/fr/man1/quorbit.1; do
+    grep -qF -- "$escaped" "$root/$page" || fail "$page does not name $option"
+  done
+done
 
 # The AppStream description: valid, with the version, French and English texts.
 metainfo=share/metainfo/io.github.quorbit.Quorbit.metainfo.xml
