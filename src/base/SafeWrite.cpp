@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +186,32 @@ int CreateTemporary(const TPlace& place, QByteArray* tempName)
     return -1;
 }
 
+// Holds back the signals that end the program (their handlers remove the pending write) on this
+// thread while a temporary file exists but is not yet registered, so none can end it between the
+// two and leave the file behind: a held signal is taken when this goes out of scope.
+class TQuitSignalsHeld {
+public:
+    TQuitSignalsHeld()
+    {
+        sigset_t quit;
+        sigemptyset(&quit);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&quit, signal);
+        FHeld = ::pthread_sigmask(SIG_BLOCK, &quit, &FBefore) == 0;
+    }
+    ~TQuitSignalsHeld()
+    {
+        if (FHeld)
+            ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
+    }
+    TQuitSignalsHeld(const TQuitSignalsHeld&) = delete;
+    TQuitSignalsHeld& operator=(const TQuitSignalsHeld&) = delete;
+
+private:
+    sigset_t FBefore;
+    bool FHeld = false;
+};
+
 void SetPending(int dirFd, const QByteArray& name)
 {
     std::memcpy(gPendingName, name.constData(), std::size_t(name.size()) + 1);
@@ -233,6 +261,7 @@ QString ProbeWrite(const QString& path)
     if (const int error = OpenPlace(WrittenName(path), &place, &text); error != 0)
         return error < 0 ? text : SystemReason(error);
     QByteArray tempName;
+    const TQuitSignalsHeld held; // (the probe lives a moment; it is never registered)
     const TDescriptor fd(CreateTemporary(place, &tempName));
     if (fd.Get() < 0)
         return SystemReason(errno);
@@ -259,10 +288,14 @@ bool WriteWholeFile(const QString& path, const std::function<bool(QIODevice&)>& 
     if (const int error = OpenPlace(WrittenName(path), &place, &text); error != 0)
         return fail(error, text);
     QByteArray tempName;
-    TDescriptor fd(CreateTemporary(place, &tempName));
-    if (fd.Get() < 0)
-        return fail(errno, QString());
-    SetPending(place.Dir.Get(), tempName);
+    TDescriptor fd;
+    {
+        const TQuitSignalsHeld held;
+        fd.Reset(CreateTemporary(place, &tempName));
+        if (fd.Get() < 0)
+            return fail(errno, QString());
+        SetPending(place.Dir.Get(), tempName);
+    }
     auto discard = [&](int error) {
         fd.Reset();
         ::unlinkat(place.Dir.Get(), tempName.constData(), 0);

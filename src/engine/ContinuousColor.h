@@ -10,6 +10,7 @@
 // computing.
 #include "base/Color.h"
 #include "engine/EngineTypes.h"
+#include "engine/ExtendedRounding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,14 +52,6 @@ void FixedEscapeFractions(int count, const std::int32_t* x, const std::int32_t* 
 void FixedEscapeFractions(int count, const std::int16_t* x, const std::int16_t* y, int frac,
                           const Extended* cx, const Extended* cy, const int* counts, int maxIter,
                           TColorFraction* out);
-
-// out[j] = double(v[j]) for j < count, each value rounded to the nearest double as the 80-bit
-// unit rounds it (ties to even). Where the processor has vectors, from the values' bits with
-// integer operations, eight or four at a time; the rest, from the first group with a value that
-// way does not take (denormal, not a number, infinite, or too small for a normal double),
-// through the unit. lanes: 8 or 4 to ask for that width (when the processor has it), 0 for the
-// unit alone, -1 for the widest there is.
-void RoundToDoubles(const Extended* v, int count, double* out, int lanes = -1);
 
 // The fractional count's colour: the map read at nu = index - (fraction - 128) / 64, between
 // its entries floor(nu) and floor(nu) + 1, on each of red, green and blue; nu is held to
