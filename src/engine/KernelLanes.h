@@ -81,7 +81,9 @@ static_assert(Window >= 1);
 // Keep: the iterate of each escaped point, the one that escaped, into LastX, LastY (the lane's
 // value cut to Input, as the scalar kernel's wrap-around holds it); the points inside get a
 // value of no meaning there.
-template <class Arith, int MaxV, bool Keep> struct TLanes {
+// What both lane loops below keep of their lanes: each lane's values, the lanes that hold a
+// point, and where the counts (and for Keep the last iterates) of the points go.
+template <class Arith, int MaxV, bool Keep> struct TLaneStore {
     using Fixed = typename Arith::Fixed;
     using Input = typename Arith::Input;
     using Vec = typename Arith::Vec;
@@ -95,22 +97,96 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
     alignas(64) Fixed N[MaxLanes]; // iterations done
     alignas(64) Fixed Cx[MaxLanes];
     alignas(64) Fixed Cy[MaxLanes];
-    int Index[MaxLanes];        // the point in the lane, -1 when empty
+    int Index[MaxLanes] = {};   // the point in the lane, -1 when empty
     std::uint64_t Busy[MaxV]{}; // the lanes that hold a point, as integer bits
     const Input* Points[2];
     int* Counts;
     Input* LastX = nullptr;
     Input* LastY = nullptr;
     const TSpanBreak* Break;
-    int Count = 0, MaxIter = 1, Next = 0, BusyLanes = 0;
-    int Last = 0; // points up to here may be taken (Count, or Next once the break is set)
-
-    void LookAtBreak() { Last = LanesBreakSet(*Break) ? Next : Count; }
+    int Count = 0, MaxIter = 1, BusyLanes = 0;
 
     static std::uint64_t BitOf(int lane)
     {
         return std::uint64_t{1} << (Arith::BitsPerLane * (lane % PerVector));
     }
+
+    // The lane's count (at most the limit) to its point's place, and its last iterate.
+    void Record(int lane)
+    {
+        const std::int64_t n = Arith::CountOf(N[lane]);
+        Counts[Index[lane]] = n < MaxIter ? int(n) : MaxIter;
+        if constexpr (Keep) {
+            // Written for the points inside as well (their iterate means nothing): a branch on
+            // escaped or inside would be mispredicted at every boundary.
+            LastX[Index[lane]] = Input(X[lane]);
+            LastY[Index[lane]] = Input(Y[lane]);
+        }
+    }
+
+    // The busy lanes among the first `from` moved to the front; the lanes up to `to` after them
+    // are empty.
+    void Pack(int from, int to)
+    {
+        int packed = 0;
+        for (int lane = 0; lane < from; ++lane) {
+            if (Index[lane] < 0)
+                continue;
+            X[packed] = X[lane];
+            Y[packed] = Y[lane];
+            N[packed] = N[lane];
+            Cx[packed] = Cx[lane];
+            Cy[packed] = Cy[lane];
+            Index[packed] = Index[lane];
+            ++packed;
+        }
+        for (int v = 0; v < MaxV; ++v)
+            Busy[v] = 0;
+        for (int lane = 0; lane < to; ++lane) {
+            if (lane < packed) {
+                Busy[lane / PerVector] |= BitOf(lane);
+            } else {
+                X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
+                Index[lane] = -1;
+            }
+        }
+    }
+};
+
+// The names of TLaneStore in a lane loop derived from it (which calls it TStore).
+#define QUORBIT_LANE_STORE_NAMES                                                                             \
+    using typename TStore::Fixed;                                                                            \
+    using typename TStore::Input;                                                                            \
+    using typename TStore::Vec;                                                                              \
+    using TStore::PerVector;                                                                                 \
+    using TStore::MaxLanes;                                                                                  \
+    using TStore::WordBits;                                                                                  \
+    using TStore::X;                                                                                         \
+    using TStore::Y;                                                                                         \
+    using TStore::N;                                                                                         \
+    using TStore::Cx;                                                                                        \
+    using TStore::Cy;                                                                                        \
+    using TStore::Index;                                                                                     \
+    using TStore::Busy;                                                                                      \
+    using TStore::Points;                                                                                    \
+    using TStore::Counts;                                                                                    \
+    using TStore::LastX;                                                                                     \
+    using TStore::LastY;                                                                                     \
+    using TStore::Break;                                                                                     \
+    using TStore::Count;                                                                                     \
+    using TStore::MaxIter;                                                                                   \
+    using TStore::BusyLanes;                                                                                 \
+    using TStore::BitOf;                                                                                     \
+    using TStore::Record;                                                                                    \
+    using TStore::Pack
+
+template <class Arith, int MaxV, bool Keep> struct TLanes : TLaneStore<Arith, MaxV, Keep> {
+    using TStore = TLaneStore<Arith, MaxV, Keep>;
+    QUORBIT_LANE_STORE_NAMES;
+    int Next = 0;
+    int Last = 0; // points up to here may be taken (Count, or Next once the break is set)
+
+    void LookAtBreak() { Last = LanesBreakSet(*Break) ? Next : Count; }
 
     // Puts the next point of the span into the lane (its x, y and count are set to 0 apart).
     void Take(int lane)
@@ -134,18 +210,6 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
     {
         Record(lane);
         --BusyLanes;
-    }
-    void Record(int lane)
-    {
-        const std::int64_t n = Arith::CountOf(N[lane]);
-        const int count = n < MaxIter ? int(n) : MaxIter;
-        Counts[Index[lane]] = count;
-        if constexpr (Keep) {
-            // Written for the points inside as well (their iterate means nothing): a branch on
-            // escaped or inside would be mispredicted at every boundary.
-            LastX[Index[lane]] = Input(X[lane]);
-            LastY[Index[lane]] = Input(Y[lane]);
-        }
     }
 
     template <int V> void Run()
@@ -250,34 +314,6 @@ template <class Arith, int MaxV, bool Keep> struct TLanes {
             });
         }
     }
-
-    // The busy lanes among the first `from` moved to the front; the lanes up to `to` after them
-    // are empty.
-    void Pack(int from, int to)
-    {
-        int packed = 0;
-        for (int lane = 0; lane < from; ++lane) {
-            if (Index[lane] < 0)
-                continue;
-            X[packed] = X[lane];
-            Y[packed] = Y[lane];
-            N[packed] = N[lane];
-            Cx[packed] = Cx[lane];
-            Cy[packed] = Cy[lane];
-            Index[packed] = Index[lane];
-            ++packed;
-        }
-        for (int v = 0; v < MaxV; ++v)
-            Busy[v] = 0;
-        for (int lane = 0; lane < to; ++lane) {
-            if (lane < packed) {
-                Busy[lane / PerVector] |= BitOf(lane);
-            } else {
-                X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
-                Index[lane] = -1;
-            }
-        }
-    }
 };
 
 template <class Arith, int V, bool Keep = false>
@@ -323,13 +359,9 @@ int IterateLanes(const typename Arith::Input* cxs, const typename Arith::Input* 
 //   CompressIndices   the same for the indices first, first + 1, ...
 //   Expand            a vector whose lanes of a set take consecutive values from memory
 //   ExpandIndices     the same for a vector's indices in memory
-template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
-    using Fixed = typename Arith::Fixed;
-    using Input = typename Arith::Input;
-    using Vec = typename Arith::Vec;
-    static constexpr int PerVector = Arith::PerVector;
-    static constexpr int MaxLanes = PerVector * MaxV;
-    static constexpr int WordBits = PerVector * Arith::BitsPerLane;
+template <class Arith, int MaxV, bool Keep> struct TQueueLanes : TLaneStore<Arith, MaxV, Keep> {
+    using TStore = TLaneStore<Arith, MaxV, Keep>;
+    QUORBIT_LANE_STORE_NAMES;
     static_assert(WordBits * MaxV <= 64);
     // Fewer points than a block's before a block is added; a vector's worth of slack for the
     // whole-vector writes and reads.
@@ -337,13 +369,6 @@ template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
     static constexpr std::uint64_t AllLanes =
         WordBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (WordBits % 64)) - 1;
 
-    alignas(64) Fixed X[MaxLanes];
-    alignas(64) Fixed Y[MaxLanes];
-    alignas(64) Fixed N[MaxLanes];
-    alignas(64) Fixed Cx[MaxLanes];
-    alignas(64) Fixed Cy[MaxLanes];
-    int Index[MaxLanes] = {}; // the point in the lane, -1 when empty
-    std::uint64_t Busy[MaxV]{};
     // The points waiting for a lane, from QNext to QEnd.
     alignas(64) Fixed QX[QueueSize];
     alignas(64) Fixed QY[QueueSize];
@@ -352,18 +377,9 @@ template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
     alignas(64) Fixed QCy[QueueSize];
     int QIndex[QueueSize];
     int QNext = 0, QEnd = 0;
-    const Input* Points[2];
-    int* Counts;
-    Input* LastX = nullptr;
-    Input* LastY = nullptr;
-    const TSpanBreak* Break;
-    int Count = 0, MaxIter = 1, Block = 0, BusyLanes = 0;
+    int Block = 0;
     bool Stopped = false; // the break was seen: no further block
 
-    static std::uint64_t BitOf(int lane)
-    {
-        return std::uint64_t{1} << (Arith::BitsPerLane * (lane % PerVector));
-    }
     bool NoMorePoints() const { return QNext == QEnd && (Stopped || Block >= Count); }
 
     // Blocks through the first pass until at least `wanted` points wait (or the span, or the
@@ -472,15 +488,6 @@ template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
             Busy[lane / PerVector] &= ~BitOf(lane);
         }
     }
-    void Record(int lane)
-    {
-        const std::int64_t n = Arith::CountOf(N[lane]);
-        Counts[Index[lane]] = n < MaxIter ? int(n) : MaxIter;
-        if constexpr (Keep) {
-            LastX[Index[lane]] = Input(X[lane]);
-            LastY[Index[lane]] = Input(Y[lane]);
-        }
-    }
 
     template <int V> void Run()
     {
@@ -560,33 +567,6 @@ template <class Arith, int MaxV, bool Keep> struct TQueueLanes {
                 Take(lane);
             }
             ForEachVector<V>(load);
-        }
-    }
-
-    // As TLanes::Pack.
-    void Pack(int from, int to)
-    {
-        int packed = 0;
-        for (int lane = 0; lane < from; ++lane) {
-            if (Index[lane] < 0)
-                continue;
-            X[packed] = X[lane];
-            Y[packed] = Y[lane];
-            N[packed] = N[lane];
-            Cx[packed] = Cx[lane];
-            Cy[packed] = Cy[lane];
-            Index[packed] = Index[lane];
-            ++packed;
-        }
-        for (int v = 0; v < MaxV; ++v)
-            Busy[v] = 0;
-        for (int lane = 0; lane < to; ++lane) {
-            if (lane < packed) {
-                Busy[lane / PerVector] |= BitOf(lane);
-            } else {
-                X[lane] = Y[lane] = N[lane] = Cx[lane] = Cy[lane] = 0;
-                Index[lane] = -1;
-            }
         }
     }
 };
