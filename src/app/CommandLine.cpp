@@ -123,3 +123,18 @@ int RunTextCommand(const TCommandLine& line)
     }
     return -1;
 }
+
+TCommandLine ReadCommandLine(int argc, char** argv)
+{
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    return ParseCommandLine(rawArguments);
+}
+
+int RunWindowlessCommand(const TCommandLine& line, int argc, char** argv)
+{
+    if (const int status = RunTextCommand(line); status >= 0)
+        return status;
+    return line.Kind == ckRender ? RunRenderCommand(argc, argv) : -1;
+}

@@ -32,3 +32,10 @@ QString FullHelpText();
 // Version, help and usage errors: writes the text where it belongs and returns the exit
 // status; -1 for the explorer and the render command, which the caller starts.
 int RunTextCommand(const TCommandLine& line);
+
+// The program's own arguments (argv[1] on), read.
+TCommandLine ReadCommandLine(int argc, char** argv);
+
+// The version, the help, a usage error or the headless render command of the program's
+// arguments run: their exit status, or -1 when the explorer is to start.
+int RunWindowlessCommand(const TCommandLine& line, int argc, char** argv);

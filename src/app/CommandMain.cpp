@@ -5,19 +5,10 @@
 // same environment.
 #include "app/CommandLine.h"
 #include "app/ExplorerLaunch.h"
-#include "app/RenderCommand.h"
-
-#include <QStringList>
 
 int main(int argc, char** argv)
 {
-    QStringList rawArguments;
-    for (int i = 1; i < argc; ++i)
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    const TCommandLine commandLine = ParseCommandLine(rawArguments);
-    if (const int status = RunTextCommand(commandLine); status >= 0)
+    if (const int status = RunWindowlessCommand(ReadCommandLine(argc, argv), argc, argv); status >= 0)
         return status;
-    if (commandLine.Kind == ckRender)
-        return RunRenderCommand(argc, argv);
     return StartExplorer(argv);
 }

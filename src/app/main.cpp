@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ExplorerLaunch.h"
 #include "app/QuorbitMDIFrame.h"
-#include "app/RenderCommand.h"
 #include "app/Signals.h"
 #include "app/SingleInstance.h"
 #include "base/AppInfo.h"
@@ -58,14 +57,9 @@ int main(int argc, char** argv)
     // Started by the `quorbit` command: its folder is the program's folder.
     AdoptCommandProgramDir();
     // The version, the help, a usage error and the headless render command need no window.
-    QStringList rawArguments;
-    for (int i = 1; i < argc; ++i)
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    const TCommandLine commandLine = ParseCommandLine(rawArguments);
-    if (const int status = RunTextCommand(commandLine); status >= 0)
+    const TCommandLine commandLine = ReadCommandLine(argc, argv);
+    if (const int status = RunWindowlessCommand(commandLine, argc, argv); status >= 0)
         return status;
-    if (commandLine.Kind == ckRender)
-        return RunRenderCommand(argc, argv);
     // SIGTERM and SIGHUP end the explorer as a quit does, even during the start-up.
     CatchQuitSignals();
 
