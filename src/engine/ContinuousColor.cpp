@@ -1,19 +1,12 @@
 #include "engine/ContinuousColor.h"
 
+#include "engine/VectorIntrinsics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-// (GCC's AVX-512 intrinsics start from undefined vectors, which its flow analysis reports.)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#endif
 
 namespace {
 // log2 v for a positive, finite, normal v, within about 2e-6: the exponent of v plus the

@@ -1,13 +1,6 @@
 #include "engine/ExtendedRounding.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-// (GCC's AVX-512 intrinsics start from undefined vectors, which its flow analysis reports.)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#endif
+#include "engine/VectorIntrinsics.h"
 
 namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
