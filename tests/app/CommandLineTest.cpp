@@ -1,5 +1,6 @@
 // The command line's conventions, run as a user runs the program: no display and no Qt
 // platform named, so that anything that would open a window fails loudly instead.
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 
 #include <QFile>
@@ -9,28 +10,14 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
+using testenv::TRun;
 
 TRun RunWithoutDisplay(const QStringList& args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(testenv::NewTempDir());
-    process.start(QStringLiteral(QUORBIT_BINARY), args);
-    TRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(QStringLiteral(QUORBIT_BINARY), args, testenv::NewTempDir(), env, 60000);
 }
 
 // The version of the CMake project, read from the build's own description.

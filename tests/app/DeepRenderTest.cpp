@@ -2,6 +2,7 @@
 // read, the view is computed in Perturbation (chosen, or the automatic choice past 2^63), and
 // an image written with its embedded view renders back to the same picture.
 #include "base/IniFile.h"
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 #include "document/DeepView.h"
 #include "document/ParamFile.h"
@@ -17,23 +18,11 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
+using testenv::TRun;
 
 TRun Render(const QStringList& args, const QString& dir)
 {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.start(QStringLiteral(QUORBIT_BINARY), QStringList{"--render"} + args);
-    TRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(QStringLiteral(QUORBIT_BINARY), QStringList{"--render"} + args, dir);
 }
 
 TColorBarsData TestPalette()

@@ -1,5 +1,6 @@
 // The `quorbit` command as a program: it loads only what its own commands use, and hands the
 // explorer's command lines over to the explorer program, unchanged.
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 
 #include <QDir>
@@ -9,25 +10,11 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
+using testenv::TRun;
 
 TRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(testenv::NewTempDir());
-    process.start(program, args);
-    TRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(program, args, testenv::NewTempDir(), env, 60000);
 }
 
 // A copy of the command in root/bin.

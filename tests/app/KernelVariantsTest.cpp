@@ -1,5 +1,6 @@
 // The render command with each kernel set forced through QUORBIT_KERNEL: every example gives
 // the same image, pixel for pixel, whichever set computes it.
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 #include "engine/Kernels.h"
 
@@ -12,29 +13,16 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
+using testenv::TRun;
 
 // quorbit with QUORBIT_KERNEL set to `kernel` (left out when null).
 TRun RunWithKernel(const QStringList& args, const QString& dir, const char* kernel)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QUORBIT_KERNEL"));
     if (kernel)
         env.insert(QStringLiteral("QUORBIT_KERNEL"), QString::fromLatin1(kernel));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir);
-    process.start(QStringLiteral(QUORBIT_BINARY), args);
-    TRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(QStringLiteral(QUORBIT_BINARY), args, dir, env);
 }
 
 QString Example(const char* name)

@@ -1,5 +1,6 @@
 // The render command run as a process, as a user or a script runs it.
 #include "base/IniFile.h"
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 #include "document/Computation.h"
 #include "document/ParamFile.h"
@@ -29,25 +30,12 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
+using testenv::TRun;
 
 TRun RunQuorbit(const QStringList& args, const QString& workDir, int timeoutMs = 120000,
                 const QString& program = QStringLiteral(QUORBIT_BINARY))
 {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(program, args);
-    TRun run;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(program, args, workDir, QProcessEnvironment::systemEnvironment(), timeoutMs);
 }
 
 TColorBarsData Palette(std::initializer_list<std::pair<int, TColor>> cursors, int maxIter)

@@ -2,6 +2,7 @@
 // videos, and tiles merged back into the whole render.
 #include "app/TileMerge.h"
 #include "app/ZoomPath.h"
+#include "common/ProgramRun.h"
 #include "common/TestEnvironment.h"
 #include "document/DeepView.h"
 #include "document/ParamFile.h"
@@ -23,23 +24,12 @@ extern "C" {
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
+using testenv::TRun;
 
 TRun RunQuorbit(const QStringList& args, const QString& workDir)
 {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(QUORBIT_BINARY), args);
-    TRun run;
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Status = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testenv::RunProgram(QStringLiteral(QUORBIT_BINARY), args, workDir,
+                               QProcessEnvironment::systemEnvironment(), 180000);
 }
 
 // Empty when both images are there and the same pixel for pixel, else what differs.
